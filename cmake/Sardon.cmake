@@ -1,0 +1,73 @@
+# Project-wide compile settings and helpers for tests, benchmarks and fuzzers.
+
+add_compile_options(-Wall -Wextra)
+# Qt's string literals are UTF-8; keep QString(const char*) conversions explicit.
+add_compile_definitions(QT_USE_QSTRINGBUILDER)
+
+if(SARDON_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Everything the build produces that is run by hand lands in bin/, so that the
+# executables find data/ beside them (see sardon::programFolder).
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# sardon_add_test(NAME [GUI] SOURCES ... LIBS ...)
+# One GoogleTest executable with a QCoreApplication (QApplication with GUI);
+# every case is registered with ctest on its own so that `ctest -R Suite` runs
+# one area.
+function(sardon_add_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(ARG_GUI)
+        set(main sardon_test_main_gui)
+    else()
+        set(main sardon_test_main_core)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} sardon_test_support GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        SARDON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SARDON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SARDON_NO_SHELL_OPEN=1"
+                   TIMEOUT 120)
+endfunction()
+
+# sardon_add_bench(NAME SOURCES ... LIBS ...)
+# Target bench-NAME, run by `./run bench NAME`; its last output line is
+# "NAME: ratio R (figures)".
+function(sardon_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(bench-${name} ${ARG_SOURCES})
+    set_target_properties(bench-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_link_libraries(bench-${name} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(bench-${name} PRIVATE
+        SARDON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SARDON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# sardon_add_fuzzer(NAME SOURCES ... LIBS ... [SMOKE_RUNS N])
+# The sources define LLVMFuzzerTestOneInput. With SARDON_FUZZ (clang) this
+# builds fuzz-NAME for libFuzzer (`./run fuzz NAME`); otherwise it builds
+# fuzz-smoke-NAME, which feeds the same entry point seeded random inputs and
+# runs as an ordinary test (under the sanitizers in `./run test --sanitize`).
+function(sardon_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "SMOKE_RUNS" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_SMOKE_RUNS)
+        set(ARG_SMOKE_RUNS 2000)
+    endif()
+    if(SARDON_FUZZ)
+        add_executable(fuzz-${name} ${ARG_SOURCES})
+        set_target_properties(fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        target_compile_options(fuzz-${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(fuzz-${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_libraries(fuzz-${name} PRIVATE ${ARG_LIBS})
+    else()
+        add_executable(fuzz-smoke-${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_smoke_main.cpp)
+        set_target_properties(fuzz-smoke-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        target_link_libraries(fuzz-smoke-${name} PRIVATE ${ARG_LIBS})
+        add_test(NAME FuzzSmoke.${name} COMMAND fuzz-smoke-${name} ${ARG_SMOKE_RUNS})
+        set_tests_properties(FuzzSmoke.${name} PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()
