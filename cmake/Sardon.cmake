@@ -4,6 +4,12 @@ add_compile_options(-Wall -Wextra)
 # Qt's string literals are UTF-8; keep QString(const char*) conversions explicit.
 add_compile_definitions(QT_USE_QSTRINGBUILDER)
 
+if(SARDON_FUZZ)
+    # Instrument every library for coverage so the fuzzer sees inside them.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(SARDON_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
