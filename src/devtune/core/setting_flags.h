@@ -1,0 +1,11 @@
+#pragma once
+// Bits of the stored "Flags" setting that change how configuration is shown
+// and read.
+
+#include <cstdint>
+
+namespace devtune::flags {
+inline constexpr std::uint32_t kReadAllLevels = 1u << 3;
+inline constexpr std::uint32_t kChooseGridOrientation = 1u << 4;
+inline constexpr std::uint32_t kPlusForYes = 1u << 5;
+} // namespace devtune::flags
