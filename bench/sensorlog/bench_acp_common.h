@@ -1,0 +1,62 @@
+#pragma once
+// Shared by the .acp benchmarks: the 10-million-sample file, made in the
+// working folder on first use, and the measuring helpers.
+
+#include "acp_generator.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sensorlog::bench {
+
+inline constexpr int kSensors = 64;
+inline constexpr std::int64_t kSamplesPerSensor = 10'000'000 / kSensors;
+inline constexpr int kRuns = 3;
+
+inline AcpGeneratorOptions benchOptions()
+{
+    AcpGeneratorOptions o;
+    o.sensors = kSensors;
+    o.samplesPerSensor = kSamplesPerSensor;
+    o.intervalSeconds = 10;
+    o.stateChanges = 4;
+    o.seed = 20250301;
+    return o;
+}
+
+// The benchmark's input; generated when missing.
+inline QString benchFile()
+{
+    const QString path = QStringLiteral("acp-bench-10M.acp");
+    if (!QFileInfo::exists(path)) {
+        std::printf("generating %s ...\n", qPrintable(path));
+        QString error;
+        if (!writeGeneratedAcpFile(path, benchOptions(), &error)) {
+            std::fprintf(stderr, "cannot generate %s: %s\n", qPrintable(path), qPrintable(error));
+            std::exit(1);
+        }
+    }
+    return path;
+}
+
+inline double seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline double peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+inline double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+} // namespace sensorlog::bench

@@ -1,0 +1,426 @@
+#include "UAcpRecords.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace sensorlog {
+namespace {
+
+// Little-endian field access. The project builds for little-endian hosts only,
+// so the in-memory representation is the file's.
+static_assert(std::endian::native == std::endian::little, "records are little-endian");
+
+template <typename T>
+T load(const std::uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void store(std::uint8_t *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+void putHead(std::uint8_t *p, std::uint8_t kind, std::uint16_t length)
+{
+    p[0] = kind;
+    store<std::uint16_t>(p + 1, length);
+}
+
+bool fits(const AcpRecordView &r, std::uint8_t kind, std::uint16_t needed)
+{
+    return r.kind == kind && r.length >= needed;
+}
+
+} // namespace
+
+std::optional<std::uint16_t> acpPayloadLength(std::uint8_t kind)
+{
+    switch (kind) {
+    case kAcpHeader: return kAcpHeaderLength;
+    case kAcpSettings: return kAcpSettingsLength;
+    case kAcpSample: return kAcpSampleLength;
+    case kAcpLoopType: return kAcpLoopTypeLength;
+    case kAcpConverted: return kAcpConvertedLength;
+    default: return std::nullopt;
+    }
+}
+
+bool acpStateStops(std::uint8_t state) { return state == 2 || state == 4 || state == 5; }
+
+std::array<std::uint8_t, kAcpFileHeaderSize> encodeAcpFileHeader()
+{
+    std::array<std::uint8_t, kAcpFileHeaderSize> b{};
+    putHead(b.data(), kAcpHeader, kAcpHeaderLength);
+    store<std::uint32_t>(b.data() + 3, kAcpSignature);
+    return b;
+}
+
+std::array<std::uint8_t, kAcpSettingsSize> encodeAcpRecord(const AcpSettings &r)
+{
+    std::array<std::uint8_t, kAcpSettingsSize> b{};
+    putHead(b.data(), kAcpSettings, kAcpSettingsLength);
+    b[3] = r.address;
+    b[4] = r.loop;
+    b[5] = r.threshold;
+    store<std::int32_t>(b.data() + 6, r.interval);
+    b[10] = r.state;
+    store<double>(b.data() + 11, r.time);
+    return b;
+}
+
+std::array<std::uint8_t, kAcpSampleSize> encodeAcpRecord(const AcpSample &r)
+{
+    std::array<std::uint8_t, kAcpSampleSize> b{};
+    putHead(b.data(), kAcpSample, kAcpSampleLength);
+    b[3] = r.address;
+    b[4] = r.loop;
+    b[5] = r.adc;
+    store<double>(b.data() + 6, r.time);
+    return b;
+}
+
+std::array<std::uint8_t, kAcpLoopTypeSize> encodeAcpRecord(const AcpLoopType &r)
+{
+    std::array<std::uint8_t, kAcpLoopTypeSize> b{};
+    putHead(b.data(), kAcpLoopType, kAcpLoopTypeLength);
+    b[3] = r.address;
+    b[4] = r.loop;
+    store<std::uint16_t>(b.data() + 5, r.typeCode);
+    store<double>(b.data() + 7, r.time);
+    return b;
+}
+
+std::array<std::uint8_t, kAcpConvertedSize> encodeAcpRecord(const AcpConverted &r)
+{
+    std::array<std::uint8_t, kAcpConvertedSize> b{};
+    putHead(b.data(), kAcpConverted, kAcpConvertedLength);
+    b[3] = r.address;
+    b[4] = r.loop;
+    b[5] = r.adc;
+    store<float>(b.data() + 6, r.value);
+    store<double>(b.data() + 10, r.time);
+    return b;
+}
+
+bool isAcpFileHeader(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= kAcpFileHeaderSize && bytes[0] == kAcpHeader
+        && load<std::uint16_t>(bytes.data() + 1) == kAcpHeaderLength
+        && load<std::uint32_t>(bytes.data() + 3) == kAcpSignature;
+}
+
+std::optional<AcpSettings> decodeAcpSettings(const AcpRecordView &r)
+{
+    if (!fits(r, kAcpSettings, kAcpSettingsLength))
+        return std::nullopt;
+    const std::uint8_t *h = r.head;
+    return AcpSettings{h[3], h[4], h[5], load<std::int32_t>(h + 6), h[10], load<double>(h + 11)};
+}
+
+std::optional<AcpSample> decodeAcpSample(const AcpRecordView &r)
+{
+    if (!fits(r, kAcpSample, kAcpSampleLength))
+        return std::nullopt;
+    const std::uint8_t *h = r.head;
+    return AcpSample{h[3], h[4], h[5], load<double>(h + 6)};
+}
+
+std::optional<AcpLoopType> decodeAcpLoopType(const AcpRecordView &r)
+{
+    if (!fits(r, kAcpLoopType, kAcpLoopTypeLength))
+        return std::nullopt;
+    const std::uint8_t *h = r.head;
+    return AcpLoopType{h[3], h[4], load<std::uint16_t>(h + 5), load<double>(h + 7)};
+}
+
+std::optional<AcpConverted> decodeAcpConverted(const AcpRecordView &r)
+{
+    if (!fits(r, kAcpConverted, kAcpConvertedLength))
+        return std::nullopt;
+    const std::uint8_t *h = r.head;
+    return AcpConverted{h[3], h[4], h[5], load<float>(h + 6), load<double>(h + 10)};
+}
+
+std::optional<double> acpRecordTime(const AcpRecordView &r)
+{
+    std::size_t at = 0;
+    switch (r.kind) {
+    case kAcpSettings: at = 11; break;
+    case kAcpSample: at = 6; break;
+    case kAcpLoopType: at = 7; break;
+    case kAcpConverted: at = 10; break;
+    default: return std::nullopt;
+    }
+    if (r.size() < at + sizeof(double))
+        return std::nullopt;
+    return load<double>(r.head + at);
+}
+
+std::optional<AcpRecordView> AcpRecordReader::next()
+{
+    const std::size_t left = bytes_.size() - std::min(offset_, bytes_.size());
+    if (left < kAcpHeadSize) {
+        truncated_ = left != 0;
+        return std::nullopt;
+    }
+    const std::uint8_t *h = bytes_.data() + offset_;
+    AcpRecordView r{h[0], load<std::uint16_t>(h + 1), h, offset_};
+    if (left - kAcpHeadSize < r.length) {
+        truncated_ = true;
+        return std::nullopt;
+    }
+    offset_ += r.size();
+    return r;
+}
+
+// ------------------------------------------------------------ history stream
+
+namespace {
+
+// Below this a history lives on the ordinary heap; above it in its own mapping.
+constexpr std::size_t kMapThreshold = 256 * 1024;
+
+std::size_t pageRound(std::size_t n)
+{
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (n + page - 1) / page * page;
+}
+
+} // namespace
+
+TAcpHistory::~TAcpHistory() { clear(); }
+
+TAcpHistory::TAcpHistory(TAcpHistory &&other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)), mapped_(std::exchange(other.mapped_, false))
+{
+}
+
+TAcpHistory &TAcpHistory::operator=(TAcpHistory &&other) noexcept
+{
+    if (this != &other) {
+        clear();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
+    }
+    return *this;
+}
+
+void TAcpHistory::clear()
+{
+    if (mapped_)
+        munmap(data_, capacity_);
+    else
+        std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    mapped_ = false;
+}
+
+void TAcpHistory::append(const void *bytes, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (capacity_ - size_ < count)
+        grow(size_ + count);
+    std::memcpy(data_ + size_, bytes, count);
+    size_ += count;
+}
+
+void TAcpHistory::reserve(std::size_t capacity)
+{
+    if (capacity > capacity_)
+        grow(capacity);
+}
+
+void TAcpHistory::grow(std::size_t needed)
+{
+    if (needed < size_) // overflow of size_ + count
+        throw std::bad_alloc();
+    std::size_t want = std::max<std::size_t>({needed, capacity_ * 2, 64});
+    if (want < kMapThreshold) {
+        void *p = std::realloc(data_, want);
+        if (!p)
+            throw std::bad_alloc();
+        data_ = static_cast<std::uint8_t *>(p);
+        capacity_ = want;
+        return;
+    }
+    want = pageRound(want);
+    void *p;
+    if (mapped_) {
+        p = mremap(data_, capacity_, want, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+    } else {
+        p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        if (size_)
+            std::memcpy(p, data_, size_);
+        std::free(data_);
+        mapped_ = true;
+    }
+    data_ = static_cast<std::uint8_t *>(p);
+    capacity_ = want;
+}
+
+// --------------------------------------------------------------- the store
+
+int TSensorRecords::indexOf(std::uint8_t address, std::uint8_t loop) const
+{
+    // Records of one sensor come in long runs; try the last one found first.
+    if (lastHit_ < sensors_.size() && sensors_[lastHit_].address == address
+        && sensors_[lastHit_].loop == loop)
+        return static_cast<int>(lastHit_);
+    const auto it = std::lower_bound(sensors_.begin(), sensors_.end(), std::pair(address, loop),
+                                     [](const TSensorRecord &s, const std::pair<std::uint8_t, std::uint8_t> &k) {
+                                         return std::pair(s.address, s.loop) < k;
+                                     });
+    if (it == sensors_.end() || it->address != address || it->loop != loop)
+        return -1;
+    lastHit_ = static_cast<std::size_t>(it - sensors_.begin());
+    return static_cast<int>(lastHit_);
+}
+
+const TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop) const
+{
+    const int i = indexOf(address, loop);
+    return i < 0 ? nullptr : &sensors_[static_cast<std::size_t>(i)];
+}
+
+TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop)
+{
+    const int i = indexOf(address, loop);
+    return i < 0 ? nullptr : &sensors_[static_cast<std::size_t>(i)];
+}
+
+void TSensorRecords::UpsertSensor(std::uint8_t address, std::uint8_t loop, std::uint8_t zone, double time,
+                                  std::uint8_t state, std::int32_t interval, std::uint8_t threshold)
+{
+    changed_ = true;
+    TSensorRecord *s = find(address, loop);
+    if (!s) {
+        const auto at = std::find_if(sensors_.begin(), sensors_.end(), [&](const TSensorRecord &e) {
+            return std::pair(e.address, e.loop) > std::pair(address, loop);
+        });
+        TSensorRecord fresh;
+        fresh.address = address;
+        fresh.loop = loop;
+        fresh.settingsTime = time;
+        s = &*sensors_.insert(at, std::move(fresh));
+        lastHit_ = static_cast<std::size_t>(s - sensors_.data());
+    }
+    s->zone = zone;
+    s->threshold = threshold;
+    s->interval = interval;
+    s->state = state;
+    const auto rec = encodeAcpRecord(AcpSettings{address, loop, threshold, interval, state, time});
+    s->history.append(rec.data(), rec.size());
+}
+
+namespace {
+
+// Min/max bookkeeping of one sample; ties move the time to the newest sample.
+inline void noteSample(TSensorRecord &s, std::uint8_t adc, double time)
+{
+    if (!(s.flags & (kSensorMinValid | kSensorMaxValid))) {
+        s.minAdc = s.maxAdc = adc;
+        s.minTime = s.maxTime = time;
+    } else {
+        if (adc <= s.minAdc) {
+            s.minAdc = adc;
+            s.minTime = time;
+        }
+        if (adc >= s.maxAdc) {
+            s.maxAdc = adc;
+            s.maxTime = time;
+        }
+    }
+    s.flags = kSensorMinValid | kSensorCurValid | kSensorMaxValid;
+    s.curAdc = adc;
+}
+
+} // namespace
+
+void TSensorRecords::AddSample(std::uint8_t address, std::uint8_t loop, std::uint8_t adc, std::uint8_t kind,
+                               double time, float value)
+{
+    if (kind != kAcpSample && kind != kAcpConverted)
+        return;
+    TSensorRecord *s = find(address, loop);
+    if (!s)
+        return;
+    changed_ = true;
+    noteSample(*s, adc, time);
+    if (kind == kAcpSample) {
+        s->curValue = adc;
+        const auto rec = encodeAcpRecord(AcpSample{address, loop, adc, time});
+        s->history.append(rec.data(), rec.size());
+    } else {
+        s->curValue = value;
+        const auto rec = encodeAcpRecord(AcpConverted{address, loop, adc, value, time});
+        s->history.append(rec.data(), rec.size());
+    }
+}
+
+void TSensorRecords::appendSampleRecords(std::size_t index, const std::uint8_t *records, std::size_t count)
+{
+    if (count == 0)
+        return;
+    changed_ = true;
+    TSensorRecord &s = sensors_[index];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t *r = records + i * kAcpSampleSize;
+        noteSample(s, r[5], load<double>(r + 6));
+    }
+    s.curValue = s.curAdc;
+    s.history.append(records, count * kAcpSampleSize);
+}
+
+void TSensorRecords::SetLoopType(std::uint8_t address, std::uint8_t loop, std::uint16_t typeCode, double time)
+{
+    TSensorRecord *s = find(address, loop);
+    if (!s)
+        return;
+    changed_ = true;
+    s->typeCode = static_cast<std::int16_t>(typeCode);
+    const auto rec = encodeAcpRecord(AcpLoopType{address, loop, typeCode, time});
+    s->history.append(rec.data(), rec.size());
+}
+
+std::uint16_t TSensorRecords::LookupLoopType(std::uint8_t address, std::uint8_t loop) const
+{
+    const TSensorRecord *s = find(address, loop);
+    return s ? static_cast<std::uint16_t>(s->typeCode) : 0;
+}
+
+void TSensorRecords::clear()
+{
+    sensors_.clear();
+    lastHit_ = 0;
+    changed_ = true;
+}
+
+std::size_t TSensorRecords::historyBytes() const
+{
+    std::size_t n = 0;
+    for (const auto &s : sensors_)
+        n += s.history.size();
+    return n;
+}
+
+} // namespace sensorlog

@@ -1,0 +1,96 @@
+#pragma once
+// Loading and saving .acp data files, and appending settings records to them.
+
+#include "UAcpRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace sensorlog {
+
+// Failures of the file operations. what() is the operation's name, ": " and
+// the Russian text, e.g. "CreateOrOpenAcpFile: Не наш файл" (UTF-8).
+class EAcpFileError : public std::runtime_error
+{
+public:
+    explicit EAcpFileError(const std::string &text);
+};
+
+inline constexpr char kAcpFileOperation[] = "CreateOrOpenAcpFile";
+inline constexpr char kAcpReadErrorText[] = "Ошибка чтения";
+inline constexpr char kAcpForeignFileText[] = "Не наш файл";
+// A file that cannot be created or written (no text of the system covers it).
+inline constexpr char kAcpWriteErrorText[] = "Ошибка записи";
+
+// Texts of the windows that show loading and saving.
+inline constexpr char kAcpLoadWindowTitle[] = "Просмотр АЦП. Загрузка данных";
+inline constexpr char kAcpLoadWindowLine1[] = "Загрузка данных из файла. Действие может занять";
+inline constexpr char kAcpLoadWindowLine2[] = "несколько минут. Пожалуйста, подождите...";
+inline constexpr char kAcpSaveWindowTitle[] = "sensorlog [сохранение в файл]";
+inline constexpr char kAcpFileFilter[] = "Файлы с АЦП статистикой|*.acp";
+
+// Progress of a load (file bytes) or a save (history bytes walked). Reports
+// are throttled by time: at most one every kAcpProgressIntervalMs, plus one
+// at the end, so a window can repaint without slowing large files down.
+struct AcpProgress {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    int percent() const { return total > 0 ? static_cast<int>((done * 100 + total / 2) / total) : 100; }
+};
+using AcpProgressFn = std::function<void(const AcpProgress &)>;
+inline constexpr int kAcpProgressIntervalMs = 50;
+
+struct AcpFileResult {
+    bool ok = true;
+    bool created = false;            // load: the file was missing and has been created
+    QString error;                   // the exception's message when !ok
+    std::int64_t malformedRecords = 0; // load: kind-1/2 records too short for their kind, skipped
+    explicit operator bool() const { return ok; }
+};
+
+// Reads the file into the store (emptied first). A missing file is created
+// with a header and the store is left as it was. Any error ends the load and
+// keeps what was loaded before it.
+AcpFileResult LoadAcpFile(TSensorRecords &store, const QString &path, const AcpProgressFn &progress = {});
+
+// The same over bytes already in memory (the whole file, header included).
+AcpFileResult LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes);
+
+// Appends a settings record stamped with time to the file (its header is not
+// checked), then records the same event in the store with zone 0. The store
+// is not touched when the file cannot be written.
+AcpFileResult AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8_t address,
+                                   std::uint8_t loop, std::uint8_t state, std::int32_t interval,
+                                   std::uint8_t threshold, double time);
+
+// The four choices of the save dialog, in its order.
+enum class AcpSaveScope {
+    CurrentSensorPeriod = 0,
+    CurrentSensorAll = 1,
+    AllSensorsPeriod = 2,
+    AllSensorsAll = 3,
+};
+
+struct AcpSaveRequest {
+    AcpSaveScope scope = AcpSaveScope::AllSensorsAll;
+    bool append = false;         // append when the target is a file of ours
+    std::uint8_t address = 0;    // the current sensor (scopes 0 and 1)
+    std::uint8_t loop = 0;
+    double periodBegin = 0;      // the displayed period (scopes 0 and 2)
+    double periodEnd = 0;
+};
+
+// Writes the records of kinds 1, 2 and 3 in scope. A period save starts each
+// sensor with the latest settings, sample and loop type known before the
+// period. On failure the target is left as it was: a replaced file is written
+// beside it and renamed over it only when complete, an appended one is cut
+// back to its old length.
+AcpFileResult SaveAcpFile(const TSensorRecords &store, const QString &path, const AcpSaveRequest &request,
+                          const AcpProgressFn &progress = {});
+
+} // namespace sensorlog

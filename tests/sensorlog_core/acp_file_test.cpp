@@ -1,0 +1,297 @@
+#include "acp_file.h"
+#include "acp_generator.h"
+#include "acp_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace sensorlog;
+using namespace sensorlog::testing;
+
+namespace {
+
+const QString kReadError = QStringLiteral("CreateOrOpenAcpFile: Ошибка чтения");
+const QString kForeign = QStringLiteral("CreateOrOpenAcpFile: Не наш файл");
+
+// Loads the bytes both from memory and through a file; the two must agree.
+struct Loaded {
+    AcpFileResult result;
+    TSensorRecords store;
+};
+
+Loaded loadThroughFile(const Bytes &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.acp");
+    writeFile(path, bytes);
+    Loaded l;
+    l.result = LoadAcpFile(l.store, path);
+    return l;
+}
+
+Loaded loadFromMemory(const Bytes &bytes)
+{
+    Loaded l;
+    l.result = LoadAcpBytes(l.store, bytes);
+    return l;
+}
+
+Bytes allHistories(const TSensorRecords &store)
+{
+    Bytes out;
+    for (const auto &s : store)
+        out.insert(out.end(), s.history.bytes().begin(), s.history.bytes().end());
+    return out;
+}
+
+Bytes generated(const AcpGeneratorOptions &o)
+{
+    Bytes out;
+    generateAcp(o, [&](const std::uint8_t *p, std::size_t n) { out.insert(out.end(), p, p + n); });
+    return out;
+}
+
+} // namespace
+
+TEST(AcpFile, LoadingCases)
+{
+    const AcpSettings s1{1, 1, 3, 60, 0, 10.0};
+    const AcpSample a1{1, 1, 77, 11.0};
+    const struct {
+        const char *name;
+        Bytes bytes;
+        QString error; // empty: success
+        std::size_t sensors;
+        std::size_t historyBytes;
+        std::int64_t malformed = 0;
+    } cases[] = {
+        {"header only", RecordBytes().header().bytes, {}, 0, 0},
+        {"empty file", {}, kReadError, 0, 0},
+        {"shorter than the header", RecordBytes().header().cut(1).bytes, kReadError, 0, 0},
+        {"wrong first byte", RecordBytes().raw({1, 4, 0, 0xE1, 0xD4, 0x28, 0xAF}).bytes, kForeign, 0, 0},
+        {"wrong header length", RecordBytes().raw({0, 5, 0, 0xE1, 0xD4, 0x28, 0xAF}).bytes, kForeign, 0, 0},
+        {"wrong signature", RecordBytes().raw({0, 4, 0, 0xE1, 0xD4, 0x28, 0xAE}).bytes, kForeign, 0, 0},
+        {"settings and a sample", RecordBytes().header().add(s1).add(a1).bytes, {}, 1, 19 + 14},
+        {"ends inside a head", RecordBytes().header().add(s1).raw({2, 11}).bytes, {}, 1, 19},
+        {"ends inside a sample payload", RecordBytes().header().add(s1).add(a1).cut(1).bytes, kReadError, 1, 19},
+        {"ends inside a settings payload",
+         RecordBytes().header().add(s1).add(AcpSettings{2, 1, 1, 1, 0, 12.0}).cut(8).bytes, kReadError, 1, 19},
+        {"ends inside a loop type payload",
+         RecordBytes().header().add(s1).add(AcpLoopType{1, 1, 0x5901, 11}).cut(3).bytes, {}, 1, 19},
+        {"loop types, converted and unknown kinds are skipped",
+         RecordBytes()
+             .header()
+             .add(s1)
+             .add(AcpLoopType{1, 1, 0x5901, 10.5})
+             .add(AcpConverted{1, 1, 5, 2.5f, 10.7})
+             .raw({9, 2, 0, 0xAA, 0xBB})
+             .add(a1)
+             .bytes,
+         {}, 1, 19 + 14},
+        {"a sample too short for its kind is skipped",
+         RecordBytes().header().add(s1).raw({2, 5, 0, 1, 1, 9, 9, 9}).add(a1).bytes, {}, 1, 19 + 14, 1},
+        {"samples before their sensor are dropped", RecordBytes().header().add(a1).add(s1).bytes, {}, 1, 19},
+        {"a long settings payload is read up to what it needs",
+         RecordBytes().header().raw({1, 18, 0, 1, 1, 3, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x24, 0x40, 0xEE, 0xEE})
+             .bytes,
+         {}, 1, 19},
+    };
+    for (const auto &c : cases) {
+        for (const auto &[how, loaded] : {std::pair("memory", loadFromMemory(c.bytes)),
+                                          std::pair("file", loadThroughFile(c.bytes))}) {
+            const std::string name = std::string(c.name) + " (" + how + ")";
+            EXPECT_EQ(loaded.result.ok, c.error.isEmpty()) << name;
+            EXPECT_EQ(loaded.result.error, c.error) << name;
+            EXPECT_EQ(loaded.store.size(), c.sensors) << name;
+            EXPECT_EQ(loaded.store.historyBytes(), c.historyBytes) << name;
+            EXPECT_EQ(loaded.result.malformedRecords, c.malformed) << name;
+        }
+    }
+}
+
+TEST(AcpFile, LoadedSensorTakesZoneZeroAndTheRecordsFields)
+{
+    const Loaded l = loadThroughFile(RecordBytes()
+                                         .header()
+                                         .add(AcpSettings{7, 3, 9, 120, 3, 45000.25})
+                                         .add(AcpSample{7, 3, 40, 45000.5})
+                                         .add(AcpSample{7, 3, 30, 45000.75})
+                                         .bytes);
+    ASSERT_TRUE(l.result.ok);
+    const TSensorRecord &s = l.store[0];
+    EXPECT_EQ(std::tuple(s.address, s.loop, s.zone, s.threshold, s.interval, s.state),
+              std::tuple(7, 3, 0, 9, 120, 3));
+    EXPECT_EQ(s.settingsTime, 45000.25);
+    EXPECT_EQ(std::tuple(s.minAdc, s.curAdc, s.maxAdc), std::tuple(30, 30, 40));
+    EXPECT_EQ(s.typeCode, -1);
+}
+
+TEST(AcpFile, MissingFileIsCreatedAndTheStoreKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.acp");
+    TSensorRecords store;
+    store.UpsertSensor(1, 1, 0, 1, 0, 60, 1);
+    const AcpFileResult r = LoadAcpFile(store, path);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.created);
+    EXPECT_EQ(store.size(), 1u);
+    EXPECT_EQ(readFile(path), RecordBytes().header().bytes);
+
+    const AcpFileResult inMissingFolder = LoadAcpFile(store, dir.filePath("no/such/folder.acp"));
+    EXPECT_FALSE(inMissingFolder.ok);
+    EXPECT_EQ(inMissingFolder.error, QStringLiteral("CreateOrOpenAcpFile: Ошибка записи"));
+}
+
+TEST(AcpFile, ErrorKeepsWhatWasLoadedAndEmptiesTheOldStore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.acp");
+    writeFile(path, RecordBytes().header().add(AcpSettings{2, 2, 1, 60, 0, 1}).add(AcpSample{2, 2, 5, 2}).cut(4).bytes);
+    TSensorRecords store;
+    store.UpsertSensor(1, 1, 0, 1, 0, 60, 1);
+    const AcpFileResult r = LoadAcpFile(store, path);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(store.size(), 1u);
+    EXPECT_EQ(store[0].address, 2) << "the old sensors went, the loaded one stays";
+}
+
+TEST(AcpFile, FileCutAnywhereLoadsWhatPrecedesTheCut)
+{
+    AcpGeneratorOptions o;
+    o.sensors = 3;
+    o.samplesPerSensor = 6;
+    o.stateChanges = 3;
+    const Bytes full = generated(o);
+    for (std::size_t keep = 0; keep <= full.size(); ++keep) {
+        const Bytes cut(full.begin(), full.begin() + static_cast<long>(keep));
+        const Loaded l = loadFromMemory(cut);
+
+        // What a careful reader of the prefix sees: the whole records, and
+        // whether the cut fell inside a settings or sample payload.
+        TSensorRecords expected;
+        bool cutInsidePayload = false;
+        if (keep >= kAcpFileHeaderSize) {
+            AcpRecordReader reader(cut, kAcpFileHeaderSize);
+            while (const auto r = reader.next()) {
+                if (const auto s = decodeAcpSettings(*r))
+                    expected.UpsertSensor(s->address, s->loop, 0, s->time, s->state, s->interval, s->threshold);
+                if (const auto s = decodeAcpSample(*r))
+                    expected.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
+            }
+            const std::size_t rest = keep - reader.offset();
+            cutInsidePayload = rest >= kAcpHeadSize && (cut[reader.offset()] == 1 || cut[reader.offset()] == 2);
+        }
+        EXPECT_EQ(l.result.ok, keep >= kAcpFileHeaderSize && !cutInsidePayload) << "cut at " << keep;
+        EXPECT_EQ(allHistories(l.store), allHistories(expected)) << "cut at " << keep;
+    }
+}
+
+TEST(AcpFile, LargeFileLoadsAcrossReadChunks)
+{
+    // Over 4 MiB, so that records straddle the loader's chunks.
+    AcpGeneratorOptions o;
+    o.sensors = 20;
+    o.samplesPerSensor = 16000;
+    o.stateChanges = 5;
+    const Bytes bytes = generated(o);
+    ASSERT_GT(bytes.size(), 4u << 20);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.acp");
+    writeFile(path, bytes);
+    std::vector<AcpProgress> reports;
+    TSensorRecords fromFile;
+    const AcpFileResult r = LoadAcpFile(fromFile, path, [&](const AcpProgress &p) { reports.push_back(p); });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const Loaded fromMemory = loadFromMemory(bytes);
+    EXPECT_EQ(fromFile.size(), 20u);
+    EXPECT_EQ(allHistories(fromFile), allHistories(fromMemory.store));
+
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front().done, 0);
+    EXPECT_EQ(reports.back().done, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(reports.back().percent(), 100);
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LE(reports[i - 1].done, reports[i].done);
+}
+
+TEST(AcpFile, GenerateLoadSaveAllIsByteIdentical)
+{
+    const struct {
+        const char *name;
+        int sensors;
+        std::int64_t samples;
+        int stateChanges;
+    } cases[] = {
+        {"one sensor", 1, 50, 0},
+        {"many sensors with pauses", 40, 300, 4},
+        {"ends stopped", 9, 100, 3},
+        {"over the read chunk", 8, 40000, 2},
+    };
+    for (const auto &c : cases) {
+        AcpGeneratorOptions o;
+        o.sensors = c.sensors;
+        o.samplesPerSensor = c.samples;
+        o.stateChanges = c.stateChanges;
+        o.loopTypes = false; // loop type records are not read from files
+        QTemporaryDir dir;
+        const QString in = dir.filePath("in.acp"), out = dir.filePath("out.acp");
+        ASSERT_TRUE(writeGeneratedAcpFile(in, o));
+        TSensorRecords store;
+        ASSERT_TRUE(LoadAcpFile(store, in).ok) << c.name;
+        ASSERT_TRUE(SaveAcpFile(store, out, {}).ok) << c.name;
+        EXPECT_EQ(readFile(out), readFile(in)) << c.name;
+    }
+}
+
+TEST(AcpFile, ReloadingASavedFileDropsItsLoopTypes)
+{
+    AcpGeneratorOptions o;
+    o.sensors = 5;
+    o.samplesPerSensor = 20;
+    const Bytes original = generated(o);
+    Bytes withoutLoopTypes(original.begin(), original.begin() + kAcpFileHeaderSize);
+    AcpRecordReader reader(original, kAcpFileHeaderSize);
+    while (const auto r = reader.next())
+        if (r->kind != kAcpLoopType)
+            withoutLoopTypes.insert(withoutLoopTypes.end(), r->head, r->head + r->size());
+
+    const Loaded l = loadFromMemory(original);
+    QTemporaryDir dir;
+    ASSERT_TRUE(SaveAcpFile(l.store, dir.filePath("out.acp"), {}).ok);
+    EXPECT_EQ(readFile(dir.filePath("out.acp")), withoutLoopTypes);
+}
+
+TEST(AcpFile, AppendSensorSettingsWritesTheRecordThenUpdatesTheStore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.acp");
+    const Bytes before = RecordBytes().header().add(AcpSettings{1, 1, 1, 60, 0, 1}).bytes;
+    writeFile(path, before);
+    TSensorRecords store;
+    ASSERT_TRUE(LoadAcpFile(store, path).ok);
+
+    const AcpFileResult r = AppendSensorSettings(store, path, 4, 2, 1, 30, 7, 45100.5);
+    ASSERT_TRUE(r.ok);
+    Bytes expected = before;
+    const auto rec = encodeAcpRecord(AcpSettings{4, 2, 7, 30, 1, 45100.5});
+    expected.insert(expected.end(), rec.begin(), rec.end());
+    EXPECT_EQ(readFile(path), expected);
+    const TSensorRecord *s = store.find(4, 2);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(std::tuple(s->zone, s->state, s->interval, s->threshold), std::tuple(0, 1, 30, 7));
+
+    // No header check: a foreign file gets the record too.
+    const QString foreign = dir.filePath("foreign.bin");
+    writeFile(foreign, {'a', 'b'});
+    EXPECT_TRUE(AppendSensorSettings(store, foreign, 4, 2, 1, 30, 7, 1).ok);
+    EXPECT_EQ(readFile(foreign).size(), 2 + kAcpSettingsSize);
+
+    // A file that cannot be opened leaves the store alone.
+    TSensorRecords untouched;
+    const AcpFileResult missing = AppendSensorSettings(untouched, dir.filePath("missing.acp"), 4, 2, 1, 30, 7, 1);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(untouched.empty());
+}
