@@ -17,7 +17,7 @@ namespace sensorlog::bench {
 
 inline constexpr int kSensors = 64;
 inline constexpr std::int64_t kSamplesPerSensor = 10'000'000 / kSensors;
-inline constexpr int kRuns = 3;
+inline constexpr int kRuns = 5;
 
 inline AcpGeneratorOptions benchOptions()
 {

@@ -372,6 +372,7 @@ void TSensorRecords::AddSample(std::uint8_t address, std::uint8_t loop, std::uin
         s->history.append(rec.data(), rec.size());
     } else {
         s->curValue = value;
+        ++s->convertedRecords;
         const auto rec = encodeAcpRecord(AcpConverted{address, loop, adc, value, time});
         s->history.append(rec.data(), rec.size());
     }

@@ -202,6 +202,7 @@ struct TSensorRecord {
     std::uint8_t state = 0;
     std::int16_t typeCode = -1; // -1 until a loop type record arrives
     TAcpHistory history;
+    std::int64_t convertedRecords = 0; // kind-77 records in the history, which files never get
     double settingsTime = 0; // time given when the element was created
     TResumePoint resume;
     const TConversionSet *conversion = nullptr; // display conversion, or none

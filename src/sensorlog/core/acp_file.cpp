@@ -217,7 +217,7 @@ void createWithHeader(const QByteArray &name)
         fail(kAcpWriteErrorText);
 }
 
-constexpr std::size_t kLoadChunk = 4u << 20;
+constexpr std::size_t kLoadChunk = 512u << 10;
 constexpr std::size_t kLongestRecord = kAcpHeadSize + 0xFFFF;
 
 } // namespace
@@ -361,6 +361,12 @@ public:
     // Every record of kinds 1, 2 and 3; neighbouring ones are written as one block.
     void writeAll(const TSensorRecord &s)
     {
+        if (s.convertedRecords == 0) {
+            // Nothing to leave out: the history is the file's records as they stand.
+            out_.write(s.history.data(), s.history.size());
+            walked_ += static_cast<std::int64_t>(s.history.size());
+            return;
+        }
         AcpRecordReader reader(s.history.bytes());
         std::size_t runBegin = 0, runEnd = 0, count = 0;
         while (const auto r = reader.next()) {
