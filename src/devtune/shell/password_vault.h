@@ -1,0 +1,32 @@
+#pragma once
+// The saved connection password, kept in the desktop's keyring (Secret
+// Service through QtKeychain) rather than in the settings file.
+
+#include <QString>
+
+#include <optional>
+
+namespace devtune {
+
+class PasswordVault
+{
+public:
+    // $SARDON_NO_KEYRING=1 makes the vault unavailable (tests, CI).
+    explicit PasswordVault(QString service = QStringLiteral("sardon-devtune"));
+
+    // The password saved for a login; nullopt when none is saved or the
+    // keyring cannot be reached.
+    std::optional<QString> read(const QString &login);
+    // False when the keyring cannot be reached; errorString() tells why.
+    bool write(const QString &login, const QString &password);
+    void remove(const QString &login);
+
+    const QString &errorString() const { return m_error; }
+
+private:
+    QString m_service;
+    QString m_error;
+    bool m_disabled;
+};
+
+} // namespace devtune

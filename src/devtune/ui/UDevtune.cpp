@@ -1,0 +1,938 @@
+#include "UDevtune.h"
+
+#include "UProgress.h"
+#include "UR7700Client.h"
+#include "USequrity.h"
+#include "USettingsForm.h"
+#include "UYSGrid.h"
+#include "devtune_commands.h"
+#include "devtune_icons.h"
+#include "password_vault.h"
+#include "registry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using sardon::link::TR7700Client;
+using sardon::link::TR7700Error;
+namespace cmd = devtune::commands;
+
+namespace {
+
+constexpr int kNodeKeyRole = Qt::UserRole;        // TDevNode::Key() of a configuration item
+constexpr int kDeviceAddressRole = Qt::UserRole + 1;
+const QString kRootText = QStringLiteral("АРМR7700");
+
+QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+// The first-panel texts of the status bar.
+const QString kConnected = QStringLiteral("Соединение: есть");
+const QString kDisconnected = QStringLiteral("Соединение: отсутствует");
+
+// Pages of the right side.
+constexpr int InspectorPage = 0, GridPage = 1, DevJournalPage = 3;
+constexpr int KeyInspectorPage = 0, KeyJournalPage = 2;
+
+} // namespace
+
+TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
+    : QMainWindow(parent)
+    , m_registryFile(registryFile)
+    , m_vault(std::make_unique<devtune::PasswordVault>())
+    , m_client(new TR7700Client(this))
+    , m_progress(new TProgressForm(this))
+    , m_settingsForm(new TSettingsForm(this))
+    , m_sequrityForm(new TSequrityForm(this))
+{
+    setWindowTitle(QStringLiteral("Конфигурирование приборов"));
+    m_client->setTemplate(QStringLiteral("VADOZADIV"));
+    connect(m_client, &TR7700Client::OnXmlEvents, this, &TDevtuneForm::R7700ClientXmlEvents);
+    connect(m_client, &TR7700Client::OnCloseServer, this, &TDevtuneForm::R7700ClientCloseServer);
+
+    // Start-up, step 1: the settings; missing values keep their defaults.
+    {
+        sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
+        QString legacyPassword;
+        m_settings.load(registry.openKey(devtune::kSettingsKeyPath, true), &legacyPassword);
+        if (!m_settings.login.isEmpty()) {
+            if (auto saved = m_vault->read(m_settings.login))
+                m_settings.password = *saved;
+            else if (!legacyPassword.isEmpty())
+                m_settings.password = legacyPassword;   // moved into the keyring at exit
+        }
+    }
+
+    createActions();
+    createMenus();
+    createToolPanel();
+
+    m_workAreas = new QStackedWidget(this);
+    m_devicePanel = createWorkArea(Mode::Configuration);
+    m_keyPanel = createWorkArea(Mode::Keys);
+    m_workAreas->addWidget(m_devicePanel);
+    m_workAreas->addWidget(m_keyPanel);
+    setCentralWidget(m_workAreas);
+
+    m_statusPanel = new QLabel(this);
+    m_statusPanel->setAlignment(Qt::AlignCenter);
+    m_statusPanel->setMinimumWidth(150);
+    auto *second = new QLabel(this);
+    second->setMinimumWidth(75);
+    statusBar()->addWidget(m_statusPanel);
+    statusBar()->addWidget(second);
+
+    if (m_settings.boundsStored)
+        setGeometry(m_settings.bounds);
+    else
+        resize(m_settings.bounds.size());
+    m_devSplitter->setSizes({m_settings.leftWidth, width() - m_settings.leftWidth});
+    m_keySplitter->setSizes({m_settings.leftWidth, width() - m_settings.leftWidth});
+    applyViewFont();
+    applyDescribeButtons();
+
+    // Step 2: configuration mode, without moving the focus.
+    SetMode(Mode::Configuration);
+    linkStateChanged();
+
+    // Step 3: connecting waits until the window is up and the loop runs.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_settings.has(devtune::ConnectAtStart) && !Connected())
+            JoinMenuItemClick();
+    }, Qt::QueuedConnection);
+}
+
+TDevtuneForm::~TDevtuneForm() = default;
+
+bool TDevtuneForm::Connected() const { return m_client->Active(); }
+
+QString TDevtuneForm::StatusText() const { return m_statusPanel->text(); }
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+void TDevtuneForm::createActions()
+{
+    auto make = [this](const QString &text, const QKeySequence &key, auto slot) {
+        auto *a = new QAction(text, this);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    m_joinAction = make(QStringLiteral("Подключиться"), QKeySequence(Qt::Key_F4), &TDevtuneForm::JoinMenuItemClick);
+    m_joinAction->setCheckable(true);
+
+    m_modeAction = make(QStringLiteral("Выбор режима работы  Ctrl-F1"), QKeySequence(Qt::CTRL | Qt::Key_F1), [this] {
+        SetMode(m_mode == Mode::Configuration ? Mode::Keys : Mode::Configuration, true);
+    });
+    m_configModeAction = make(QStringLiteral("Конфигурация"), {}, [this] { SetMode(Mode::Configuration, true); });
+    m_keysModeAction = make(QStringLiteral("Ключи"), {}, [this] { SetMode(Mode::Keys, true); });
+    for (QAction *a : {m_configModeAction, m_keysModeAction})
+        a->setCheckable(true);
+
+    m_searchAction = make(QStringLiteral("Искать подключенные приборы  Ctrl-F2"), QKeySequence(Qt::CTRL | Qt::Key_F2),
+                          &TDevtuneForm::SearchSpeedButtonClick);
+    m_loadAction = make(QStringLiteral("Загрузить приборы из БД АРМR7700  Ctrl-F3"), QKeySequence(Qt::CTRL | Qt::Key_F3),
+                        &TDevtuneForm::LoadSpeedButtonClick);
+    m_sourceAction = make(QStringLiteral("Источник  Ctrl-F4"), {}, [this] { ShowSettings(TSettingsForm::SourcePage); });
+    m_viewAction = make(QStringLiteral("Настройка внешнего вида программы  Ctrl-F5"), {},
+                        [this] { ShowSettings(TSettingsForm::ViewPage); });
+    m_printAction = make(QStringLiteral("Печать  Ctrl-F6"), {}, [] {});
+    m_exportAction = make(QStringLiteral("Экспорт"), QKeySequence(Qt::CTRL | Qt::Key_F7), [] {});
+    m_printAction->setEnabled(false);
+    m_exportAction->setEnabled(false);
+
+    m_describeAction = make(QStringLiteral("Подписывать кнопки"), {}, [this] {
+        m_settings.set(devtune::DescribeButtons, m_describeAction->isChecked());
+        applyDescribeButtons();
+    });
+    m_describeAction->setCheckable(true);
+
+    m_refreshAction = make(QStringLiteral("Считать параметры из прибора  F5"), QKeySequence(Qt::Key_F5), [] {});
+    m_defValueAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6), [] {});
+    m_addKeyAction = make(QStringLiteral("Добавить ключ  F5"), QKeySequence(Qt::Key_F5), [] {});
+    m_keyDefAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6), [] {});
+    m_deleteKeysAction = make(QStringLiteral("Удалить все ключи из прибора  F7"), QKeySequence(Qt::Key_F7), [] {});
+    m_readKeyAction = make(QStringLiteral("Считать код ключа  F8"), QKeySequence(Qt::Key_F8), [] {});
+    // F5/F6 exist in both modes; only the visible panel's buttons may take them.
+    for (QAction *a : {m_refreshAction, m_defValueAction, m_addKeyAction, m_keyDefAction, m_deleteKeysAction,
+                       m_readKeyAction})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (QAction *a : {m_refreshAction, m_defValueAction, m_addKeyAction, m_keyDefAction, m_deleteKeysAction,
+                       m_readKeyAction})
+        a->setEnabled(false);
+}
+
+void TDevtuneForm::createMenus()
+{
+    QMenu *link = menuBar()->addMenu(QStringLiteral("Соединение"));
+    link->addAction(m_joinAction);
+    link->addSeparator();
+    link->addAction(m_searchAction);
+    link->addAction(m_loadAction);
+    link->addSeparator();
+    link->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    QMenu *exportMenu = file->addMenu(QStringLiteral("Экспорт в ..."));
+    for (const QString &format : {QStringLiteral("HTML браузер"), QStringLiteral("Текст с разделителями"),
+                                  QStringLiteral("XML представление")}) {
+        QAction *a = exportMenu->addAction(format);
+        a->setEnabled(false);
+    }
+    file->addAction(m_printAction);
+
+    m_modeMenu = menuBar()->addMenu(QStringLiteral("Режим"));
+    m_modeMenu->addAction(m_configModeAction);
+    m_modeMenu->addAction(m_keysModeAction);
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("Настройка"));
+    settings->addAction(QStringLiteral("Источник"), QKeySequence(Qt::CTRL | Qt::Key_F5), this,
+                        [this] { ShowSettings(TSettingsForm::SourcePage); });
+    settings->addAction(QStringLiteral("Внешний вид"), QKeySequence(Qt::CTRL | Qt::Key_F6), this,
+                        [this] { ShowSettings(TSettingsForm::ViewPage); });
+    settings->addAction(QStringLiteral("Параметры печати"), this, [this] { ShowSettings(TSettingsForm::PrintPage); });
+    settings->addAction(QStringLiteral("Считыватель ключей"), this, [this] { ShowSettings(TSettingsForm::ReaderPage); });
+    settings->addSeparator();
+    settings->addAction(m_describeAction);
+
+    QMenu *commands = menuBar()->addMenu(QStringLiteral("Команды"));
+    m_commandActions = {
+        commands->addAction(QStringLiteral("Запрос типа и версии прибора"), QKeySequence(Qt::Key_F9), this, [] {}),
+        commands->addAction(QStringLiteral("Сброс прибора"), QKeySequence(Qt::Key_F10), this, [] {}),
+        commands->addAction(QStringLiteral("Изменение адреса прибора"), QKeySequence(Qt::Key_F11), this, [] {}),
+    };
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
+    help->addAction(QStringLiteral("Содержание"), this, [] {
+        const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/data/help/devtune/index.html");
+        if (qEnvironmentVariable("SARDON_NO_SHELL_OPEN") == QLatin1String("1"))
+            qInfo("help: %s", qPrintable(page));
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    });
+}
+
+void TDevtuneForm::createToolPanel()
+{
+    m_toolPanel = addToolBar(QStringLiteral("Панель"));
+    m_toolPanel->setMovable(false);
+
+    m_modeButton = new QToolButton(this);
+    m_modeButton->setDefaultAction(m_modeAction);
+    m_modeButton->setMenu(m_modeMenu);
+    m_modeButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_toolPanel->addWidget(m_modeButton);
+    m_toolPanel->addSeparator();
+    m_toolPanel->addAction(m_searchAction);
+    m_toolPanel->addAction(m_loadAction);
+    m_toolPanel->addSeparator();
+    m_toolPanel->addAction(m_sourceAction);
+    m_toolPanel->addAction(m_viewAction);
+    m_toolPanel->addSeparator();
+    m_toolPanel->addAction(m_printAction);
+    m_toolPanel->addAction(m_exportAction);
+
+    auto *spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolPanel->addWidget(spacer);
+    QAction *web = m_toolPanel->addAction(QStringLiteral("Сайт"), this, [] {
+        const QUrl site(QStringLiteral("https://www.kavrel.ru"));
+        if (qEnvironmentVariable("SARDON_NO_SHELL_OPEN") == QLatin1String("1"))
+            qInfo("web site: %s", qPrintable(site.toString()));
+        else
+            QDesktopServices::openUrl(site);
+    });
+    web->setToolTip(QStringLiteral("Сайт производителя"));
+
+    const struct { QAction *action; QStyle::StandardPixmap icon; } icons[] = {
+        {m_searchAction, QStyle::SP_FileDialogContentsView}, {m_loadAction, QStyle::SP_DialogOpenButton},
+        {m_sourceAction, QStyle::SP_DriveNetIcon},           {m_viewAction, QStyle::SP_DesktopIcon},
+        {m_printAction, QStyle::SP_FileIcon},                {m_exportAction, QStyle::SP_DialogSaveButton},
+        {m_modeAction, QStyle::SP_FileDialogDetailedView},   {web, QStyle::SP_ComputerIcon},
+    };
+    for (const auto &i : icons)
+        i.action->setIcon(style()->standardIcon(i.icon));
+    for (QAction *a : {m_modeAction, m_searchAction, m_loadAction, m_sourceAction, m_viewAction, m_printAction,
+                       m_exportAction}) {
+        // The hint is the text with its key; the caption is set by applyDescribeButtons().
+        a->setToolTip(a->text());
+    }
+}
+
+QWidget *TDevtuneForm::createWorkArea(Mode mode)
+{
+    const bool config = mode == Mode::Configuration;
+    auto *panel = new QWidget(this);
+    auto *splitter = new QSplitter(Qt::Horizontal, panel);
+    (config ? m_devSplitter : m_keySplitter) = splitter;
+
+    // Left: title, tree buttons, tree.
+    auto *left = new QWidget(splitter);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(config ? QStringLiteral("Конфигурация") : QStringLiteral("Ключи"), left);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    header->addWidget(title);
+    header->addStretch();
+    const QList<QAction *> treeActions = config
+        ? QList<QAction *>{m_refreshAction, m_defValueAction}
+        : QList<QAction *>{m_addKeyAction, m_keyDefAction, m_deleteKeysAction, m_readKeyAction};
+    const QStyle::StandardPixmap treeIcons[] = {QStyle::SP_BrowserReload, QStyle::SP_DialogResetButton,
+                                                QStyle::SP_TrashIcon, QStyle::SP_ArrowDown};
+    for (int i = 0; i < treeActions.size(); ++i) {
+        QAction *a = treeActions[i];
+        if (a->icon().isNull())
+            a->setIcon(style()->standardIcon(treeIcons[config ? i : (i == 0 ? 0 : i)]));
+        a->setToolTip(a->text());
+        auto *b = new QToolButton(left);
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        header->addWidget(b);
+        panel->addAction(a);
+    }
+    leftLayout->addLayout(header);
+    auto *tree = new QTreeWidget(left);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setIconSize(QSize(16, 16));
+    leftLayout->addWidget(tree);
+    (config ? m_devTree : m_keyTree) = tree;
+
+    // Right: the node path, the page buttons and the pages.
+    auto *right = new QWidget(splitter);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(2);
+    auto *titleRow = new QHBoxLayout;
+    auto *path = new QLabel(right);
+    path->setFrameShape(QFrame::StyledPanel);
+    path->setMinimumWidth(1);
+    titleRow->addWidget(path, 1);
+    (config ? m_devTitle : m_keyTitle) = path;
+    auto *pages = new QStackedWidget(right);
+    const QString firstPage = config ? QStringLiteral("Текущее значение параметров") : QStringLiteral("Список ключей");
+    const int journalPage = config ? DevJournalPage : KeyJournalPage;
+    auto *valuesButton = new QAction(firstPage, this);
+    auto *journalButton = new QAction(QStringLiteral("Журнал изменений"), this);
+    valuesButton->setCheckable(true);
+    journalButton->setCheckable(true);
+    valuesButton->setChecked(true);
+    auto *group = new QActionGroup(this);
+    group->addAction(valuesButton);
+    group->addAction(journalButton);
+    connect(valuesButton, &QAction::triggered, this, [this, pages, config] {
+        pages->setCurrentIndex(config ? InspectorPage : KeyInspectorPage);
+        config ? DevTreeViewChange() : KeyTreeViewChange();
+    });
+    connect(journalButton, &QAction::triggered, this, [pages, journalPage] { pages->setCurrentIndex(journalPage); });
+    for (QAction *a : {valuesButton, journalButton}) {
+        auto *b = new QToolButton(right);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        titleRow->addWidget(b);
+        m_pageActions << a;
+    }
+    rightLayout->addLayout(titleRow);
+
+    // The inspector page is filled by the parameter pages; until then a
+    // blank widget stands in its place.
+    pages->addWidget(new QWidget(pages));
+    if (config) {
+        m_devGrid = new TYSGrid(pages);
+        pages->addWidget(m_devGrid);
+    }
+    pages->addWidget(new QWidget(pages));   // blank page
+    auto *journal = new TYSGrid(pages);
+    pages->addWidget(journal);
+    (config ? m_devHistoryGrid : m_keyHistoryGrid) = journal;
+    rightLayout->addWidget(pages, 1);
+    (config ? m_devPages : m_keyPages) = pages;
+
+    splitter->setStretchFactor(1, 1);
+    // The left panels of both modes keep the same width.
+    connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+        m_settings.leftWidth = splitter->sizes().value(0);
+        QSplitter *other = splitter == m_devSplitter ? m_keySplitter : m_devSplitter;
+        if (other)
+            other->setSizes(splitter->sizes());
+        showNodePath();
+    });
+
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(splitter);
+
+    if (config) {
+        connect(tree, &QTreeWidget::currentItemChanged, this, &TDevtuneForm::DevTreeViewChange);
+        connect(tree, &QTreeWidget::itemExpanded, this, &TDevtuneForm::DevTreeViewExpanding);
+        connect(tree, &QTreeWidget::itemCollapsed, this, &TDevtuneForm::DevTreeViewCollapsed);
+    } else {
+        connect(tree, &QTreeWidget::currentItemChanged, this, &TDevtuneForm::KeyTreeViewChange);
+    }
+    return panel;
+}
+
+void TDevtuneForm::applyDescribeButtons()
+{
+    const bool describe = m_settings.has(devtune::DescribeButtons);
+    m_describeAction->setChecked(describe);
+    const struct { QAction *action; const char *caption; } captions[] = {
+        {m_searchAction, "Найти"}, {m_loadAction, "Загрузить"}, {m_sourceAction, "Источник"},
+        {m_viewAction, "Вид"},     {m_printAction, "Печать"},   {m_exportAction, "Экспорт"},
+    };
+    for (const auto &c : captions)
+        c.action->setIconText(QString::fromUtf8(c.caption));
+    m_modeAction->setIconText(m_mode == Mode::Configuration ? QStringLiteral("Ключи") : QStringLiteral("Конфиг."));
+    m_toolPanel->setToolButtonStyle(describe ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    m_modeButton->setToolButtonStyle(m_toolPanel->toolButtonStyle());
+    m_toolPanel->setFixedHeight(describe ? 46 : 30);
+    for (QToolButton *b : m_toolPanel->findChildren<QToolButton *>()) {
+        if (describe) {
+            b->setMinimumSize(54, 39);
+            b->setMaximumSize(b == m_modeButton ? 80 : 66, 39);
+        } else {
+            b->setMinimumSize(23, 23);
+            b->setMaximumSize(b == m_modeButton ? 40 : 23, 23);
+        }
+    }
+}
+
+void TDevtuneForm::applyViewFont()
+{
+    QFont f = font();
+    f.setPointSize(m_settings.fontSize);
+    f.setBold(m_settings.fontBold);
+    for (QWidget *w : {static_cast<QWidget *>(m_devTree), static_cast<QWidget *>(m_keyTree),
+                       static_cast<QWidget *>(m_devPages), static_cast<QWidget *>(m_keyPages)})
+        if (w)
+            w->setFont(f);
+}
+
+// ---------------------------------------------------------------------------
+// Connecting
+
+void TDevtuneForm::JoinMenuItemClick()
+{
+    if (Connected())
+        disconnectLink();
+    else
+        connectLink();
+}
+
+void TDevtuneForm::connectLink()
+{
+    QString login = m_settings.login;
+    QString password = m_settings.password;
+    while (login.isEmpty() || password.isEmpty()) {
+        if (!m_sequrityForm->Ask(login, password)) {
+            linkStateChanged();
+            return;
+        }
+        login = m_sequrityForm->Login();
+        password = m_sequrityForm->Password();
+        if (m_sequrityForm->Remember()) {
+            m_settings.login = login;
+            m_settings.password = password;
+            if (!m_vault->write(login, password) && !m_keyringWarned) {
+                m_keyringWarned = true;
+                QMessageBox::information(this, windowTitle(),
+                    QStringLiteral("Пароль не будет сохранён: хранилище паролей рабочего стола недоступно (%1). "
+                                   "Имя сохранено, пароль будет запрошен при следующем подключении.")
+                        .arg(m_vault->errorString()));
+            }
+        }
+    }
+
+    m_client->setTemplate(login);
+    m_client->setPassword(password);
+    m_client->setActive(true);
+    linkStateChanged();
+    if (!Connected())
+        return;
+
+    request(cmd::kMessageFilter);
+    const auto answer = request(cmd::kDatabaseLoadedQuery);
+    if (!Connected())
+        return;
+    if (answer && SimpleXMLParser.Parse(*answer) && SimpleXMLParser.InnerXML(false) == "Загружена") {
+        m_databaseLoaded = true;
+        DbLoadProcess();
+        return;
+    }
+    m_databaseLoaded = false;
+    // Out of the connect handler: the wait runs its own loop.
+    QMetaObject::invokeMethod(this, &TDevtuneForm::waitForDatabase, Qt::QueuedConnection);
+}
+
+void TDevtuneForm::waitForDatabase()
+{
+    if (!Connected() || m_databaseLoaded)
+        return;
+    if (m_progress->Wait(QStringLiteral("Загрузка базы данных")) == QDialog::Accepted) {
+        if (Connected())
+            DbLoadProcess();
+    } else {
+        disconnectLink();
+    }
+}
+
+void TDevtuneForm::disconnectLink()
+{
+    m_client->setActive(false);
+    linkStateChanged();
+}
+
+void TDevtuneForm::R7700ClientCloseServer()
+{
+    disconnectLink();
+}
+
+void TDevtuneForm::linkStateChanged()
+{
+    const bool connected = Connected();
+    if (connected) {
+        for (QAction *a : m_pageActions)
+            a->setEnabled(true);
+        m_statusPanel->setText(kConnected);
+    } else {
+        m_databaseLoaded = false;
+        m_devHistoryGrid->SetRowCount(0);
+        m_keyHistoryGrid->SetRowCount(0);
+        m_printAction->setEnabled(false);
+        m_exportAction->setEnabled(false);
+        m_progress->Finish(QString());
+        clearTrees();
+        m_devPages->setCurrentIndex(InspectorPage);
+        m_keyPages->setCurrentIndex(KeyInspectorPage);
+        for (QAction *a : m_pageActions) {
+            a->setEnabled(false);
+            if (a->text() != QStringLiteral("Журнал изменений"))
+                a->setChecked(true);
+        }
+        m_refreshAction->setEnabled(false);
+        m_statusPanel->setText(kDisconnected);
+    }
+    m_joinAction->setChecked(connected);
+    m_searchAction->setEnabled(connected);
+    m_loadAction->setEnabled(connected);
+    updateCommandState();
+}
+
+void TDevtuneForm::DbLoadProcess()
+{
+    const auto answer = request(cmd::kRightsQuery);
+    if (!answer || !SimpleXMLParser.Parse(*answer))
+        return;
+    if (SimpleXMLParser.InnerXML(false) == "Разрешено") {
+        loadDeviceList();
+        return;
+    }
+    disconnectLink();
+    QMessageBox::critical(this, QStringLiteral("Недостаточно прав для конфигурирования"),
+                          QStringLiteral("В качестве пароля для подключения задайте главный пароль пульта"));
+}
+
+std::optional<std::string> TDevtuneForm::request(const std::string &command)
+{
+    try {
+        return m_client->Request(command);
+    } catch (const TR7700Error &e) {
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+bool TDevtuneForm::requestAndWait(const std::string &command, const QString &title)
+{
+    if (!request(command))
+        return false;
+    if (m_progress->Wait(title) == QDialog::Accepted)
+        return true;
+    if (Connected())
+        request(cmd::kCancelTask);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Devices
+
+void TDevtuneForm::clearTrees()
+{
+    m_devTree->clear();
+    m_keyTree->clear();
+    m_devices.Clear();
+    m_devTree->setEnabled(true);
+    showNodePath();
+}
+
+void TDevtuneForm::ensureRoots()
+{
+    if (m_devTree->topLevelItemCount() == 0) {
+        auto *root = new QTreeWidgetItem(m_devTree, {kRootText});
+        root->setIcon(0, devtune::icons::icon(devtune::icons::kRoot));
+        root->setData(0, kNodeKeyRole, m_devices.Root().Key());
+    }
+    if (m_keyTree->topLevelItemCount() == 0) {
+        auto *root = new QTreeWidgetItem(m_keyTree, {kRootText});
+        root->setIcon(0, devtune::icons::icon(devtune::icons::kRoot));
+    }
+}
+
+void TDevtuneForm::addDevice(std::unique_ptr<devtune::TDevice> device)
+{
+    ensureRoots();
+    const int address = device->Address;
+    const int iconIndex = devtune::icons::deviceTypeIndex(qs(device->TypeName));
+    const QIcon icon = devtune::icons::icon(iconIndex);
+    const QString text = qs(devtune::DeviceNodeText(*device));
+    devtune::TDevNode *node = m_devices.AddDevice(std::move(device), iconIndex);
+    for (QTreeWidget *tree : {m_devTree, m_keyTree}) {
+        auto *item = new QTreeWidgetItem(tree->topLevelItem(0), {text});
+        item->setIcon(0, icon);
+        item->setData(0, kDeviceAddressRole, address);
+        if (tree == m_devTree)
+            item->setData(0, kNodeKeyRole, node->Key());
+        new QTreeWidgetItem(item);   // placeholder: shows the node as expandable
+    }
+}
+
+void TDevtuneForm::loadDeviceList()
+{
+    clearTrees();
+    ensureRoots();
+    const auto answer = request(cmd::kDeviceListQuery);
+    if (answer && SimpleXMLParser.Parse(*answer) && SimpleXMLParser.Select("/Приборы")) {
+        std::string base = "/Приборы";
+        if (SimpleXMLParser.Select("Пульт"))
+            base += "/Пульт";
+        for (auto &device : cmd::ParseDeviceList(SimpleXMLParser, base))
+            addDevice(std::move(device));
+    }
+    m_devTree->topLevelItem(0)->setExpanded(true);
+    m_keyTree->topLevelItem(0)->setExpanded(true);
+    updateCommandState();
+}
+
+void TDevtuneForm::LoadSpeedButtonClick()
+{
+    if (!Connected())
+        return;
+    loadDeviceList();
+}
+
+void TDevtuneForm::SearchSpeedButtonClick()
+{
+    if (!Connected())
+        return;
+    clearTrees();
+    requestAndWait(cmd::kSearchDevices, QStringLiteral("Запрос подключенных приборов"));
+    if (m_devTree->topLevelItemCount() > 0) {
+        m_devTree->topLevelItem(0)->setExpanded(true);
+        m_keyTree->topLevelItem(0)->setExpanded(true);
+    }
+}
+
+devtune::TDevNode *TDevtuneForm::nodeOfItem(const QTreeWidgetItem *item) const
+{
+    if (!item)
+        return nullptr;
+    const QVariant key = item->data(0, kNodeKeyRole);
+    return key.isValid() ? m_devices.FindByKey(key.toInt()) : nullptr;
+}
+
+devtune::TDevice *TDevtuneForm::deviceOfItem(const QTreeWidgetItem *item) const
+{
+    while (item && !item->data(0, kDeviceAddressRole).isValid())
+        item = item->parent();
+    if (!item)
+        return nullptr;
+    devtune::TDevNode *node = m_devices.FindDevice(item->data(0, kDeviceAddressRole).toInt());
+    return node ? node->Device() : nullptr;
+}
+
+QTreeWidgetItem *TDevtuneForm::itemForNode(QTreeWidget *tree, const devtune::TDevNode *node) const
+{
+    if (!node)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, kNodeKeyRole).toInt() == node->Key())
+            return *it;
+    return nullptr;
+}
+
+void TDevtuneForm::DevTreeViewExpanding(QTreeWidgetItem *item)
+{
+    devtune::TDevice *device = item ? deviceOfItem(item) : nullptr;
+    const bool isDeviceItem = item && item->data(0, kDeviceAddressRole).isValid();
+    if (isDeviceItem && device && !device->ParamsLoaded) {
+        // Refused until the description has arrived; its answer expands it.
+        QSignalBlocker block(m_devTree);
+        item->setExpanded(false);
+        requestAndWait(cmd::DeviceParamsQuery(device->Address), QStringLiteral("Запрос параметров конфигурации прибора"));
+        return;
+    }
+    if (item && !isDeviceItem && item->parent())
+        item->setIcon(0, devtune::icons::icon(devtune::icons::kGroupExpanded));
+}
+
+void TDevtuneForm::DevTreeViewCollapsed(QTreeWidgetItem *item)
+{
+    if (item && item->parent() && !item->data(0, kDeviceAddressRole).isValid() && item->childCount() > 0)
+        item->setIcon(0, devtune::icons::icon(devtune::icons::kGroupCollapsed));
+}
+
+void TDevtuneForm::DevTreeViewChange()
+{
+    showNodePath();
+    updateCommandState();
+}
+
+void TDevtuneForm::KeyTreeViewChange()
+{
+    showNodePath();
+    updateCommandState();
+}
+
+void TDevtuneForm::updateCommandState()
+{
+    QTreeWidget *tree = m_mode == Mode::Configuration ? m_devTree : m_keyTree;
+    const bool deviceSelected = Connected() && deviceOfItem(tree->currentItem()) != nullptr;
+    for (QAction *a : m_commandActions)
+        a->setEnabled(deviceSelected);
+    m_refreshAction->setEnabled(deviceSelected);
+}
+
+void TDevtuneForm::showNodePath()
+{
+    QTreeWidget *tree = m_mode == Mode::Configuration ? m_devTree : m_keyTree;
+    QLabel *title = m_mode == Mode::Configuration ? m_devTitle : m_keyTitle;
+    if (!tree || !title)
+        return;
+    QStringList parts;
+    for (QTreeWidgetItem *i = tree->currentItem(); i && i->parent(); i = i->parent())
+        parts.prepend(i->text(0));
+    QString text = parts.join(u'.');
+    // Cut one character at a time and mark the cut with "..."; the page
+    // buttons sit beside the title, so its own width is the room.
+    const int room = title->contentsRect().width() - 2 * title->margin() - 4;
+    const QFontMetrics fm(title->font());
+    if (!text.isEmpty() && fm.horizontalAdvance(text) > room) {
+        while (!text.isEmpty() && fm.horizontalAdvance(text + QStringLiteral("...")) > room)
+            text.chop(1);
+        text += QStringLiteral("...");
+    }
+    title->setText(text);
+}
+
+void TDevtuneForm::SetMode(Mode mode, bool byUser)
+{
+    const Mode old = m_mode;
+    m_mode = mode;
+    const bool config = mode == Mode::Configuration;
+    m_workAreas->setCurrentWidget(config ? m_devicePanel : m_keyPanel);
+    m_configModeAction->setChecked(config);
+    m_keysModeAction->setChecked(!config);
+    m_modeAction->setToolTip(config ? QStringLiteral("Показать ключи  Ctrl-F1") : QStringLiteral("Показать конфигурацию  Ctrl-F1"));
+    m_modeAction->setIconText(config ? QStringLiteral("Ключи") : QStringLiteral("Конфиг."));
+    if (!config) {
+        m_printAction->setEnabled(false);
+        m_exportAction->setEnabled(false);
+    }
+    if (byUser && old != mode && m_settings.has(devtune::KeepSameDevice)) {
+        QTreeWidget *from = config ? m_keyTree : m_devTree;
+        QTreeWidget *to = config ? m_devTree : m_keyTree;
+        QTreeWidgetItem *selected = from->currentItem();
+        if (selected && !selected->parent()) {
+            to->setCurrentItem(to->topLevelItem(0));
+        } else if (devtune::TDevice *device = deviceOfItem(selected); device && deviceOfItem(to->currentItem()) != device) {
+            for (int i = 0; to->topLevelItemCount() && i < to->topLevelItem(0)->childCount(); ++i) {
+                QTreeWidgetItem *candidate = to->topLevelItem(0)->child(i);
+                if (candidate->data(0, kDeviceAddressRole).toInt() == device->Address) {
+                    to->setCurrentItem(candidate);
+                    break;
+                }
+            }
+        }
+    }
+    config ? DevTreeViewChange() : KeyTreeViewChange();
+}
+
+void TDevtuneForm::ShowSettings(int page)
+{
+    if (!m_settingsForm->Execute(TSettingsForm::Page(page), m_settings))
+        return;
+    const devtune::DevtuneSettings &edited = m_settingsForm->Edited();
+    const bool plusChanged = edited.has(devtune::YesAsPlus) != m_settings.has(devtune::YesAsPlus);
+    const QRect bounds = m_settings.bounds;
+    const int leftWidth = m_settings.leftWidth;
+    const QString login = m_settings.login, password = m_settings.password;
+    m_settings = edited;
+    m_settings.bounds = bounds;
+    m_settings.leftWidth = leftWidth;
+    m_settings.login = login;
+    m_settings.password = password;
+    applyViewFont();
+    applyDescribeButtons();
+    if (plusChanged)
+        m_devGrid->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Workstation events
+
+void TDevtuneForm::R7700ClientXmlEvents(const std::string &events)
+{
+    if (!SimpleXMLParser.Parse(events))
+        return;
+    const std::string kind = SimpleXMLParser.TagName();
+    try {
+        if (kind == "Ответ")
+            handleAnswer();
+        else if (kind == "Прогрес")
+            handleProgress();
+        else if (kind == "Событие")
+            handleEvent();
+        else if (kind == "БД")
+            handleDatabase();
+    } catch (const std::exception &e) {
+        // A value the model refuses must not leave a wait open for ever.
+        m_progress->Finish(QString());
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void TDevtuneForm::handleAnswer()
+{
+    if (!SimpleXMLParser.Select("Название"))
+        return;
+    const std::string name = SimpleXMLParser.InnerXML(false);
+    if (name == "Отмена задания") {
+        if (SimpleXMLParser.Select("/Результат") && SimpleXMLParser.Attribute("описание") == "Команда выполнена")
+            m_progress->Finish(QString());
+        return;
+    }
+    if (name == "Запрос параметров конфигурации прибора")
+        DeviceParamsAnswer();
+    else if (name == "Чтение параметра конфигурации прибора (прогрессивное)")
+        ProgressiveReadAnswer(true);
+    else if (name == "Запрос подключенных приборов")
+        ConnectedDevicesFound();
+    else if (name == "Изменение сетевого адреса прибора")
+        ChangeAddressAnswer();
+    else if (name == "Запись параметра конфигурации прибора")
+        WriteParamAnswer();
+    else if (name == "Получить формат ключа для прибора" || name == "Считать ключи из прибора")
+        name == "Считать ключи из прибора" ? KeysReadAnswer() : KeyFormatAnswer();
+    m_progress->Finish(qs(name));
+}
+
+void TDevtuneForm::handleProgress()
+{
+    const std::string percent = SimpleXMLParser.Attribute("выполнено");
+    if (SimpleXMLParser.Select("Название")) {
+        const std::string name = SimpleXMLParser.InnerXML(false);
+        if (name == "Запрос подключенных приборов")
+            ConnectedDevicesFound();
+        else if (name == "Чтение параметра конфигурации прибора (прогрессивное)")
+            ProgressiveReadAnswer(false);
+    }
+    m_progress->Progress(qs(percent));
+}
+
+void TDevtuneForm::handleEvent()
+{
+    if (!SimpleXMLParser.Select("Название"))
+        return;
+    const QString name = qs(SimpleXMLParser.InnerXML(false));
+    if (name == QStringLiteral("Программирование") || name == QStringLiteral("Сброс прибора"))
+        JournalEvent(name);
+    else if (name == QStringLiteral("Доступ отклонен") || name == QStringLiteral("Доступ предоставлен")
+             || name == QStringLiteral("Доступ запрещен") || name == QStringLiteral("Идентификация хозоргана"))
+        KeyCodeEvent(name);
+}
+
+void TDevtuneForm::handleDatabase()
+{
+    const std::string operation = SimpleXMLParser.Attribute("операция");
+    if (operation == "очистка_конфигурации") {
+        m_databaseLoaded = false;
+        clearTrees();
+    } else if (operation == "очистка_событий") {
+        m_devHistoryGrid->SetRowCount(0);
+        m_keyHistoryGrid->SetRowCount(0);
+    } else if (operation == "загрузка завершена") {
+        m_databaseLoaded = true;
+        m_progress->Finish(QStringLiteral("Загрузка базы данных"));
+    }
+}
+
+void TDevtuneForm::ConnectedDevicesFound()
+{
+    if (!SimpleXMLParser.Select("/Результат"))
+        return;
+    for (auto &device : cmd::ParseDeviceList(SimpleXMLParser, "/Результат")) {
+        if (!m_devices.FindDevice(device->Address))
+            addDevice(std::move(device));
+    }
+    m_devTree->topLevelItem(0)->setExpanded(true);
+    m_keyTree->topLevelItem(0)->setExpanded(true);
+}
+
+// The entry points below belong to the device pages (parameters, keys,
+// commands, journal); the shell only routes to them.
+void TDevtuneForm::DeviceParamsAnswer() {}
+void TDevtuneForm::ProgressiveReadAnswer(bool) {}
+void TDevtuneForm::WriteParamAnswer() {}
+void TDevtuneForm::ChangeAddressAnswer() {}
+void TDevtuneForm::KeyFormatAnswer() {}
+void TDevtuneForm::KeysReadAnswer() {}
+void TDevtuneForm::JournalEvent(const QString &) {}
+void TDevtuneForm::KeyCodeEvent(const QString &) {}
+
+// ---------------------------------------------------------------------------
+
+void TDevtuneForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    showNodePath();
+}
+
+void TDevtuneForm::closeEvent(QCloseEvent *event)
+{
+    m_settings.bounds = geometry();
+    m_settings.leftWidth = m_devSplitter->sizes().value(0, m_settings.leftWidth);
+    if (!m_settings.login.isEmpty() && !m_settings.password.isEmpty())
+        m_vault->write(m_settings.login, m_settings.password);
+    {
+        sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
+        sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, true);
+        m_settings.save(key, QCoreApplication::applicationFilePath());
+    }
+    m_client->setActive(false);
+    event->accept();
+}
