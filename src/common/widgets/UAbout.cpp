@@ -45,6 +45,7 @@ TAbout::TAbout(const TAboutInfo &info, QWidget *parent)
     bold.setBold(true);
     description->setFont(bold);
     description->setWordWrap(true);
+    description->setMinimumWidth(260);
 
     auto *close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setDefault(true);

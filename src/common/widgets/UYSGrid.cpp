@@ -21,16 +21,23 @@ QString cutToWidth(const QFontMetrics &metrics, const QString &text, int width)
     static const QString ellipsis = QStringLiteral("...");
     if (metrics.horizontalAdvance(ellipsis) > width)
         return QString();
-    // Longest start that still fits together with "...".
+    // Longest start that still fits together with "...". Shaping whole
+    // strings is what painting costs, so estimate from single characters
+    // and correct with as few whole measurements as possible.
+    const int room = width - metrics.horizontalAdvance(ellipsis);
     qsizetype lo = 0;
-    qsizetype hi = text.size() - 1;
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (metrics.horizontalAdvance(QStringView(text).left(mid).toString() + ellipsis) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
+    for (int sum = 0; lo < text.size(); ++lo) {
+        sum += metrics.horizontalAdvance(text[lo]);
+        if (sum > room)
+            break;
     }
+    auto fits = [&](qsizetype n) {
+        return metrics.horizontalAdvance(QStringView(text).left(n).toString() + ellipsis) <= width;
+    };
+    while (lo > 0 && !fits(lo))
+        --lo;
+    while (lo + 1 < text.size() && fits(lo + 1))
+        ++lo;
     if (lo > 0 && text[lo - 1].isHighSurrogate())
         --lo;
     return text.left(lo) + ellipsis;
@@ -55,6 +62,17 @@ constexpr int kHintSlack = 12;
 constexpr int kHintExtraWidth = 9;
 constexpr int kHintTopOffset = 2;
 constexpr int kHintHeightLoss = 7;
+
+// One line of text at the left of rect, vertically centred. Drawing at a
+// baseline skips the layout pass that drawing into a rectangle makes.
+void drawCentredLine(QPainter &p, const QRect &rect, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QFontMetrics fm = p.fontMetrics();
+    const int baseline = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+    p.drawText(QPoint(rect.left(), baseline), text);
+}
 
 const QEvent::Type ChangeRowEvent = QEvent::Type(QEvent::registerEventType());
 
@@ -306,8 +324,7 @@ void TAbstractStringGrid::paintHeading(QPainter &p, int col, const QRect &rect)
     const QRect textRect(rect.left() + kHeadingTextLeft + shift, rect.top() + shift,
                          rect.width() - kHeadingTextLeft, rect.height());
     p.setPen(color);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               cutToWidth(p.fontMetrics(), text, textRect.width()));
+    drawCentredLine(p, textRect, cutToWidth(p.fontMetrics(), text, textRect.width()));
 }
 
 void TAbstractStringGrid::paintCell(QPainter &p, int row, int col, const QRect &rect)
@@ -319,8 +336,7 @@ void TAbstractStringGrid::paintCell(QPainter &p, int row, int col, const QRect &
         return;
     const QRect textRect(rect.left() + kCellTextLeft, rect.top(), rect.width() - kCellTextLeft, rect.height());
     p.setPen(color);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               cutToWidth(p.fontMetrics(), text, textRect.width()));
+    drawCentredLine(p, textRect, cutToWidth(p.fontMetrics(), text, textRect.width()));
 }
 
 void TAbstractStringGrid::resizeEvent(QResizeEvent *event)
