@@ -129,6 +129,22 @@ TEST_F(DeviceDescription, KeysIdentifyNodesUntilTheyAreDeleted)
     EXPECT_EQ(device->Device()->ParamTypes.Count(), 0);
 }
 
+TEST(DeviceDescriptionLoad, AnswerGoesToTheDeviceItNames)
+{
+    TDevTree tree;
+    TDevNode *three = tree.AddDevice(std::make_unique<TDevice>(3, 0, "X"), icons::kOtherDevice);
+    TDevNode *five = tree.AddDevice(std::make_unique<TDevice>(5, 0, "Y"), icons::kOtherDevice);
+    TSimpleXMLParser xml;
+    ASSERT_TRUE(xml.Parse(DescriptionAnswer("<Параметр название=\"П\" тип=\"бит\"/>")));
+    EXPECT_EQ(LoadDescriptionAnswer(tree, xml), five);
+    EXPECT_TRUE(five->Device()->ParamsLoaded);
+    EXPECT_EQ(five->Item(0)->Text(), "П");
+    EXPECT_FALSE(three->Device()->ParamsLoaded);
+
+    ASSERT_TRUE(xml.Parse("<Ответ><Данные><Прибор адрес=\"9\"/></Данные><Результат/></Ответ>"));
+    EXPECT_EQ(LoadDescriptionAnswer(tree, xml), nullptr);
+}
+
 TEST(DeviceDescriptionLoad, AnswerWithoutResultLeavesNoChildren)
 {
     TDevTree tree;

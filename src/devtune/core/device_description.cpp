@@ -191,4 +191,13 @@ void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer)
     deviceNode.SetExpanded(true);
 }
 
+TDevNode *LoadDescriptionAnswer(TDevTree &tree, TSimpleXMLNavigator &answer)
+{
+    const TXMLNode *device = xml::Find(answer, "/Данные/Прибор");
+    TDevNode *node = device ? tree.FindDevice(IntegerOr(xml::Attr(answer, device, "адрес"), 0)) : nullptr;
+    if (node)
+        LoadDescription(*node, answer);
+    return node;
+}
+
 } // namespace devtune

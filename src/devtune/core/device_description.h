@@ -47,4 +47,9 @@ TCreatedParam CreateParam(std::string name, std::string_view kind, std::string d
 // exception (EDescriptionError, EParamConvertError) nothing is changed.
 void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer);
 
+// The "Ответ" of the description request: loads it into the device named by
+// "/Данные/Прибор" "адрес". Returns that device's node, or nullptr when the
+// answer names no listed device (then nothing changes).
+TDevNode *LoadDescriptionAnswer(TDevTree &tree, TSimpleXMLNavigator &answer);
+
 } // namespace devtune
