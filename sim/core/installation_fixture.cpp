@@ -1,0 +1,120 @@
+#include "installation_fixture.h"
+
+#include "USimpleXMLParser.h"
+#include "program_folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace sardon::sim {
+
+namespace {
+
+// The element the navigator stands on, serialised whole, so that a stored
+// event reads exactly like one the server raises.
+std::string outerXML(const TSimpleXMLParser &parser)
+{
+    const TXMLNode *element = parser.Current();
+    std::string out = "<" + std::string(element->text);
+    const TXMLAttr *attrs = parser.AttributesOf(element);
+    for (std::uint32_t i = 0; i < element->attrCount; ++i)
+        out += " " + std::string(attrs[i].name) + "=\"" + std::string(attrs[i].value) + "\"";
+    const std::string inner = parser.InnerXML(true);
+    if (inner.empty())
+        return out + "/>";
+    return out + ">" + inner + "</" + std::string(element->text) + ">";
+}
+
+std::vector<std::string> splitList(const std::string &text)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        std::string item = text.substr(start, end - start);
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        if (!item.empty())
+            items.push_back(item);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+} // namespace
+
+std::optional<InstallationFixture> InstallationFixture::fromText(std::string text, QString *error)
+{
+    TSimpleXMLParser parser;
+    if (!parser.Parse(text)) {
+        if (error)
+            *error = QStringLiteral("Файл установки не разобран (позиция %1)").arg(parser.Position());
+        return std::nullopt;
+    }
+    if (parser.TagName() != "Установка") {
+        if (error)
+            *error = QStringLiteral("Файл установки: корневой элемент должен быть \"Установка\"");
+        return std::nullopt;
+    }
+    InstallationFixture fixture;
+    fixture.name = UnescapeXML(parser.Attribute("название"));
+
+    if (parser.Select("/Сервер"))
+        fixture.databaseLoaded = parser.Attribute("база") != "не загружена";
+
+    const int operators = parser.Count("/Операторы/Оператор");
+    for (int i = 0; i < operators; ++i) {
+        parser.Select("/Операторы/Оператор[" + std::to_string(i) + "]");
+        fixture.operators.push_back({UnescapeXML(parser.Attribute("имя")), UnescapeXML(parser.Attribute("пароль")),
+                                     splitList(UnescapeXML(parser.Attribute("права")))});
+    }
+
+    const int events = parser.Count("/События/*");
+    for (int i = 0; i < events; ++i) {
+        parser.Select("/События/*[" + std::to_string(i) + "]");
+        fixture.storedEvents.push_back(outerXML(parser));
+    }
+    fixture.text = std::move(text);
+    return fixture;
+}
+
+std::optional<InstallationFixture> InstallationFixture::load(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Файл установки не открыт: %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > static_cast<qint64>(kMaxFileBytes)) {
+        if (error)
+            *error = QStringLiteral("Файл установки слишком велик: %1").arg(path);
+        return std::nullopt;
+    }
+    auto fixture = fromText(file.readAll().toStdString(), error);
+    if (!fixture && error)
+        *error = path + QStringLiteral(": ") + *error;
+    return fixture;
+}
+
+QString InstallationFixture::defaultPath()
+{
+    const QString data = sardon::dataFolder();
+    if (data.isEmpty())
+        return {};
+    const QString path = data + QStringLiteral("/demo/installation.xml");
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+const FixtureOperator *InstallationFixture::findOperator(std::string_view login) const
+{
+    for (const auto &op : operators)
+        if (op.login == login)
+            return &op;
+    return nullptr;
+}
+
+} // namespace sardon::sim

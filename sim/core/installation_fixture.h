@@ -1,0 +1,44 @@
+#pragma once
+// The installation the stand-in server answers from: one XML file in the
+// workstation's dialect (format in docs/fixture.md). Each area of the server
+// reads its own section of it; this class knows the sections the link needs
+// and keeps the whole text for the others.
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sardon::sim {
+
+struct FixtureOperator
+{
+    std::string login;
+    std::string password;
+    std::vector<std::string> rights; // e.g. "программирование"
+};
+
+struct InstallationFixture
+{
+    // Files larger than this are refused rather than read.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+    std::string name;                   // the installation's name
+    bool databaseLoaded = true;         // the workstation's database state at start
+    std::vector<FixtureOperator> operators;
+    std::vector<std::string> storedEvents; // the event database, oldest first
+    std::string text;                   // the whole fixture, for other sections
+
+    // Parses a fixture text; on failure returns nothing and says why.
+    static std::optional<InstallationFixture> fromText(std::string text, QString *error);
+    static std::optional<InstallationFixture> load(const QString &path, QString *error);
+
+    // The demo installation shipped in the data folder; empty when not found.
+    static QString defaultPath();
+
+    const FixtureOperator *findOperator(std::string_view login) const;
+};
+
+} // namespace sardon::sim

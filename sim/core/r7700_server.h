@@ -1,0 +1,167 @@
+#pragma once
+// The stand-in of the workstation's automation server: answers the requests
+// of its clients from an installation fixture, keeps each client's
+// registration and filters, and delivers events to the clients' sinks.
+//
+// It lives on one thread (its own connection's objects are called there) and
+// serves every connected client; a client is one bus connection.
+
+#include "installation_fixture.h"
+#include "message_filter.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QDBusServiceWatcher;
+class TSimpleXMLParser;
+
+namespace sardon::sim {
+
+class R7700Server;
+
+struct ServerOptions
+{
+    QString classId;             // braced GUID; the bus name follows from it
+    bool offersEvents = true;    // false: no connection point for the event interface
+    int verbosity = 1;           // 0 problems only, 1 one line per call, 2 whole texts
+};
+
+// One connected client as the server knows it.
+struct SimClient
+{
+    struct Sink
+    {
+        uint cookie = 0;
+        QString path;
+        struct Pending
+        {
+            QString text;
+            bool close = false; // CloseServer instead of an event
+        };
+        std::deque<Pending> pending;
+        bool inFlight = false;
+    };
+
+    QString busName;             // the client's unique connection name
+    bool registered = false;
+    std::string name;            // registered client name
+    std::string password;        // password code it registered with
+    std::string challenge;       // last challenge given, until it registers
+    MessageFilter messages;      // kinds of live messages it asked for
+    MessageFilter events;        // its SetFilter
+    std::size_t eventCursor = 0; // FirstEvent/NextEvent position
+    std::deque<Sink> sinks;
+};
+
+// What a command handler gets: the client, the parsed request (Current on
+// the document element) and the server, to raise events for the client.
+struct CommandCall
+{
+    R7700Server &server;
+    SimClient &client;
+    TSimpleXMLParser &request;
+    const std::string &name;
+};
+
+class R7700Server : public QObject
+{
+    Q_OBJECT
+
+public:
+    using CommandHandler = std::function<std::string(CommandCall &call)>;
+
+    // Requests longer than this are answered with an error, not parsed.
+    static constexpr qsizetype kMaxRequestChars = 1 << 20;
+    // Events waiting for one sink beyond this are dropped (with a log line)
+    // instead of growing without bound behind a client that does not answer.
+    static constexpr std::size_t kMaxPendingEvents = 100000;
+    // Stored events kept for FirstEvent/NextEvent; the oldest go first.
+    static constexpr std::size_t kMaxStoredEvents = 100000;
+    // How long a sink may take over one call before the next is sent.
+    static constexpr int kSinkTimeoutMs = 25000;
+
+    R7700Server(InstallationFixture fixture, ServerOptions options, QObject *parent = nullptr);
+    ~R7700Server() override;
+
+    // Exports the server and control objects on the connection and takes the
+    // class's bus name. False, with the reason, when either fails.
+    bool attach(const QDBusConnection &connection, QString *error);
+    QString busName() const;
+    const ServerOptions &options() const { return m_options; }
+    const InstallationFixture &fixture() const { return m_fixture; }
+
+    // Adds or replaces the handler of a command name.
+    void addCommand(const std::string &name, CommandHandler handler);
+
+    // --- the request interface, for the exported object ---
+    std::string request(const QString &client, const QString &text, std::string *commandName);
+    bool setFilter(const QString &client, const QString &filter, QString *error);
+    std::string firstEvent(const QString &client);
+    std::string nextEvent(const QString &client);
+    bool queryInterface(const QString &iid) const;
+    bool findConnectionPoint(const QString &iid) const;
+    // 0 when refused (the sink path is checked by D-Bus itself).
+    uint advise(const QString &client, const QString &sinkPath);
+    bool unadvise(const QString &client, uint cookie);
+
+    // --- events ---
+    // Stores the event (events and states only) and queues it for the registered clients it passes;
+    // target empty = every client, else a client name or bus name. Returns
+    // the number of clients it was queued for.
+    uint raiseEvent(const std::string &text, const QString &target = {});
+    // Queues an event for one client, through its filters.
+    bool sendEvent(SimClient &client, const std::string &text);
+
+    // --- control ---
+    void setAnswerDelay(const std::string &command, int ms);
+    void setAnswerDropped(const std::string &command, bool dropped);
+    int answerDelay(const std::string &command) const;
+    bool answerDropped(const std::string &command) const;
+    // <Клиенты><Клиент шина=".." имя=".." зарегистрирован="да|нет" подписок="N"/>...</Клиенты>
+    std::string listClients() const;
+    // Sends CloseServer to every sink after its pending events, then emits
+    // finished() once they have answered or timed out.
+    void closeServer();
+
+    // A synchronous answer: <Результат описание="..">inner</Результат>.
+    static std::string answer(std::string_view description, std::string_view inner = {});
+
+    void log(int level, const QString &text) const;
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    SimClient &clientFor(const QString &busName);
+    void forgetClient(const QString &busName);
+    void installBuiltinCommands();
+    void queue(SimClient &client, const QString &text);
+    void deliver(const QString &busName, uint cookie);
+    void closeDone();
+
+    InstallationFixture m_fixture;
+    ServerOptions m_options;
+    QDBusConnection m_connection;
+    std::unique_ptr<QObject> m_serverObject;
+    std::unique_ptr<QObject> m_controlObject;
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    std::map<QString, SimClient> m_clients;
+    std::map<std::string, CommandHandler, std::less<>> m_commands;
+    std::map<std::string, int, std::less<>> m_delays;
+    std::map<std::string, bool, std::less<>> m_drops;
+    std::deque<std::string> m_storedEvents;
+    bool m_databaseLoaded = true;
+    uint m_nextCookie = 1;
+    bool m_closing = false;
+    int m_closesOutstanding = 0;
+};
+
+} // namespace sardon::sim

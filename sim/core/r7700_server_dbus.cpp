@@ -1,0 +1,108 @@
+#include "r7700_server_dbus.h"
+
+#include "UIR7700Interfaces.h"
+#include "r7700_server.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QTimer>
+
+namespace sardon::sim {
+
+using namespace sardon::link;
+
+QString R7700ServerObject::caller() const
+{
+    return message().service();
+}
+
+void R7700ServerObject::SetFilter(const QString &filter)
+{
+    QString error;
+    if (!m_server.setFilter(caller(), filter, &error))
+        sendErrorReply(QLatin1String(kErrorNotRegistered), error);
+}
+
+QString R7700ServerObject::FirstEvent()
+{
+    return QString::fromStdString(m_server.firstEvent(caller()));
+}
+
+QString R7700ServerObject::NextEvent()
+{
+    return QString::fromStdString(m_server.nextEvent(caller()));
+}
+
+QString R7700ServerObject::Request(const QString &request)
+{
+    std::string command;
+    const QString answer = QString::fromStdString(m_server.request(caller(), request, &command));
+    if (m_server.answerDropped(command)) {
+        m_server.log(1, QStringLiteral("%1: answer to \"%2\" dropped").arg(caller(), QString::fromStdString(command)));
+        setDelayedReply(true);
+        return {};
+    }
+    if (const int delay = m_server.answerDelay(command); delay > 0) {
+        setDelayedReply(true);
+        QDBusMessage reply = message().createReply(answer);
+        QDBusConnection conn = connection();
+        QTimer::singleShot(delay, &m_server, [conn, reply]() mutable { conn.send(reply); });
+        return {};
+    }
+    return answer;
+}
+
+bool R7700ServerObject::QueryInterface(const QString &iid)
+{
+    return m_server.queryInterface(iid);
+}
+
+bool R7700ServerObject::FindConnectionPoint(const QString &iid)
+{
+    return m_server.findConnectionPoint(iid);
+}
+
+uint R7700ServerObject::Advise(const QDBusObjectPath &sink)
+{
+    const uint cookie = m_server.advise(caller(), sink.path());
+    if (cookie == 0)
+        sendErrorReply(QLatin1String(kErrorInvalidArgs), QStringLiteral("Нет точки подключения для событий"));
+    return cookie;
+}
+
+bool R7700ServerObject::Unadvise(uint cookie)
+{
+    return m_server.unadvise(caller(), cookie);
+}
+
+uint R7700ControlObject::RaiseEvent(const QString &event, const QString &client)
+{
+    if (event.size() > R7700Server::kMaxRequestChars) {
+        sendErrorReply(QLatin1String(kErrorInvalidArgs), QStringLiteral("Слишком длинное событие"));
+        return 0;
+    }
+    return m_server.raiseEvent(event.toStdString(), client);
+}
+
+void R7700ControlObject::DelayAnswer(const QString &command, uint ms)
+{
+    m_server.setAnswerDelay(command.toStdString(), static_cast<int>(std::min<uint>(ms, 600000)));
+}
+
+void R7700ControlObject::DropAnswer(const QString &command, bool drop)
+{
+    m_server.setAnswerDropped(command.toStdString(), drop);
+}
+
+void R7700ControlObject::CloseServer()
+{
+    // After this call's reply: closing waits for the sinks, not for us.
+    QTimer::singleShot(0, &m_server, [server = &m_server] { server->closeServer(); });
+}
+
+QString R7700ControlObject::ListClients()
+{
+    return QString::fromStdString(m_server.listClients());
+}
+
+} // namespace sardon::sim

@@ -1,0 +1,125 @@
+// r7700sim: stands in for the R7700 workstation's automation server on the
+// D-Bus session bus, answering from an installation fixture.
+
+#include "installation_fixture.h"
+#include "r7700_server.h"
+
+#include "UIR7700Interfaces.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("r7700sim"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Stand-in for the R7700 workstation's automation server on the D-Bus session bus.\n"
+        "Clients start it through D-Bus activation or attach to it when it runs."));
+    cli.addHelpOption();
+    const QCommandLineOption fixtureOption(QStringLiteral("fixture"),
+                                           QStringLiteral("Installation fixture to answer from (default: the demo installation)."),
+                                           QStringLiteral("FILE"));
+    const QCommandLineOption classOption(QStringLiteral("class-id"),
+                                         QStringLiteral("Server class identifier to serve (default %1).")
+                                             .arg(QLatin1String(sardon::link::kR7700ServerClassId)),
+                                         QStringLiteral("GUID"));
+    const QCommandLineOption verbosityOption(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
+                                             QStringLiteral("0: problems only, 1: one line per call (default), 2: whole texts."),
+                                             QStringLiteral("LEVEL"), QStringLiteral("1"));
+    const QCommandLineOption noEventsOption(QStringLiteral("no-events"),
+                                            QStringLiteral("Offer no connection point for events (to try clients against such a server)."));
+    cli.addOptions({fixtureOption, classOption, verbosityOption, noEventsOption});
+    cli.process(app);
+
+    QString fixturePath = cli.value(fixtureOption);
+    if (fixturePath.isEmpty())
+        fixturePath = sardon::sim::InstallationFixture::defaultPath();
+    if (fixturePath.isEmpty()) {
+        std::fprintf(stderr, "r7700sim: no --fixture given and the demo installation was not found\n");
+        return 2;
+    }
+    QString error;
+    auto fixture = sardon::sim::InstallationFixture::load(fixturePath, &error);
+    if (!fixture) {
+        std::fprintf(stderr, "r7700sim: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    sardon::sim::ServerOptions options;
+    options.classId = cli.isSet(classOption) ? sardon::link::normalizedGuid(cli.value(classOption))
+                                             : QString::fromLatin1(sardon::link::kR7700ServerClassId);
+    if (options.classId.isEmpty()) {
+        std::fprintf(stderr, "r7700sim: --class-id is not a GUID\n");
+        return 2;
+    }
+    bool numeric = false;
+    options.verbosity = cli.value(verbosityOption).toInt(&numeric);
+    if (!numeric) {
+        std::fprintf(stderr, "r7700sim: --verbosity takes 0, 1 or 2\n");
+        return 2;
+    }
+    options.offersEvents = !cli.isSet(noEventsOption);
+
+    sardon::sim::R7700Server server(std::move(*fixture), options);
+    QObject::connect(&server, &sardon::sim::R7700Server::finished, &app, &QCoreApplication::quit);
+
+    // SIGTERM and SIGINT close the server the orderly way: CloseServer to
+    // every client first.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &server, [&server, notifier] {
+            char byte;
+            [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+            notifier->setEnabled(false);
+            server.log(1, QStringLiteral("signal received"));
+            server.closeServer();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!server.attach(bus, &error)) {
+        std::fprintf(stderr, "r7700sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    server.log(1, QStringLiteral("serving %1 as %2 from %3")
+                      .arg(options.classId, server.busName(), fixturePath));
+
+    // With its bus gone (the session ended) there is no one left to serve.
+    QTimer busCheck;
+    QObject::connect(&busCheck, &QTimer::timeout, &app, [&bus, &app] {
+        if (!bus.isConnected())
+            app.quit();
+    });
+    busCheck.start(1000);
+
+    return app.exec();
+}
