@@ -1,0 +1,159 @@
+#pragma once
+// Little-endian field-by-field access to the packed records of the graphic base
+// and the photo base. Records are never cast from memory: every field is read or
+// written explicitly, so the layout does not depend on the compiler's padding or
+// on the host's byte order.
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace sitedoc::io {
+
+// Reads from a borrowed byte range. A read past the end leaves the target at
+// zero, marks the reader failed and keeps it failed: a short file ends cleanly at
+// the first record that does not fit, and the caller checks ok() once per record.
+class ByteReader
+{
+public:
+    ByteReader(const char *data, std::size_t size) : m_data(data), m_size(size) {}
+    explicit ByteReader(const QByteArray &bytes)
+        : ByteReader(bytes.constData(), static_cast<std::size_t>(bytes.size())) {}
+
+    bool ok() const { return m_ok; }
+    std::size_t pos() const { return m_pos; }
+    std::size_t size() const { return m_size; }
+    std::size_t remaining() const { return m_ok ? m_size - m_pos : 0; }
+
+    // True when count records of recordSize bytes can still follow; used before
+    // sizing a list from a count found in the file.
+    bool fits(std::int64_t count, std::size_t recordSize) const
+    {
+        return count >= 0 && static_cast<std::uint64_t>(count) <= remaining() / (recordSize ? recordSize : 1);
+    }
+
+    void seek(std::size_t pos)
+    {
+        if (pos > m_size)
+            m_ok = false;
+        else
+            m_pos = pos;
+    }
+
+    // Marks the reader failed unless n bytes are left; returns the start of them.
+    const char *take(std::size_t n)
+    {
+        if (!m_ok || n > m_size - m_pos) {
+            m_ok = false;
+            return nullptr;
+        }
+        const char *p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+
+    void skip(std::size_t n) { take(n); }
+
+    std::uint8_t byte()
+    {
+        const char *p = take(1);
+        return p ? static_cast<std::uint8_t>(p[0]) : 0;
+    }
+
+    std::uint16_t word()
+    {
+        const char *p = take(2);
+        return p ? static_cast<std::uint16_t>(u8(p, 0) | (u8(p, 1) << 8)) : 0;
+    }
+
+    std::uint32_t uint32()
+    {
+        const char *p = take(4);
+        return p ? u32(p) : 0;
+    }
+
+    std::int32_t int32() { return static_cast<std::int32_t>(uint32()); }
+
+    double float64()
+    {
+        const char *p = take(8);
+        if (!p)
+            return 0.0;
+        const std::uint64_t bits = std::uint64_t(u32(p)) | (std::uint64_t(u32(p + 4)) << 32);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    // Fixed-size Windows-1251 text field, returned as UTF-8.
+    std::string text(std::size_t width);
+
+    // Raw bytes copied out (blocks kept whole).
+    template <std::size_t N>
+    void bytes(std::uint8_t (&out)[N])
+    {
+        const char *p = take(N);
+        if (p)
+            std::memcpy(out, p, N);
+        else
+            std::memset(out, 0, N);
+    }
+
+private:
+    static std::uint32_t u8(const char *p, int i) { return static_cast<std::uint8_t>(p[i]); }
+    static std::uint32_t u32(const char *p) { return u8(p, 0) | (u8(p, 1) << 8) | (u8(p, 2) << 16) | (u8(p, 3) << 24); }
+
+    const char *m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+// Appends little-endian fields to a growing buffer.
+class ByteWriter
+{
+public:
+    const QByteArray &data() const { return m_data; }
+    QByteArray &data() { return m_data; }
+    std::size_t size() const { return static_cast<std::size_t>(m_data.size()); }
+
+    void byte(std::uint8_t v) { m_data.append(static_cast<char>(v)); }
+    void word(std::uint16_t v)
+    {
+        byte(static_cast<std::uint8_t>(v));
+        byte(static_cast<std::uint8_t>(v >> 8));
+    }
+    void uint32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            byte(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void int32(std::int32_t v) { uint32(static_cast<std::uint32_t>(v)); }
+    void float64(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        uint32(static_cast<std::uint32_t>(bits));
+        uint32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    void zeros(std::size_t n) { m_data.append(static_cast<qsizetype>(n), '\0'); }
+    void raw(const void *p, std::size_t n) { m_data.append(static_cast<const char *>(p), static_cast<qsizetype>(n)); }
+    // Fixed-size text field: UTF-8 encoded to Windows-1251, cut and NUL-padded.
+    void text(std::string_view utf8, std::size_t width);
+
+    // Overwrites an int32 already written (counts known only later).
+    void patchInt32(std::size_t at, std::int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_data[static_cast<qsizetype>(at + i)] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
+    }
+
+private:
+    QByteArray m_data;
+};
+
+} // namespace sitedoc::io

@@ -1,0 +1,503 @@
+#include "graphic_base_loader.h"
+
+#include "byte_io.h"
+#include "gbase_layout.h"
+#include "plan_picture_loader.h"
+#include "text_codec.h"
+
+#include <QFile>
+#include <QDir>
+
+#include <algorithm>
+
+namespace sitedoc {
+
+using io::ByteReader;
+using namespace gbase;
+
+QString gbase::directoryPath(const QString &directory)
+{
+    return directory.isEmpty() || directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+}
+
+QString gbase::planFileName(char prefix, int planIndex, const char *extension)
+{
+    return QLatin1Char(prefix) + QString::number(planIndex + 1) + QLatin1String(extension);
+}
+
+namespace {
+
+// Reads a whole file opened read-only; false when it cannot be opened or read.
+bool readFile(const QString &path, QByteArray &out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    out = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+DevicePlace readDevicePlace(ByteReader &r)
+{
+    DevicePlace p;
+    p.kind = r.int32();
+    p.spare1 = r.int32();
+    p.x = r.int32();
+    p.y = r.int32();
+    p.originX = r.int32();
+    p.originY = r.int32();
+    p.width = r.int32();
+    p.height = r.int32();
+    p.spare2 = r.int32();
+    return p;
+}
+
+Rect16 readRect(ByteReader &r)
+{
+    Rect16 q;
+    q.x1 = r.int32();
+    q.y1 = r.int32();
+    q.x2 = r.int32();
+    q.y2 = r.int32();
+    return q;
+}
+
+// Reads `count` records with `read` and appends them, after checking that they
+// fit in what is left: a count larger than the file is a short file, never an
+// allocation of that size. Returns the 1-based (first, last) positions where they
+// landed: first = old size + 1, last = new size.
+template <typename List, typename ReadOne>
+bool appendRenumbered(ByteReader &r, List &list, std::int64_t count, std::size_t recordSize,
+                      std::int32_t &first, std::int32_t &last, ReadOne readOne)
+{
+    first = static_cast<std::int32_t>(list.size()) + 1;
+    if (count > 0) {
+        if (!r.fits(count, recordSize))
+            return false;
+        list.reserve(list.size() + static_cast<std::size_t>(count));
+        for (std::int64_t i = 0; i < count; ++i)
+            list.push_back(readOne(r));
+    }
+    last = static_cast<std::int32_t>(list.size());
+    return r.ok();
+}
+
+// A loop as stored in the zone section and in "y" files: LoopFileRec,
+// LoopPlaceRec and its detector marks. Appends the ShlRec to the plan.
+bool readLoop(ByteReader &r, TMapRec &plan, TMonShleifs &loop)
+{
+    loop.address = r.int32();
+    loop.loop = r.int32();
+    r.skip(101);
+    loop.text = r.text(kLoopTextWidth);
+
+    ShlRec place;
+    place.flag = r.byte();
+    r.skip(3);
+    place.value = r.int32();
+    place.firstMark = r.int32();
+    place.lastMark = r.int32();
+    place.anchorX = r.int32();
+    place.anchorY = r.int32();
+    if (!r.ok())
+        return false;
+    if (place.firstMark > 0) {
+        const std::int64_t count = std::int64_t(place.lastMark) - place.firstMark + 1;
+        const bool ok = appendRenumbered(r, plan.marks, count, kDetectorMarkSize, place.firstMark, place.lastMark,
+                                         [](ByteReader &in) {
+                                             DetectorMark m;
+                                             m.kind = in.byte();
+                                             m.x = in.int32();
+                                             m.y = in.int32();
+                                             return m;
+                                         });
+        if (!ok)
+            return false;
+    }
+    plan.loopPlaces.push_back(std::move(place));
+    return true;
+}
+
+bool readZone(ByteReader &r, TMapRec &plan)
+{
+    TMonObject zone;
+    zone.name = r.text(kZoneNameWidth);
+    r.skip(256);
+    const std::int32_t loopCount = r.int32();
+    zone.number = r.int32();
+
+    RazdRec outline;
+    r.skip(2);
+    outline.attribute = r.word();
+    outline.firstPoint = r.int32();
+    outline.lastPoint = r.int32();
+    outline.anchorX = r.int32();
+    outline.anchorY = r.int32();
+    r.skip(4);
+    outline.outlinePresent = r.byte();
+    r.skip(7);
+    if (!r.ok())
+        return false;
+    if (outline.firstPoint > 0) {
+        const std::int64_t count = std::int64_t(outline.lastPoint) - outline.firstPoint + 1;
+        if (!appendRenumbered(r, plan.points, count, kOutlinePointSize, outline.firstPoint, outline.lastPoint, readRect))
+            return false;
+    }
+
+    if (loopCount > 0) {
+        if (!r.fits(loopCount, kLoopFileRecSize + kLoopPlaceRecSize))
+            return false;
+        zone.loops.reserve(static_cast<std::size_t>(loopCount));
+    }
+    plan.zones.push_back(std::move(zone));
+    plan.zoneOutlines.push_back(std::move(outline));
+    TMonObject &stored = plan.zones.back();
+    for (std::int32_t k = 0; k < loopCount; ++k) {
+        TMonShleifs loop;
+        if (!readLoop(r, plan, loop))
+            return false;
+        stored.loops.push_back(std::move(loop));
+    }
+    return true;
+}
+
+bool readDevice(ByteReader &r, TMapRec &plan)
+{
+    TMonRSDevices device;
+    device.name = r.text(kDeviceNameWidth);
+    device.address = r.int32();
+    device.typeName = r.text(kDeviceTypeWidth);
+    device.version = r.text(kDeviceVersionWidth);
+    device.text = r.text(kDeviceTextWidth);
+    device.value1 = r.int32();
+    const std::int32_t readers = r.int32();
+    device.value2 = r.int32();
+    const std::int32_t placed = r.int32();
+    if (!r.ok())
+        return false;
+    device.readerCount = readers >= 1 && readers <= kMaxReaders ? readers : 0;
+    device.readers.resize(static_cast<std::size_t>(device.readerCount));
+    device.placementIndex = -1;
+    if (placed >= 0) {
+        const DevicePlace place = readDevicePlace(r);
+        if (!r.ok())
+            return false;
+        plan.devicePlaces.push_back(place);
+        device.placementIndex = static_cast<std::int32_t>(plan.devicePlaces.size()) - 1;
+    }
+    plan.devices.push_back(std::move(device));
+    return true;
+}
+
+TGGoPoly closedPolygon(const std::vector<OutlinePoint> &points, std::size_t first, std::size_t last)
+{
+    TGGoPoly poly;
+    poly.reserve(last - first + 2);
+    for (std::size_t i = first; i <= last; ++i)
+        poly.push_back({points[i].x1, points[i].y1});
+    poly.push_back(poly.front());
+    return poly;
+}
+
+bool readLink(ByteReader &r, TMapRec &plan)
+{
+    LabelObjRec link;
+    const std::int32_t target = r.int32();
+    r.skip(kLinkDroppedWidth);
+    link.rectCount = r.int32();
+    link.polygonFlag = r.byte();
+    link.polygonLength = r.int32();
+    link.itemCount = r.int32();
+    for (auto &v : link.values)
+        v = r.int32();
+    for (auto &b : link.block)
+        b = r.byte();
+    link.flag = r.byte();
+    if (!r.ok())
+        return false;
+
+    std::int32_t unusedFirst = 0, unusedLast = 0;
+    if (!appendRenumbered(r, link.rects, link.rectCount, 16, unusedFirst, unusedLast, readRect))
+        return false;
+    if (!appendRenumbered(r, link.items, link.itemCount, 16, unusedFirst, unusedLast, readRect))
+        return false;
+    if (link.polygonLength > 0) {
+        // The stored points are dropped: the polygon is rebuilt from the items.
+        if (!r.fits(link.polygonLength, kLinkPolygonPointSize))
+            return false;
+        r.skip(static_cast<std::size_t>(link.polygonLength) * kLinkPolygonPointSize);
+        if (!link.items.empty())
+            link.polygon = closedPolygon(link.items, 0, link.items.size() - 1);
+        link.polygonLength = static_cast<std::int32_t>(link.polygon.size());
+    }
+    plan.links.push_back(std::move(link));
+    plan.linkTargets.push_back(target);
+    return true;
+}
+
+void buildZonePolygons(TMapRec &plan)
+{
+    for (RazdRec &outline : plan.zoneOutlines) {
+        outline.polygon.clear();
+        if (!outline.outlinePresent || !outline.hasOutline()
+            || static_cast<std::size_t>(outline.lastPoint) > plan.points.size())
+            continue;
+        outline.polygon = closedPolygon(plan.points, static_cast<std::size_t>(outline.firstPoint - 1),
+                                        static_cast<std::size_t>(outline.lastPoint - 1));
+    }
+}
+
+LoopExtraItem readExtraItem(ByteReader &r)
+{
+    LoopExtraItem item;
+    for (auto &v : item.head)
+        v = r.int32();
+    item.caption = {r.int32(), r.int32()};
+    item.angle = r.int32();
+    for (auto &p : item.points)
+        p = {r.int32(), r.int32()};
+    for (auto &v : item.tail)
+        v = r.int32();
+    return item;
+}
+
+// One kind-18 entry at the reader's position; stored only when read whole.
+bool readRouteEntry(ByteReader &r, ShlRec &loop)
+{
+    r.skip(kExtDirEntrySize);
+    r.skip(kLoopFileRecSize);
+    ShlRec ext;
+    ext.extValue1 = r.int32();
+    ext.extValue2 = r.int32();
+    ext.caption = r.text(kExtCaptionWidth);
+    const std::int32_t textLength = r.int32();
+    const std::int32_t lastItem = r.int32();
+    ext.extValue3 = r.int32();
+    ext.extValue4 = r.int32();
+    ext.extValue5 = r.int32();
+    if (!r.ok())
+        return false;
+    if (textLength > 0) {
+        const char *text = r.take(static_cast<std::size_t>(textLength));
+        if (!text)
+            return false;
+        ext.extText = sardon::text::fromCp1251(std::string_view(text, static_cast<std::size_t>(textLength)));
+    }
+    if (lastItem >= 0) {
+        const std::int64_t count = std::int64_t(lastItem) + 1;
+        if (!r.fits(count, kLoopExtraItemSize))
+            return false;
+        ext.items.reserve(static_cast<std::size_t>(count));
+        for (std::int64_t i = 0; i < count; ++i)
+            ext.items.push_back(readExtraItem(r));
+    }
+    if (!r.ok())
+        return false;
+    loop.extValue1 = ext.extValue1;
+    loop.extValue2 = ext.extValue2;
+    loop.extValue3 = ext.extValue3;
+    loop.extValue4 = ext.extValue4;
+    loop.extValue5 = ext.extValue5;
+    loop.caption = std::move(ext.caption);
+    loop.extText = std::move(ext.extText);
+    loop.items = std::move(ext.items);
+    return true;
+}
+
+// The highest n of the "m" n ".dat" files in the directory, 0 when there is none.
+int highestPlanFile(const QString &dir)
+{
+    int highest = 0;
+    const QStringList names = QDir(dir).entryList({QStringLiteral("m*.dat")}, QDir::Files);
+    for (const QString &name : names) {
+        bool ok = false;
+        const int n = QStringView(name).mid(1, name.size() - 5).toInt(&ok);
+        if (ok && n > highest && name == planFileName('m', n - 1))
+            highest = n;
+    }
+    return highest;
+}
+
+} // namespace
+
+bool GraphicBaseLoader::readPlanFile(TMapRec &plan, const QByteArray &bytes, std::int32_t &outsideLoopCount)
+{
+    ByteReader r(bytes);
+    r.skip(32);
+    std::string name = r.text(kPlanNameWidth);
+    std::string description = r.text(kPlanTextWidth);
+    const std::int32_t number = r.int32();
+    std::string secondText = r.text(kPlanTextWidth);
+    const std::int32_t zoneCount = r.int32();
+    const std::int32_t deviceCount = r.int32();
+    const std::int32_t linkCount = r.int32();
+    r.skip(8);
+    outsideLoopCount = r.int32();
+    r.skip(228);
+    if (!r.ok())
+        return false;
+    plan.name = std::move(name);
+    plan.description = std::move(description);
+    plan.planNumber = number;
+    plan.secondText = std::move(secondText);
+
+    constexpr std::size_t kMinZone = kZoneFileRecSize + kZoneOutlineRecSize;
+    if (zoneCount > 0) {
+        if (!r.fits(zoneCount, kMinZone))
+            return false;
+        plan.zones.reserve(static_cast<std::size_t>(zoneCount));
+        plan.zoneOutlines.reserve(static_cast<std::size_t>(zoneCount));
+    }
+    for (std::int32_t z = 0; z < zoneCount; ++z)
+        if (!readZone(r, plan))
+            return false;
+
+    if (deviceCount > 0) {
+        if (!r.fits(deviceCount, kDeviceFileRecSize))
+            return false;
+        plan.devices.reserve(static_cast<std::size_t>(deviceCount));
+    }
+    for (std::int32_t d = 0; d < deviceCount; ++d)
+        if (!readDevice(r, plan))
+            return false;
+
+    if (linkCount > 0) {
+        if (!r.fits(linkCount, kLinkHeadSize))
+            return false;
+        plan.links.reserve(static_cast<std::size_t>(linkCount));
+        plan.linkTargets.reserve(static_cast<std::size_t>(linkCount));
+    }
+    for (std::int32_t l = 0; l < linkCount; ++l)
+        if (!readLink(r, plan))
+            return false;
+
+    buildZonePolygons(plan);
+    return true;
+}
+
+void GraphicBaseLoader::readReaderFile(TMapRec &plan, const QByteArray &bytes)
+{
+    ByteReader r(bytes);
+    r.skip(kHeaderSize);
+    const std::int32_t groups = r.int32();
+    for (std::int32_t g = 0; g < groups && r.ok(); ++g) {
+        const std::int32_t records = r.int32();
+        for (std::int32_t k = 0; k < records && r.ok(); ++k) {
+            const std::int32_t address = r.int32();
+            const std::int32_t number = r.int32();
+            const std::int32_t placed = r.int32();
+            ReaderSlot slot;
+            slot.value = r.int32();
+            slot.left = r.int32();
+            slot.right = r.int32();
+            slot.top = r.int32();
+            slot.bottom = r.int32();
+            r.skip(8);
+            const std::string typeName = r.text(kReaderTypeWidth);
+            r.skip(256);
+            if (placed < 0)
+                continue;
+            const DevicePlace place = readDevicePlace(r);
+            if (!r.ok())
+                return;
+            auto device = std::find_if(plan.devices.begin(), plan.devices.end(), [&](const TMonRSDevices &d) {
+                return d.typeName == typeName && d.address == address && number >= 1
+                       && static_cast<std::size_t>(number) <= d.readers.size();
+            });
+            if (device == plan.devices.end())
+                continue;
+            plan.devicePlaces.push_back(place);
+            slot.placementIndex = static_cast<std::int32_t>(plan.devicePlaces.size()) - 1;
+            slot.pointX = slot.left;
+            slot.pointY = slot.top;
+            device->readers[static_cast<std::size_t>(number - 1)] = slot;
+        }
+    }
+}
+
+void GraphicBaseLoader::readOutsideLoopFile(TMapRec &plan, const QByteArray &bytes, std::int32_t outsideLoopCount)
+{
+    ByteReader r(bytes);
+    if (r.fits(outsideLoopCount, kLoopFileRecSize + kLoopPlaceRecSize))
+        plan.outsideLoops.reserve(static_cast<std::size_t>(outsideLoopCount));
+    for (std::int32_t j = 0; j < outsideLoopCount; ++j) {
+        TMonShleifs loop;
+        if (!readLoop(r, plan, loop))
+            return;
+        plan.outsideLoops.push_back(std::move(loop));
+    }
+}
+
+void GraphicBaseLoader::readExtensionFile(TMapRec &plan, const QByteArray &bytes)
+{
+    ByteReader r(bytes);
+    const std::int64_t entries = std::min<std::int64_t>(r.int32(), static_cast<std::int64_t>(plan.loopPlaces.size()));
+    for (std::int64_t j = 0; j < entries && r.ok(); ++j) {
+        const std::uint32_t offset = r.uint32();
+        const std::int32_t kind = r.int32();
+        if (!r.ok() || kind != kExtKindRoute)
+            continue;
+        // The entry is read through its own cursor, so the directory position
+        // needs no restoring.
+        ByteReader entry(bytes);
+        entry.seek(offset);
+        if (!readRouteEntry(entry, plan.loopPlaces[static_cast<std::size_t>(j)]))
+            return;
+    }
+}
+
+void GraphicBaseLoader::LoadGraphicBaseIndex(PlanModel &model, const QString &directory, bool withPictures)
+{
+    const QString dir = directoryPath(directory);
+    QFile index(dir + QStringLiteral("ghbase.dat"));
+    if (index.open(QIODevice::ReadOnly)) {
+        // A short index still overwrites the bytes it holds: a file that reaches
+        // the plan count is loaded with that count.
+        const QByteArray head = index.read(kHeaderSize);
+        std::copy(head.begin(), head.end(), model.indexHeader.begin());
+    }
+    ByteReader header(reinterpret_cast<const char *>(model.indexHeader.data()), model.indexHeader.size());
+    header.seek(kHeaderPlanCountAt);
+    std::int32_t planCount = header.int32();
+
+    if (planCount <= 0) {
+        model.plans.clear();
+        return;
+    }
+    // A damaged count must not make millions of plans: the list ends one plan
+    // after the highest-numbered "m" file, where the plan data loading fails anyway.
+    planCount = static_cast<std::int32_t>(std::min<std::int64_t>(planCount, std::int64_t(highestPlanFile(dir)) + 1));
+
+    model.plans.clear();
+    model.plans.resize(static_cast<std::size_t>(planCount));
+    for (int i = 0; i < planCount; ++i)
+        model.plans[static_cast<std::size_t>(i)].picture = withPictures ? loadPlanPicture(dir, i) : blankPlanPicture();
+}
+
+GraphicBaseLoadResult GraphicBaseLoader::LoadPlanData(PlanModel &model, const QString &directory)
+{
+    const QString dir = directoryPath(directory);
+    GraphicBaseLoadResult result;
+    QByteArray bytes;
+    for (std::size_t i = 0; i < model.plans.size(); ++i) {
+        TMapRec &plan = model.plans[i];
+        const int n = static_cast<int>(i);
+        const QString planPath = dir + planFileName('m', n);
+        std::int32_t outsideLoopCount = 0;
+        if (!readFile(planPath, bytes) || !readPlanFile(plan, bytes, outsideLoopCount)) {
+            result.ok = false;
+            result.failedPlan = n;
+            result.error = QStringLiteral("LoadPlanData: Ошибка чтения файла ") + planPath;
+            return result;
+        }
+        if (readFile(dir + planFileName('e', n), bytes))
+            readReaderFile(plan, bytes);
+        if (readFile(dir + planFileName('y', n), bytes))
+            readOutsideLoopFile(plan, bytes, outsideLoopCount);
+        if (readFile(dir + planFileName('k', n), bytes))
+            readExtensionFile(plan, bytes);
+    }
+    return result;
+}
+
+} // namespace sitedoc

@@ -1,0 +1,113 @@
+#pragma once
+// The personnel photo base that sitedoc keeps next to the graphic base for the
+// photo role of its server link: "fotbase.dat" with the division records, and per
+// person a person record ("p"), its device entries ("d") and its key-holder
+// record ("o"). Only this system writes and reads these files.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sitedoc {
+
+inline constexpr std::size_t kPhotoHeaderSize = 220;
+inline constexpr std::size_t kDivisionRecordSize = 1956;
+inline constexpr std::size_t kPersonRecordSize = 1897;
+inline constexpr std::size_t kDeviceHeadSize = 92;
+inline constexpr std::size_t kDeviceEntrySize = 551;
+inline constexpr std::size_t kKeyHolderRecordSize = 4422;
+inline constexpr std::int32_t kPhotoBaseTag = 721518;
+inline constexpr std::int32_t kKeyExtraMarker = 0xBC614E;
+inline constexpr std::size_t kCodeMaxBytes = 40;
+
+struct PhotoBaseHeader
+{
+    std::int32_t baseId = 0;
+    std::int32_t counterHigh = 0;       // slot 1
+    std::int32_t counterMid = 0;        // slot 2
+    std::uint32_t counterLow = 0;       // slot 3
+    double saveTime = 0.0;              // days since 30.12.1899, local time
+    std::int32_t divisionCount = 0;
+    std::int32_t personCount = 0;
+};
+
+// The person's data; the meaning of the fields is the workstation's own, so they
+// are kept as texts and numbers in record order.
+struct TPeopleData
+{
+    static constexpr int kTextCount = 20;
+    std::array<std::string, kTextCount> texts;
+    std::array<std::int32_t, 3> numbers{};
+    std::string code;                   // hidden in the record, never stored in plain
+    // From the key-holder record.
+    std::array<std::string, 3> keyShortTexts;
+    std::array<std::string, 4> keyTexts;
+    std::array<std::int32_t, 6> keyNumbers{};
+    std::int32_t keyExtra = 0;          // kept only under its marker
+};
+
+struct TDevicePeople
+{
+    std::string name;
+    std::array<std::int32_t, 4> values{};
+    std::string text1;
+    std::string text2;
+};
+
+struct PhotoBaseError
+{
+    int code = 0;
+    QString text;
+};
+
+// Advances the save counter: slot 3 counts saves and carries into slot 2, slot 2
+// into slot 1; past the top all three restart at 1.
+void advanceSaveCounter(PhotoBaseHeader &header);
+
+// The 40-byte hiding of the person's code (bytes 1843..1892 of a person record).
+void hidePersonCode(char *record, const std::string &code);
+std::string revealPersonCode(const char *record);
+
+class PhotoBase
+{
+public:
+    PhotoBaseHeader header;
+
+    const PhotoBaseError &lastError() const { return m_error; }
+
+    // Reads "fotbase.dat"; when it cannot be read the division and person counts
+    // are 0 and false is returned.
+    bool readIndex(const QString &directory);
+    // Saves "fotbase.dat" with the next counter value and the current time. The
+    // counts are refreshed only when the save includes the person list.
+    // Division records are cut or padded to their size.
+    bool writeIndex(const QString &directory, const std::vector<QByteArray> &divisions, bool withPersons,
+                    std::int32_t personCount);
+
+    // Person n-1 is written to "p"/"d"/"o" n ".dat", or to directory + stem + ".p"
+    // (".d", ".o") when a stem is given. A stem naming another folder is refused.
+    bool writePerson(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem = {});
+    bool readPerson(const QString &directory, int personIndex, TPeopleData &person, const QString &stem = {});
+    bool writeDevices(const QString &directory, int personIndex, const std::vector<TDevicePeople> &devices,
+                      const QString &stem = {});
+    bool readDevices(const QString &directory, int personIndex, std::vector<TDevicePeople> &devices,
+                     const QString &stem = {});
+    bool writeKeyHolder(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem = {});
+    // A missing key-holder file is not an error: the person is left as it was.
+    bool readKeyHolder(const QString &directory, int personIndex, TPeopleData &person, const QString &stem = {});
+
+private:
+    bool fail(int code, const QString &text);
+    QString personFile(const QString &directory, char kind, int personIndex, const QString &stem) const;
+    bool writeRecord(const QString &path, const QByteArray &bytes, int createCode, int writeCode);
+    bool readRecord(const QString &path, std::size_t minSize, QByteArray &bytes, int openCode, int readCode);
+    void writeHead(char *record) const;
+
+    PhotoBaseError m_error;
+};
+
+} // namespace sitedoc

@@ -1,0 +1,76 @@
+// Fuzzes the graphic base loader over a whole base directory. The input is
+// split into files at the separator "@@": index, then "m", "e", "y", "k" of
+// plan 1 and the same of plan 2, then a plan picture given as a metafile and
+// one given as a bitmap. Missing parts are missing files.
+
+#include "gbase_test_support.h"
+#include "gbase_writer.h"
+#include "graphic_base_loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using namespace sitedoc;
+
+namespace {
+
+const char *const kFiles[] = {"ghbase.dat", "m1.dat", "e1.dat", "y1.dat", "k1.dat",
+                              "m2.dat", "e2.dat", "y2.dat", "k2.dat", "g1.emf", "g2.bmp"};
+const std::string kSeparator = "@@";
+
+std::string joinSample()
+{
+    const gen::BaseSpec base = testdata::sampleBase();
+    std::string out = gen::indexFile(2).toStdString();
+    for (const gen::PlanSpec &spec : base.plans) {
+        const TMapRec plan = gen::buildPlan(spec);
+        for (const QByteArray &bytes : {gen::planFile(plan), gen::readerFile(gen::readerGroups(plan)),
+                                        gen::outsideLoopFile(plan), gen::extensionFile(plan)})
+            out += kSeparator + bytes.toStdString();
+    }
+    return out;
+}
+
+QCoreApplication *app()
+{
+    static int argc = 1;
+    static char name[] = "fuzz-gbase";
+    static char *argv[] = {name, nullptr};
+    static auto *instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return instance;
+}
+
+} // namespace
+
+extern "C" size_t SardonFuzzSeedCount() { return 2; }
+extern "C" std::string SardonFuzzSeed(size_t index)
+{
+    return index == 0 ? joinSample() : gen::indexFile(1).toStdString() + kSeparator + "short";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    app();
+    static QTemporaryDir dir;
+    const std::string input(reinterpret_cast<const char *>(data), size);
+    const QString path = dir.path() + QLatin1Char('/');
+    std::size_t pos = 0;
+    for (const char *name : kFiles) {
+        QFile::remove(path + QLatin1String(name));
+        if (pos == std::string::npos)
+            continue;
+        const std::size_t end = input.find(kSeparator, pos);
+        const std::string part = input.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        testdata::writeBytes(path + QLatin1String(name), QByteArray::fromStdString(part));
+        pos = end == std::string::npos ? std::string::npos : end + kSeparator.size();
+    }
+    PlanModel model;
+    GraphicBaseLoader::LoadGraphicBaseIndex(model, path, true);
+    GraphicBaseLoader::LoadPlanData(model, path);
+    return 0;
+}

@@ -1,0 +1,32 @@
+// gbasegen DESCRIPTION.json OUTPUT_DIR: writes every file of a graphic base.
+
+#include "gbase_writer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    // Labels of bitmap pictures need fonts, never a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: gbasegen DESCRIPTION.json OUTPUT_DIR\n");
+        return 2;
+    }
+    QFile in(args[1]);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "gbasegen: cannot open %s\n", qPrintable(args[1]));
+        return 1;
+    }
+    QString error;
+    const auto base = sitedoc::gen::parseBaseDescription(in.readAll(), &error);
+    if (!base || !sitedoc::gen::GraphicBaseWriter::write(args[2], *base, &error)) {
+        std::fprintf(stderr, "gbasegen: %s: %s\n", qPrintable(args[1]), qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
