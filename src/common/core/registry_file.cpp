@@ -119,34 +119,35 @@ std::optional<QByteArray> parseHexBytes(QStringView list)
 
 // The value after "=": dword:HHHHHHHH, hex:HH,HH,..., a quoted text, or, as a
 // person editing the file by hand may write it, bare text up to the line end.
-std::optional<Value> parseValue(QStringView text, QString &error)
+// Empty error on success.
+QString parseValue(QStringView text, Value &value)
 {
     if (text.startsWith(u'"')) {
         qsizetype pos = 0;
         auto s = readQuoted(text, pos);
-        if (!s) {
-            error = QStringLiteral("неверная строка в кавычках");
-            return std::nullopt;
-        }
-        if (!text.sliced(pos).trimmed().isEmpty()) {
-            error = QStringLiteral("лишний текст после строки в кавычках");
-            return std::nullopt;
-        }
-        return Value(*s);
+        if (!s)
+            return QStringLiteral("неверная строка в кавычках");
+        if (!text.sliced(pos).trimmed().isEmpty())
+            return QStringLiteral("лишний текст после строки в кавычках");
+        value = std::move(*s);
+        return {};
     }
     if (text.startsWith(u"dword:", Qt::CaseInsensitive)) {
-        if (auto v = parseDword(text.sliced(6).trimmed()))
-            return Value(*v);
-        error = QStringLiteral("неверное 32-битное значение");
-        return std::nullopt;
+        const auto v = parseDword(text.sliced(6).trimmed());
+        if (!v)
+            return QStringLiteral("неверное 32-битное значение");
+        value = *v;
+        return {};
     }
     if (text.startsWith(u"hex:", Qt::CaseInsensitive)) {
-        if (auto v = parseHexBytes(text.sliced(4)))
-            return Value(*v);
-        error = QStringLiteral("неверные двоичные данные");
-        return std::nullopt;
+        auto v = parseHexBytes(text.sliced(4));
+        if (!v)
+            return QStringLiteral("неверные двоичные данные");
+        value = std::move(*v);
+        return {};
     }
-    return Value(text.toString());
+    value = text.toString();
+    return {};
 }
 
 } // namespace
@@ -293,11 +294,11 @@ ParseResult parseRegistryFile(QByteArrayView bytes)
                 return fail(lineNo, QStringLiteral("ожидалось имя=значение"));
             name = line.first(pos).trimmed().toString();
         }
-        QString error;
-        auto value = parseValue(line.sliced(pos + 1).trimmed(), error);
-        if (!value)
+        Value value;
+        const QString error = parseValue(line.sliced(pos + 1).trimmed(), value);
+        if (!error.isEmpty())
             return fail(lineNo, error);
-        section->set(name, std::move(*value));
+        section->set(name, std::move(value));
     }
     return result;
 }
