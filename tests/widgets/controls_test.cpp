@@ -202,6 +202,8 @@ class AboutWindow : public testing::Test
 protected:
     void SetUp() override
     {
+        // Never start a real browser or editor from a test.
+        qputenv("SARDON_NO_SHELL_OPEN", "1");
         savedCurrent = QDir::currentPath();
         ASSERT_TRUE(dir.isValid());
         QDir::setCurrent(dir.path());
