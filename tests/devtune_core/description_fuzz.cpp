@@ -29,9 +29,14 @@ void visit(const TDevNode &node)
         (void)view.Grid.ColumnWidths(640);
         (void)ReadCommand(node, flags);
     }
+    // Locating a row scans the node's children once per operator edit; a
+    // few rows per node cover it without making the run quadratic.
+    int rows = 0;
     for (const auto &child : node.Children()) {
-        (void)WriteValueCommand(node, child->Text(), "Да");
-        (void)WriteDefaultCommand(node, child->Text());
+        if (rows++ < 8) {
+            (void)WriteValueCommand(node, child->Text(), "Да");
+            (void)WriteDefaultCommand(node, child->Text());
+        }
         visit(*child);
     }
 }

@@ -205,3 +205,61 @@ TEST(DeviceDescriptionLoad, ZeroCountMakesNoInstances)
     ASSERT_EQ(device->Count(), 1);
     EXPECT_EQ(device->Item(0)->Text(), "Q");
 }
+
+TEST(DeviceTree, NameLookupsFollowInsertionsAndRemovals)
+{
+    TDevTree tree;
+    TDevNode *device = tree.AddDevice(std::make_unique<TDevice>(1, 0, "X"), icons::kOtherDevice);
+    device->DeleteChildren();
+    const auto bit = [](const char *name) {
+        return std::make_unique<TDevNode>(name, icons::kBit, std::make_unique<TBitParam>(name, "0"));
+    };
+    TDevNode *first = device->Append(bit("A"));
+    TDevNode *group = device->Append(
+        std::make_unique<TDevNode>("A", icons::kGroupCollapsed, std::make_unique<TGrupParams>("A")));
+    EXPECT_EQ(device->FindParamNode("A"), first);
+    EXPECT_EQ(device->FindGroup("A"), group) << "kinds do not shadow each other";
+    EXPECT_EQ(device->FindNumbered("A", 1), nullptr);
+
+    device->Append(bit("A"));
+    EXPECT_EQ(device->FindParamNode("A"), first) << "the first in tree order wins";
+    TDevNode *front = device->Insert(0, bit("A"));
+    EXPECT_EQ(device->FindParamNode("A"), front);
+
+    const int frontKey = front->Key();
+    device->Remove(front);
+    EXPECT_EQ(device->FindParamNode("A"), first);
+    EXPECT_EQ(tree.FindByKey(frontKey), nullptr);
+    EXPECT_GT(device->Append(bit("B"))->Key(), frontKey) << "keys are not reused";
+
+    const int deviceKey = device->Key();
+    tree.Clear();
+    EXPECT_EQ(tree.FindByKey(deviceKey), nullptr);
+    EXPECT_EQ(tree.FindDevice(1), nullptr);
+    EXPECT_EQ(tree.FindByKey(tree.Root().Key()), &tree.Root());
+}
+
+TEST(DeviceTree, PathsBelowRootAndDevice)
+{
+    TDevTree tree;
+    TDevNode *device = tree.AddDevice(std::make_unique<TDevice>(7, 0, "R7700"), icons::kConsole);
+    EXPECT_EQ(device->Text(), "Адрес : 7 Тип: R7700");
+    TDevNode *group = device->Append(
+        std::make_unique<TDevNode>("Шлейф 2", icons::kGroupCollapsed, std::make_unique<TNumberParam>("Шлейф", 2)));
+    TDevNode *param = group->Append(
+        std::make_unique<TDevNode>("Режим", icons::kBit, std::make_unique<TBitParam>("Режим", "0")));
+    EXPECT_EQ(NodePath(*param), "Адрес : 7 Тип: R7700.Шлейф 2.Режим");
+    EXPECT_EQ(NodePath(*param, true), "Шлейф 2.Режим");
+    EXPECT_EQ(NodePath(*device, true), "");
+    EXPECT_EQ(param->DeviceNode(), device);
+    EXPECT_EQ(tree.Root().DeviceNode(), nullptr);
+
+    // The key tree shows the same device without owning it.
+    {
+        TDevTree keys;
+        TDevNode *shared = keys.AddSharedDevice(*device->Device(), icons::kConsole);
+        EXPECT_EQ(shared->Device(), device->Device());
+        EXPECT_EQ(keys.FindDevice(7), shared);
+    }
+    EXPECT_EQ(device->Device()->Address, 7) << "still alive after the key tree is gone";
+}

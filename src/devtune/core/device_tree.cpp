@@ -44,7 +44,12 @@ TDevNode::TDevNode(std::string text, int imageIndex, std::unique_ptr<TDeviceObje
 }
 
 TDevNode::TDevNode(std::string text, int imageIndex, std::unique_ptr<TDevice> device)
-    : FText(std::move(text)), FImageIndex(imageIndex), FDevice(std::move(device))
+    : FText(std::move(text)), FImageIndex(imageIndex), FDevice(std::move(device)), FDeviceRef(FDevice.get())
+{
+}
+
+TDevNode::TDevNode(std::string text, int imageIndex, TDevice &sharedDevice)
+    : FText(std::move(text)), FImageIndex(imageIndex), FDeviceRef(&sharedDevice)
 {
 }
 
@@ -151,7 +156,7 @@ void TDevNode::unregisterSubtree()
 TDevNode *TDevNode::DeviceNode()
 {
     TDevNode *node = this;
-    while (node && !node->FDevice)
+    while (node && !node->FDeviceRef)
         node = node->FParent;
     return node;
 }
@@ -218,12 +223,21 @@ TDevTree::TDevTree()
     FRoot->registerSubtree(this);
 }
 
+TDevNode *TDevTree::appendDevice(std::unique_ptr<TDevNode> node)
+{
+    node->Append(std::make_unique<TDevNode>(std::string(), -1));
+    return FRoot->Append(std::move(node));
+}
+
 TDevNode *TDevTree::AddDevice(std::unique_ptr<TDevice> device, int imageIndex)
 {
     std::string text = DeviceNodeText(*device);
-    auto node = std::make_unique<TDevNode>(std::move(text), imageIndex, std::move(device));
-    node->Append(std::make_unique<TDevNode>(std::string(), -1));
-    return FRoot->Append(std::move(node));
+    return appendDevice(std::make_unique<TDevNode>(std::move(text), imageIndex, std::move(device)));
+}
+
+TDevNode *TDevTree::AddSharedDevice(TDevice &device, int imageIndex)
+{
+    return appendDevice(std::make_unique<TDevNode>(DeviceNodeText(device), imageIndex, device));
 }
 
 TDevNode *TDevTree::FindDevice(int address) const

@@ -36,6 +36,9 @@ class TDevNode
 public:
     TDevNode(std::string text, int imageIndex, std::unique_ptr<TDeviceObject> object = nullptr);
     TDevNode(std::string text, int imageIndex, std::unique_ptr<TDevice> device);
+    // A device node that shows a device owned by another tree's node (the
+    // key tree shows the configuration tree's devices).
+    TDevNode(std::string text, int imageIndex, TDevice &sharedDevice);
     ~TDevNode();
     TDevNode(const TDevNode &) = delete;
     TDevNode &operator=(const TDevNode &) = delete;
@@ -65,7 +68,7 @@ public:
     void DeleteChildren();
 
     // Data: a device node carries its TDevice, nodes below it a TDeviceObject.
-    TDevice *Device() const { return FDevice.get(); }
+    TDevice *Device() const { return FDeviceRef; }
     TDeviceObject *Object() const { return FObject.get(); }
     TParam *Param() const { return dynamic_cast<TParam *>(FObject.get()); }
     TGrupParams *Group() const { return dynamic_cast<TGrupParams *>(FObject.get()); }
@@ -98,6 +101,7 @@ private:
     TDevTree *FTree = nullptr;
     TDevNode *FParent = nullptr;
     std::unique_ptr<TDevice> FDevice;
+    TDevice *FDeviceRef = nullptr; // FDevice's or a shared one
     std::unique_ptr<TDeviceObject> FObject;
     std::vector<std::unique_ptr<TDevNode>> FChildren;
     mutable std::unique_ptr<std::unordered_map<std::string, TDevNode *>> FIndex;
@@ -117,12 +121,15 @@ public:
     // Appends a device node with an empty placeholder child, so that it
     // shows as expandable until its description is loaded.
     TDevNode *AddDevice(std::unique_ptr<TDevice> device, int imageIndex);
+    // The same for a device owned elsewhere, which must outlive the node.
+    TDevNode *AddSharedDevice(TDevice &device, int imageIndex);
     TDevNode *FindDevice(int address) const;
     TDevNode *FindByKey(int key) const;
     void Clear();
 
 private:
     friend class TDevNode;
+    TDevNode *appendDevice(std::unique_ptr<TDevNode> node);
     // Declared before the root: nodes leave the map while they are destroyed.
     std::unordered_map<int, TDevNode *> FByKey;
     int FNextKey = 1;
