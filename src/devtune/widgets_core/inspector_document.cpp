@@ -1,0 +1,102 @@
+#include "inspector_document.h"
+
+#include "USimpleXMLParser.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace devtune {
+
+namespace {
+
+QString Decoded(const std::string &raw) { return QString::fromStdString(UnescapeXML(raw)); }
+
+std::optional<qint64> Integer(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::uint32_t ToUnsigned(qint64 v)
+{
+    return std::uint32_t(std::clamp<qint64>(v, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace
+
+bool TInspectorDocument::Load(std::string_view text)
+{
+    FKey.clear();
+    FRows.clear();
+    TSimpleXMLParser xml;
+    if (!xml.Parse(text))
+        return false;
+    FKey = xml.Attribute("ключ");
+    const int count = xml.Count("/Параметр");
+    FRows.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "/Параметр[" + std::to_string(i) + "]";
+        if (!xml.Select(path))
+            break;
+        TInspectorRow row;
+        row.RawName = xml.Attribute("название");
+        row.Name = Decoded(row.RawName);
+        row.Kind = Decoded(xml.Attribute("тип"));
+        row.Value = Decoded(xml.Attribute("значение"));
+        row.Maximum = Decoded(xml.Attribute("максимум"));
+        row.Minimum = Decoded(xml.Attribute("минимум"));
+        row.Divisor = Decoded(xml.Attribute("делитель"));
+        row.Extension = Decoded(xml.Attribute("расширение"));
+        row.Filter = Decoded(xml.Attribute("фильтр"));
+        row.Folder = Decoded(xml.Attribute("каталог"));
+        row.Hint = Decoded(xml.Attribute("подсказка"));
+        row.Words = Decoded(xml.Attribute("слова"));
+        const int choices = xml.Count(path + "/*");
+        for (int j = 0; j < choices; ++j) {
+            if (xml.Select(path + "/*[" + std::to_string(j) + "]"))
+                row.Choices << QString::fromStdString(xml.InnerXML(false));
+        }
+        FRows.push_back(std::move(row));
+    }
+    return true;
+}
+
+const TInspectorRow &TInspectorDocument::Row(int index) const
+{
+    static const TInspectorRow kNone;
+    return index >= 0 && index < Count() ? FRows[std::size_t(index)] : kNone;
+}
+
+void TInspectorDocument::SetValue(int index, const QString &value)
+{
+    if (index >= 0 && index < Count())
+        FRows[std::size_t(index)].Value = value;
+}
+
+std::optional<TNumberRange> TInspectorDocument::NumberRange(const TInspectorRow &row, QString *error)
+{
+    TNumberRange range;
+    struct Field { const QString &text; std::uint32_t &target; };
+    for (const Field &f : {Field{row.Divisor, range.Divisor}, Field{row.Minimum, range.Minimum},
+                           Field{row.Maximum, range.Maximum}}) {
+        if (f.text.isEmpty())
+            continue;
+        const auto v = Integer(f.text);
+        if (!v) {
+            if (error)
+                *error = QStringLiteral("\"%1\" не является целым числом").arg(f.text);
+            return std::nullopt;
+        }
+        f.target = ToUnsigned(*v);
+    }
+    return range;
+}
+
+int TInspectorDocument::TextLimit(const TInspectorRow &row)
+{
+    const auto v = Integer(row.Maximum);
+    return v && *v > 0 ? int(std::min<qint64>(*v, std::numeric_limits<int>::max())) : 0;
+}
+
+} // namespace devtune
