@@ -18,8 +18,33 @@ void check(bool condition)
         std::abort();
 }
 
-// Walks every lookup shape callers use over what the tree holds, and checks
-// that remembered scans answer as a walk in a fresh parser would.
+struct Answer {
+    int count = 0;
+    bool found = false;
+    std::string tag;
+    std::string inner;
+    std::string attribute;
+};
+
+Answer ask(TXMLFormatter &f, const std::string &path)
+{
+    Answer a;
+    a.count = f.Count(path);
+    check(a.count >= 0);
+    a.found = f.Select(path);
+    check(a.found == (a.count > 0));
+    if (a.found) {
+        a.tag = f.TagName();
+        a.inner = f.InnerXML(false);
+        a.attribute = f.Attribute("имя");
+    }
+    f.SetCurrent(f.Root());
+    return a;
+}
+
+// Walks every lookup shape callers use over what the tree holds. A second
+// parser answers the same paths in reverse order: the remembered scans then
+// see different histories, and the answers must still agree.
 void exerciseLookups(TXMLFormatter &f, const std::string &doc, TSpaces spaces)
 {
     check(f.Count("/") == 1);
@@ -35,23 +60,19 @@ void exerciseLookups(TXMLFormatter &f, const std::string &doc, TSpaces spaces)
         paths.push_back("/" + name + "[" + std::to_string(i++) + "]/*[0]");
         paths.push_back(name + "[1]/" + name);
     }
-    for (const std::string &path : paths) {
-        TXMLFormatter fresh;
-        fresh.SetSpaces(spaces);
-        check(fresh.Parse(doc));
-        const int count = f.Count(path);
-        check(count == fresh.Count(path));
-        check(count >= 0);
-        const bool found = f.Select(path);
-        check(found == fresh.Select(path));
-        check(found == (count > 0));
-        if (found) {
-            check(f.TagName() == fresh.TagName());
-            check(f.InnerXML(false) == fresh.InnerXML(false));
-            f.Attribute("имя");
-        }
-        f.SetCurrent(f.Root());
+    std::vector<Answer> answers;
+    for (const std::string &path : paths)
+        answers.push_back(ask(f, path));
+    TXMLFormatter other;
+    other.SetSpaces(spaces);
+    check(other.Parse(doc));
+    for (std::size_t k = paths.size(); k-- > 0;) {
+        const Answer a = ask(other, paths[k]);
+        const Answer &b = answers[k];
+        check(a.count == b.count && a.found == b.found && a.tag == b.tag && a.inner == b.inner
+              && a.attribute == b.attribute);
     }
+
     const int children = f.Count("/*");
     for (int k = 0; k < children && k < 16; ++k)
         check(f.Select("/*[" + std::to_string(k) + "]"));
@@ -112,6 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return 0;
 }
 
+// The seed hook of the project's fuzz driver hands out std::string by design.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" std::size_t SardonFuzzSeedCount();
 extern "C" std::string SardonFuzzSeed(std::size_t index);
 

@@ -739,7 +739,9 @@ void TSimpleXMLNavigator::clearTree()
 bool TCustomXMLParser::Parse(std::string &&text)
 {
     clearTree();
-    m_decoded.clear();
+    // Released rather than cleared: it is reserved to the size of the text
+    // that needed it, and a large answer must not pin its size for good.
+    std::string().swap(m_decoded);
     m_text = std::move(text);
 
     Scanner scanner(m_text, m_spaces, m_decoded, m_nodes, m_attrs);
@@ -747,7 +749,7 @@ bool TCustomXMLParser::Parse(std::string &&text)
     m_position = scanner.position() + 1;
     if (root == TXMLNode::kNone) {
         clearTree();
-        m_decoded.clear();
+        std::string().swap(m_decoded);
         return false;
     }
     m_root = m_current = root;
