@@ -95,9 +95,14 @@ bool R7700Server::attach(const QDBusConnection &connection, QString *error)
     return true;
 }
 
+bool R7700Server::logs(int level) const
+{
+    return level <= m_options.verbosity;
+}
+
 void R7700Server::log(int level, const QString &text) const
 {
-    if (level <= m_options.verbosity)
+    if (logs(level))
         qInfo().noquote() << text;
 }
 
@@ -124,7 +129,8 @@ SimClient &R7700Server::clientFor(const QString &busName)
         it->second.busName = busName;
         if (m_watcher)
             m_watcher->addWatchedService(busName);
-        log(1, QStringLiteral("%1: new client").arg(busName));
+        if (logs(1))
+            log(1, QStringLiteral("%1: new client").arg(busName));
     }
     return it->second;
 }
@@ -140,7 +146,8 @@ void R7700Server::forgetClient(const QString &busName)
     for (const auto &sink : it->second.sinks)
         closes += static_cast<int>(std::count_if(sink.pending.begin(), sink.pending.end(),
                                                  [](const auto &p) { return p.close; }));
-    log(1, QStringLiteral("%1: client gone (%2)").arg(busName, QString::fromStdString(it->second.name)));
+    if (logs(1))
+        log(1, QStringLiteral("%1: client gone (%2)").arg(busName, QString::fromStdString(it->second.name)));
     m_clients.erase(it);
     for (int i = 0; i < closes; ++i)
         closeDone();
@@ -205,14 +212,17 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
     SimClient &client = clientFor(clientName);
     commandName->clear();
     if (text.size() > kMaxRequestChars) {
-        log(1, QStringLiteral("%1: request of %2 characters refused").arg(clientName).arg(text.size()));
+        if (logs(1))
+            log(1, QStringLiteral("%1: request of %2 characters refused").arg(clientName).arg(text.size()));
         return answer("Слишком длинный запрос");
     }
     TSimpleXMLParser parser;
-    const std::string bytes = text.toStdString();
-    log(2, QStringLiteral("%1 -> %2").arg(clientName, quoted(bytes)));
-    if (!parser.Parse(bytes) || parser.TagName() != "Команда" || !parser.Select("/Название")) {
-        log(1, QStringLiteral("%1: malformed request").arg(clientName));
+    std::string bytes = text.toStdString();
+    if (logs(2))
+        log(2, QStringLiteral("%1 -> %2").arg(clientName, quoted(bytes)));
+    if (!parser.Parse(std::move(bytes)) || parser.TagName() != "Команда" || !parser.Select("/Название")) {
+        if (logs(1))
+            log(1, QStringLiteral("%1: malformed request").arg(clientName));
         return answer("Неверный формат запроса");
     }
     const std::string name = parser.InnerXML(false);
@@ -229,8 +239,10 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
         CommandCall call{*this, client, parser, name};
         result = handler->second(call);
     }
-    log(1, QStringLiteral("%1 (%2): %3").arg(clientName, QString::fromStdString(client.name), QString::fromStdString(name)));
-    log(2, QStringLiteral("%1 <- %2").arg(clientName, quoted(result)));
+    if (logs(1))
+        log(1, QStringLiteral("%1 (%2): %3").arg(clientName, QString::fromStdString(client.name), QString::fromStdString(name)));
+    if (logs(2))
+        log(2, QStringLiteral("%1 <- %2").arg(clientName, quoted(result)));
     return result;
 }
 
@@ -247,7 +259,8 @@ bool R7700Server::setFilter(const QString &clientName, const QString &filter, QS
         return false;
     }
     client.events = MessageFilter::fromElement(parser);
-    log(1, QStringLiteral("%1 (%2): SetFilter").arg(clientName, QString::fromStdString(client.name)));
+    if (logs(1))
+        log(1, QStringLiteral("%1 (%2): SetFilter").arg(clientName, QString::fromStdString(client.name)));
     return true;
 }
 
@@ -290,7 +303,8 @@ uint R7700Server::advise(const QString &clientName, const QString &sinkPath)
     sink.cookie = m_nextCookie++;
     sink.path = sinkPath;
     client.sinks.push_back(std::move(sink));
-    log(1, QStringLiteral("%1: Advise %2 -> %3").arg(clientName, sinkPath).arg(client.sinks.back().cookie));
+    if (logs(1))
+        log(1, QStringLiteral("%1: Advise %2 -> %3").arg(clientName, sinkPath).arg(client.sinks.back().cookie));
     return client.sinks.back().cookie;
 }
 
@@ -304,7 +318,8 @@ bool R7700Server::unadvise(const QString &clientName, uint cookie)
     if (sink == sinks.end())
         return false;
     sinks.erase(sink);
-    log(1, QStringLiteral("%1: Unadvise %2").arg(clientName).arg(cookie));
+    if (logs(1))
+        log(1, QStringLiteral("%1: Unadvise %2").arg(clientName).arg(cookie));
     return true;
 }
 
@@ -328,8 +343,10 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
         if (sendEvent(client, text))
             ++queued;
     }
-    log(1, QStringLiteral("event to %1 of %2 clients").arg(queued).arg(m_clients.size()));
-    log(2, QStringLiteral("event: %1").arg(quoted(text)));
+    if (logs(1))
+        log(1, QStringLiteral("event to %1 of %2 clients").arg(queued).arg(m_clients.size()));
+    if (logs(2))
+        log(2, QStringLiteral("event: %1").arg(quoted(text)));
     return queued;
 }
 
@@ -348,7 +365,8 @@ void R7700Server::queue(SimClient &client, const QString &text)
 {
     for (auto &sink : client.sinks) {
         if (sink.pending.size() >= kMaxPendingEvents) {
-            log(0, QStringLiteral("%1: sink %2 does not keep up, event dropped").arg(client.busName).arg(sink.cookie));
+            if (logs(0))
+                log(0, QStringLiteral("%1: sink %2 does not keep up, event dropped").arg(client.busName).arg(sink.cookie));
             continue;
         }
         sink.pending.push_back({text, false});
@@ -380,7 +398,8 @@ void R7700Server::deliver(const QString &busName, uint cookie)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, busName, cookie, close](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         if (w->isError())
-            log(1, QStringLiteral("%1: sink %2: %3").arg(busName).arg(cookie).arg(w->error().message()));
+            if (logs(1))
+                log(1, QStringLiteral("%1: sink %2: %3").arg(busName).arg(cookie).arg(w->error().message()));
         if (close)
             closeDone();
         const auto c = m_clients.find(busName);
@@ -434,7 +453,8 @@ void R7700Server::closeServer()
     if (m_closing)
         return;
     m_closing = true;
-    log(1, QStringLiteral("closing: CloseServer to every sink"));
+    if (logs(1))
+        log(1, QStringLiteral("closing: CloseServer to every sink"));
     for (auto &[bus, client] : m_clients) {
         for (auto &sink : client.sinks) {
             sink.pending.push_back({QString(), true});

@@ -134,6 +134,9 @@ public:
     // A synchronous answer: <Результат описание="..">inner</Результат>.
     static std::string answer(std::string_view description, std::string_view inner = {});
 
+    // Whether a line of this level is written; callers test it before
+    // building an expensive line.
+    bool logs(int level) const;
     void log(int level, const QString &text) const;
 
 Q_SIGNALS:

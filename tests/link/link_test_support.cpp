@@ -1,6 +1,7 @@
 #include "link_test_support.h"
 
 #include "UIR7700Interfaces.h"
+#include "UR7700Client.h"
 #include "USimpleXMLParser.h"
 #include "wait_for.h"
 
@@ -32,6 +33,14 @@ QString fixturePath(const char *name)
 QString demoFixture()
 {
     return QStringLiteral(SARDON_SOURCE_DIR "/data/demo/installation.xml");
+}
+
+bool connectTo(TR7700Client &client, const QString &classId, bool autoReg)
+{
+    client.setClassID(classId);
+    client.setAutoReg(autoReg);
+    client.setActive(true);
+    return client.Active();
 }
 
 QVariant control(const QString &classId, const char *method, const QVariantList &args)

@@ -2,6 +2,10 @@
 // Servers for the link's tests, each under a class identifier of its own so
 // that tests running side by side on one bus never meet.
 
+namespace sardon::link {
+class TR7700Client;
+}
+
 #include <QMutex>
 #include <QObject>
 #include <QProcess>
@@ -18,6 +22,9 @@ namespace sardon::linktest {
 QString newClassId();
 QString fixturePath(const char *name); // tests/link/fixtures/<name>
 QString demoFixture();
+
+// Points the client at classId and activates it; true when it is active.
+bool connectTo(sardon::link::TR7700Client &client, const QString &classId, bool autoReg = true);
 
 // Calls a method of the server's control interface on the session bus and
 // returns the reply's first argument.

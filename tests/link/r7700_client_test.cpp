@@ -156,10 +156,7 @@ TEST(R7700Client, InactiveClientAnswersEmptyWithoutCallingTheServer)
 {
     FakeServer server;
     TR7700Client client;
-    client.setClassID(server.classId());
-    client.setAutoReg(false);
-    client.setActive(true);
-    ASSERT_TRUE(client.Active());
+    ASSERT_TRUE(connectTo(client, server.classId(), false));
     EXPECT_FALSE(client.FirstEvent().empty()); // the fake has one stored event
     client.setActive(false);
     ASSERT_FALSE(client.Active());
@@ -177,10 +174,7 @@ TEST(R7700Client, ClassIdAssignedWhileActiveIsIgnored)
 {
     FakeServer server;
     TR7700Client client;
-    client.setClassID(server.classId());
-    client.setAutoReg(false);
-    client.setActive(true);
-    ASSERT_TRUE(client.Active());
+    ASSERT_TRUE(connectTo(client, server.classId(), false));
     client.setClassID(newClassId());
     EXPECT_EQ(client.ClassID(), server.classId());
     client.setActive(false);
@@ -211,10 +205,7 @@ TEST(R7700Client, CloseServerIsActedOnAfterTheServersCallReturned)
 {
     FakeServer server;
     TR7700Client client;
-    client.setClassID(server.classId());
-    client.setAutoReg(false);
-    client.setActive(true);
-    ASSERT_TRUE(client.Active());
+    ASSERT_TRUE(connectTo(client, server.classId(), false));
 
     std::string answerInHandler;
     bool handled = false;
@@ -272,10 +263,7 @@ TEST(R7700Client, WrongRegistrationNumberIsRefusedAndTheClientStaysUnregistered)
     SimProcess sim;
     ASSERT_TRUE(sim.started()) << sim.output().toStdString();
     TR7700Client client;
-    client.setClassID(sim.classId());
-    client.setAutoReg(false);
-    client.setActive(true);
-    ASSERT_TRUE(client.Active());
+    ASSERT_TRUE(connectTo(client, sim.classId(), false));
     client.Request("<Команда><Название>Получить магическое число</Название><Данные/></Команда>");
     EXPECT_FALSE(client.Register(QStringLiteral("PLUGIN"), QStringLiteral("640917"), std::string(32, '0')));
     EXPECT_EQ(description(client.Request(kStatus)), "Клиент не зарегистрирован");
@@ -306,9 +294,7 @@ TEST(R7700Client, EventsArriveInOrderThroughTheClientsFilters)
     TR7700Client client;
     Recorder recorder;
     recorder.attach(client);
-    client.setClassID(sim.classId());
-    client.setActive(true);
-    ASSERT_TRUE(client.Active());
+    ASSERT_TRUE(connectTo(client, sim.classId()));
 
     // Before any filter every kind passes.
     std::vector<std::string> sent;
@@ -356,9 +342,7 @@ TEST(R7700Client, ServerClosingOrKilledIsNoticedAndTheLinkCanBeDropped)
         TR7700Client client;
         Recorder recorder;
         recorder.attach(client);
-        client.setClassID(sim.classId());
-        client.setActive(true);
-        ASSERT_TRUE(client.Active());
+        ASSERT_TRUE(connectTo(client, sim.classId()));
 
         ::kill(static_cast<pid_t>(sim.process().processId()), signal);
         ASSERT_TRUE(waitFor([&] { return recorder.closes > 0; }, 10000));
@@ -376,9 +360,7 @@ TEST(R7700Client, DroppedAnswerRaisesAnErrorAndADelayedOneArrives)
     SimProcess sim;
     ASSERT_TRUE(sim.started()) << sim.output().toStdString();
     TR7700Client client;
-    client.setClassID(sim.classId());
-    client.setActive(true);
-    ASSERT_TRUE(client.Active());
+    ASSERT_TRUE(connectTo(client, sim.classId()));
     client.setRequestTimeout(500);
 
     control(sim.classId(), "DropAnswer", {QStringLiteral("Запрос статуса"), true});

@@ -160,13 +160,9 @@ TEST(R7700Sim, BadRequestsOverTheBusLeaveOtherClientsServed)
     SimProcess sim;
     ASSERT_TRUE(sim.started()) << sim.output().toStdString();
     TR7700Client good;
-    good.setClassID(sim.classId());
-    good.setActive(true);
-    ASSERT_TRUE(good.Active());
+    ASSERT_TRUE(connectTo(good, sim.classId()));
     TR7700PublicClient bad;
-    bad.setClassID(sim.classId());
-    bad.setActive(true);
-    ASSERT_TRUE(bad.Active());
+    ASSERT_TRUE(connectTo(bad, sim.classId()));
 
     EXPECT_EQ(description(bad.Request(std::string(3 << 20, '<'))), "Слишком длинный запрос");
     EXPECT_EQ(description(bad.Request("<Команда>")), "Неверный формат запроса");

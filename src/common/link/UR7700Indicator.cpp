@@ -9,7 +9,7 @@ namespace sardon::link {
 namespace {
 
 // Two plugs and a spark that moves between them: frame i lights spark i.
-QPixmap drawFrame(int index, int side)
+QPixmap frameImage(int index, int side)
 {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -36,7 +36,7 @@ TR7700Indicator::TR7700Indicator(TR7700PublicClient *client, QWidget *parent)
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     for (int i = 0; i < kFrameCount; ++i)
-        m_frames[static_cast<std::size_t>(i)] = drawFrame(i, kSide - 4);
+        m_frames[static_cast<std::size_t>(i)] = frameImage(i, kSide - 4);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &TR7700Indicator::advanceFrame);
     if (client) {
