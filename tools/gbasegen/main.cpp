@@ -1,6 +1,10 @@
 // gbasegen DESCRIPTION.json OUTPUT_DIR: writes every file of a graphic base.
+// gbasegen --symbols OUTPUT_DIR: writes the symbol sheets.
 
 #include "gbase_writer.h"
+#include "plan_drawing.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -14,8 +18,15 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: gbasegen DESCRIPTION.json OUTPUT_DIR\n");
+        std::fprintf(stderr, "usage: gbasegen DESCRIPTION.json OUTPUT_DIR | gbasegen --symbols OUTPUT_DIR\n");
         return 2;
+    }
+    if (args[1] == QLatin1String("--symbols")) {
+        if (!QDir().mkpath(args[2]) || !sitedoc::gen::writeSymbolSheets(args[2])) {
+            std::fprintf(stderr, "gbasegen: cannot write the symbol sheets into %s\n", qPrintable(args[2]));
+            return 1;
+        }
+        return 0;
     }
     QFile in(args[1]);
     if (!in.open(QIODevice::ReadOnly)) {

@@ -144,4 +144,65 @@ bool writeBitmapPicture(const QString &path, const PictureSpec &picture)
     return image.save(path, "BMP");
 }
 
+namespace {
+
+// One detector symbol: the shape follows the kind, so that neighbouring kinds
+// are told apart on the plan.
+void drawDetector(QPainter &p, int x, int y, int cell, int kind, const QColor &colour)
+{
+    const QRect r(x + 1, y + 1, cell - 3, cell - 3);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(colour);
+    switch (kind % 4) {
+    case 0: p.drawEllipse(r); break;
+    case 1: p.drawRect(r); break;
+    case 2: p.drawPolygon(QPolygon({r.bottomLeft(), QPoint(r.center().x(), r.top()), r.bottomRight()})); break;
+    default: p.drawPolygon(QPolygon({QPoint(r.center().x(), r.top()), QPoint(r.right(), r.center().y()),
+                                     QPoint(r.center().x(), r.bottom()), QPoint(r.left(), r.center().y())}));
+    }
+}
+
+// Device cells: 20 x 20 (30 x 30 on the large sheet) boxes with a mark inside,
+// four state rows below each other.
+void drawDevices(QPainter &p, int top, int cell, int count)
+{
+    const QColor states[] = {QColor(230, 230, 230), QColor(0, 200, 0), QColor(255, 60, 60), QColor(255, 200, 0)};
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < count; ++i) {
+            const QRect r(i * cell, top + row * cell, cell - 1, cell - 1);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(states[row]);
+            p.drawRect(r);
+            p.setBrush(Qt::black);
+            p.drawEllipse(r.adjusted(cell / 3, cell / 3, -cell / 3, -cell / 3));
+        }
+}
+
+bool writeSheet(const QString &path, int width, int height, int cell, int colourRow, int deviceTop, int deviceCell)
+{
+    QImage sheet(width, height, QImage::Format_RGB888);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    // Rows of states above the colour-mode row, each in its own tint.
+    for (int row = 0; row * cell < colourRow; ++row) {
+        const QColor tint = QColor::fromHsv((row * 47) % 360, 160, 230);
+        for (int kind = 0; kind * cell < width; ++kind)
+            drawDetector(p, kind * cell, row * cell, cell, kind, tint);
+    }
+    for (int kind = 0; kind * cell < width; ++kind)
+        drawDetector(p, kind * cell, colourRow, cell, kind, QColor(255, 255, 255));
+    drawDevices(p, deviceTop, deviceCell, width / deviceCell);
+    p.end();
+    return sheet.save(path, "BMP");
+}
+
+} // namespace
+
+bool writeSymbolSheets(const QString &directory)
+{
+    const QString dir = directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+    return writeSheet(dir + QStringLiteral("sensors.bmp"), 1000, 180, 10, 80, 100, 20)
+           && writeSheet(dir + QStringLiteral("sens15.bmp"), 2400, 270, 15, 120, 150, 30);
+}
+
 } // namespace sitedoc::gen

@@ -113,6 +113,27 @@ private:
     bool m_ok = true;
 };
 
+// Fields of one record already known to lie whole in memory (taken from a
+// ByteReader with take()): the hot paths read a record's bounds once, then
+// its fields by offset.
+class RecordView
+{
+public:
+    explicit RecordView(const char *record) : m_p(record) {}
+    std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(m_p[at]); }
+    std::uint16_t word(std::size_t at) const { return static_cast<std::uint16_t>(byte(at) | (byte(at + 1) << 8)); }
+    std::uint32_t uint32(std::size_t at) const
+    {
+        return std::uint32_t(byte(at)) | (std::uint32_t(byte(at + 1)) << 8) | (std::uint32_t(byte(at + 2)) << 16)
+               | (std::uint32_t(byte(at + 3)) << 24);
+    }
+    std::int32_t int32(std::size_t at) const { return static_cast<std::int32_t>(uint32(at)); }
+    std::string text(std::size_t at, std::size_t width) const;
+
+private:
+    const char *m_p;
+};
+
 // Appends little-endian fields to a growing buffer.
 class ByteWriter
 {

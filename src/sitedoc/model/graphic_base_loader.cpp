@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <limits>
 
 namespace sitedoc {
 
@@ -27,14 +28,28 @@ QString gbase::planFileName(char prefix, int planIndex, const char *extension)
 
 namespace {
 
-// Reads a whole file opened read-only; false when it cannot be opened or read.
+// Reads a whole file opened read-only into out, reusing its storage; false when
+// it cannot be opened or read.
 bool readFile(const QString &path, QByteArray &out)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    out = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    const qint64 size = file.size();
+    if (size < 0 || size > std::numeric_limits<qsizetype>::max() / 2)
+        return false;
+    out.resize(static_cast<qsizetype>(size));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(out.data() + got, size - got);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    out.resize(static_cast<qsizetype>(got));
+    return true;
 }
 
 DevicePlace readDevicePlace(ByteReader &r)
@@ -74,7 +89,8 @@ bool appendRenumbered(ByteReader &r, List &list, std::int64_t count, std::size_t
     if (count > 0) {
         if (!r.fits(count, recordSize))
             return false;
-        list.reserve(list.size() + static_cast<std::size_t>(count));
+        // No reserve here: the lists grow over many small appends, and an exact
+        // reserve each time would copy them over and over.
         for (std::int64_t i = 0; i < count; ++i)
             list.push_back(readOne(r));
     }
@@ -86,35 +102,42 @@ bool appendRenumbered(ByteReader &r, List &list, std::int64_t count, std::size_t
 // LoopPlaceRec and its detector marks. Appends the ShlRec to the plan.
 bool readLoop(ByteReader &r, TMapRec &plan, TMonShleifs &loop)
 {
-    loop.address = r.int32();
-    loop.loop = r.int32();
-    r.skip(101);
-    loop.text = r.text(kLoopTextWidth);
-
-    ShlRec place;
-    place.flag = r.byte();
-    r.skip(3);
-    place.value = r.int32();
-    place.firstMark = r.int32();
-    place.lastMark = r.int32();
-    place.anchorX = r.int32();
-    place.anchorY = r.int32();
-    if (!r.ok())
+    const char *record = r.take(kLoopFileRecSize + kLoopPlaceRecSize);
+    if (!record)
         return false;
+    const io::RecordView v(record);
+    loop.address = v.int32(0);
+    loop.loop = v.int32(4);
+    loop.text = v.text(109, kLoopTextWidth);
+
+    // Filled in place: a loop placement is large, and plans hold thousands.
+    constexpr std::size_t at = kLoopFileRecSize;
+    ShlRec &place = plan.loopPlaces.emplace_back();
+    place.flag = v.byte(at);
+    place.value = v.int32(at + 4);
+    place.firstMark = v.int32(at + 8);
+    place.lastMark = v.int32(at + 12);
+    place.anchorX = v.int32(at + 16);
+    place.anchorY = v.int32(at + 20);
     if (place.firstMark > 0) {
         const std::int64_t count = std::int64_t(place.lastMark) - place.firstMark + 1;
-        const bool ok = appendRenumbered(r, plan.marks, count, kDetectorMarkSize, place.firstMark, place.lastMark,
-                                         [](ByteReader &in) {
-                                             DetectorMark m;
-                                             m.kind = in.byte();
-                                             m.x = in.int32();
-                                             m.y = in.int32();
-                                             return m;
-                                         });
-        if (!ok)
-            return false;
+        const std::size_t first = plan.marks.size();
+        place.firstMark = static_cast<std::int32_t>(first) + 1;
+        if (count > 0) {
+            if (!r.fits(count, kDetectorMarkSize)) {
+                plan.loopPlaces.pop_back();
+                return false;
+            }
+            const io::RecordView marks(r.take(static_cast<std::size_t>(count) * kDetectorMarkSize));
+            plan.marks.resize(first + static_cast<std::size_t>(count));
+            DetectorMark *out = plan.marks.data() + first;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+                const std::size_t m = i * kDetectorMarkSize;
+                out[i] = {marks.byte(m), marks.int32(m + 1), marks.int32(m + 5)};
+            }
+        }
+        place.lastMark = static_cast<std::int32_t>(plan.marks.size());
     }
-    plan.loopPlaces.push_back(std::move(place));
     return true;
 }
 
