@@ -33,12 +33,14 @@ bool TInspectorDocument::Load(std::string_view text)
     if (!xml.Parse(text))
         return false;
     FKey = xml.Attribute("ключ");
-    const int count = xml.Count("/Параметр");
-    FRows.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const std::string path = "/Параметр[" + std::to_string(i) + "]";
-        if (!xml.Select(path))
-            break;
+    // The rows are the "Параметр" children of the document element in order,
+    // as "/Параметр[i]" finds them; walked once rather than looked up by index
+    // from the root for every row.
+    const TXMLNode *root = xml.Root();
+    for (const TXMLNode *n = xml.FirstChildOf(root); n; n = xml.NextSiblingOf(n)) {
+        if (!n->IsElement() || n->text != "Параметр")
+            continue;
+        xml.SetCurrent(n);
         TInspectorRow row;
         row.RawName = xml.Attribute("название");
         row.Name = Decoded(row.RawName);
@@ -52,10 +54,11 @@ bool TInspectorDocument::Load(std::string_view text)
         row.Folder = Decoded(xml.Attribute("каталог"));
         row.Hint = Decoded(xml.Attribute("подсказка"));
         row.Words = Decoded(xml.Attribute("слова"));
-        const int choices = xml.Count(path + "/*");
-        for (int j = 0; j < choices; ++j) {
-            if (xml.Select(path + "/*[" + std::to_string(j) + "]"))
-                row.Choices << QString::fromStdString(xml.InnerXML(false));
+        for (const TXMLNode *choice = xml.FirstChildOf(n); choice; choice = xml.NextSiblingOf(choice)) {
+            if (!choice->IsElement())
+                continue;
+            xml.SetCurrent(choice);
+            row.Choices << QString::fromStdString(xml.InnerXML(false));
         }
         FRows.push_back(std::move(row));
     }
