@@ -106,8 +106,16 @@ TEST_F(AInspectorFixture, LoadsRowsAndNames)
     inspector->SetColumnWidth(5, 99); // ignored
     EXPECT_EQ(inspector->ColumnWidth(0), 120);
 
+    inspector->SetSelectedRow(3);
+    EXPECT_EQ(inspector->SelectedRow(), 3);
+    EXPECT_EQ(inspector->Editor(), nullptr);
+    inspector->SetSelectedRow(7);
+    EXPECT_EQ(inspector->SelectedRow(), -1);
+
+    inspector->SetSelectedRow(2);
     inspector->LoadXML(std::string_view("<Параметры><Параметр"));
     EXPECT_EQ(inspector->RowCount(), 0);
+    EXPECT_EQ(inspector->SelectedRow(), -1);
 }
 
 TEST_F(AInspectorFixture, EachKindOpensItsControl)

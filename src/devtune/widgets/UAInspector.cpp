@@ -213,6 +213,16 @@ void TAInspector::Select(int row)
     viewport()->update();
 }
 
+void TAInspector::SetSelectedRow(int row)
+{
+    if (row < 0 || row >= RowCount()) {
+        FSelected = -1;
+        viewport()->update();
+        return;
+    }
+    Select(row);
+}
+
 // --- painting --------------------------------------------------------------
 
 void TAInspector::paintEvent(QPaintEvent *)

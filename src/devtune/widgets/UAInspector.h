@@ -44,6 +44,9 @@ public:
     QString RowValue(int row) const { return FDocument.Row(row).Value; }
     const std::string &Key() const { return FDocument.Key(); }
     int SelectedRow() const { return FSelected; }
+    // Selects a row (scrolled into view) without opening its editor; a row
+    // outside the document clears the selection.
+    void SetSelectedRow(int row);
     int TopRow() const { return FTopRow; }
 
     void OpenEditor(int row);

@@ -12,7 +12,7 @@ std::pair<int, int> AutoAlignColumns(int w0, int w1, int usableWidth)
     const int usable = std::max(0, usableWidth);
     w0 = std::max(0, w0);
     w1 = std::max(0, w1);
-    if (w0 + w1 == 0)
+    if (w0 == 0 && w1 == 0)
         w0 = w1 = 1;
     const int first = int(qint64(usable) * w0 / (qint64(w0) + w1));
     const int second = std::max(0, usable - first - 1);
