@@ -161,8 +161,10 @@ TEST(R7700Sim, BadRequestsOverTheBusLeaveOtherClientsServed)
     ASSERT_TRUE(sim.started()) << sim.output().toStdString();
     TR7700Client good;
     ASSERT_TRUE(connectTo(good, sim.classId()));
-    TR7700PublicClient bad;
-    ASSERT_TRUE(connectTo(bad, sim.classId()));
+    TR7700PublicClient bad; // never registers
+    bad.setClassID(sim.classId());
+    bad.setActive(true);
+    ASSERT_TRUE(bad.Active());
 
     EXPECT_EQ(description(bad.Request(std::string(3 << 20, '<'))), "Слишком длинный запрос");
     EXPECT_EQ(description(bad.Request("<Команда>")), "Неверный формат запроса");
