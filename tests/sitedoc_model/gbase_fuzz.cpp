@@ -7,7 +7,7 @@
 #include "gbase_writer.h"
 #include "graphic_base_loader.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -36,13 +36,16 @@ std::string joinSample()
     return out;
 }
 
-QCoreApplication *app()
+// Metafile pictures may hold text, and fonts need a GUI application.
+void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "fuzz-gbase";
     static char *argv[] = {name, nullptr};
-    static auto *instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return instance;
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
 }
 
 } // namespace
@@ -55,7 +58,7 @@ extern "C" std::string SardonFuzzSeed(size_t index)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    app();
+    ensureApplication();
     static QTemporaryDir dir;
     const std::string input(reinterpret_cast<const char *>(data), size);
     const QString path = dir.path() + QLatin1Char('/');
