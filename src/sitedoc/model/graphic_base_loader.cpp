@@ -176,10 +176,10 @@ bool readZone(ByteReader &r, TMapRec &plan)
     plan.zoneOutlines.push_back(std::move(outline));
     TMonObject &stored = plan.zones.back();
     for (std::int32_t k = 0; k < loopCount; ++k) {
-        TMonShleifs loop;
-        if (!readLoop(r, plan, loop))
+        if (!readLoop(r, plan, stored.loops.emplace_back())) {
+            stored.loops.pop_back();
             return false;
-        stored.loops.push_back(std::move(loop));
+        }
     }
     return true;
 }
@@ -444,10 +444,10 @@ void GraphicBaseLoader::readOutsideLoopFile(TMapRec &plan, const QByteArray &byt
     if (r.fits(outsideLoopCount, kLoopFileRecSize + kLoopPlaceRecSize))
         plan.outsideLoops.reserve(static_cast<std::size_t>(outsideLoopCount));
     for (std::int32_t j = 0; j < outsideLoopCount; ++j) {
-        TMonShleifs loop;
-        if (!readLoop(r, plan, loop))
+        if (!readLoop(r, plan, plan.outsideLoops.emplace_back())) {
+            plan.outsideLoops.pop_back();
             return;
-        plan.outsideLoops.push_back(std::move(loop));
+        }
     }
 }
 
