@@ -2,6 +2,7 @@
 
 #include "USimpleXMLParser.h"
 #include "program_folders.h"
+#include "xml_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,21 +10,6 @@
 namespace sardon::sim {
 
 namespace {
-
-// The element the navigator stands on, serialised whole, so that a stored
-// event reads exactly like one the server raises.
-std::string outerXML(const TSimpleXMLParser &parser)
-{
-    const TXMLNode *element = parser.Current();
-    std::string out = "<" + std::string(element->text);
-    const TXMLAttr *attrs = parser.AttributesOf(element);
-    for (std::uint32_t i = 0; i < element->attrCount; ++i)
-        out += " " + std::string(attrs[i].name) + "=\"" + std::string(attrs[i].value) + "\"";
-    const std::string inner = parser.InnerXML(true);
-    if (inner.empty())
-        return out + "/>";
-    return out + ">" + inner + "</" + std::string(element->text) + ">";
-}
 
 std::vector<std::string> splitList(const std::string &text)
 {
@@ -75,8 +61,10 @@ std::optional<InstallationFixture> InstallationFixture::fromText(std::string tex
     const int events = parser.Count("/События/*");
     for (int i = 0; i < events; ++i) {
         parser.Select("/События/*[" + std::to_string(i) + "]");
-        fixture.storedEvents.push_back(outerXML(parser));
+        fixture.storedEvents.push_back(OuterXML(parser, parser.Current()));
     }
+    if (!fixture.devices.read(parser, error))
+        return std::nullopt;
     fixture.text = std::move(text);
     return fixture;
 }

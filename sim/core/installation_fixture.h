@@ -4,6 +4,8 @@
 // reads its own section of it; this class knows the sections the link needs
 // and keeps the whole text for the others.
 
+#include "device_catalog.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -29,6 +31,7 @@ struct InstallationFixture
     bool databaseLoaded = true;         // the workstation's database state at start
     std::vector<FixtureOperator> operators;
     std::vector<std::string> storedEvents; // the event database, oldest first
+    DeviceCatalog devices;              // devices, their descriptions and values, timings
     std::string text;                   // the whole fixture, for other sections
 
     // Parses a fixture text; on failure returns nothing and says why.

@@ -2,6 +2,7 @@
 
 #include "UIR7700Interfaces.h"
 #include "USimpleXMLParser.h"
+#include "device_service.h"
 #include "r7700_server_dbus.h"
 #include "registration_number.h"
 
@@ -51,6 +52,7 @@ R7700Server::R7700Server(InstallationFixture fixture, ServerOptions options, QOb
     if (m_options.classId.isEmpty())
         m_options.classId = QString::fromLatin1(kR7700ServerClassId);
     installBuiltinCommands();
+    m_devices = new DeviceService(*this, m_fixture.devices);
 }
 
 R7700Server::~R7700Server()
@@ -120,6 +122,12 @@ std::string R7700Server::answer(std::string_view description, std::string_view i
 void R7700Server::addCommand(const std::string &name, CommandHandler handler)
 {
     m_commands[name] = std::move(handler);
+}
+
+SimClient *R7700Server::findClient(const QString &busName)
+{
+    const auto it = m_clients.find(busName);
+    return it == m_clients.end() ? nullptr : &it->second;
 }
 
 SimClient &R7700Server::clientFor(const QString &busName)
@@ -194,6 +202,17 @@ void R7700Server::installBuiltinCommands()
     });
 
     addCommand("Получить информацию о завершении загрузки БД", [this](CommandCall &) {
+        // The workstation finishes loading its database a while after the
+        // first plug-in asks, and then tells everyone.
+        const int loadMs = m_fixture.devices.timing.databaseLoadMs;
+        if (!m_databaseLoaded && loadMs > 0 && !m_loadingScheduled) {
+            m_loadingScheduled = true;
+            QTimer::singleShot(loadMs, this, [this] {
+                m_loadingScheduled = false;
+                if (!m_databaseLoaded)
+                    raiseEvent("<БД операция=\"загрузка завершена\"/>");
+            });
+        }
         return answer(kDone, m_databaseLoaded ? "Загружена" : "Не загружена");
     });
 
@@ -327,9 +346,19 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
 {
     // The event database keeps events and state changes; answers, progress
     // and notices concern the moment only.
-    const std::string kind = MessageInfo::of(text).kind;
-    if (kind == "События" || kind == "Состояния")
+    const MessageInfo info = MessageInfo::of(text);
+    if (info.kind == "События" || info.kind == "Состояния")
         m_storedEvents.push_back(text);
+    if (info.kind == "БД") {
+        TSimpleXMLParser notice;
+        if (notice.Parse(text)) {
+            const std::string operation = notice.Attribute("операция");
+            if (operation == "очистка_конфигурации")
+                m_databaseLoaded = false;
+            else if (operation == "загрузка завершена")
+                m_databaseLoaded = true;
+        }
+    }
     if (m_storedEvents.size() > kMaxStoredEvents) {
         m_storedEvents.pop_front();
         for (auto &[bus, client] : m_clients)
@@ -340,7 +369,7 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
     for (auto &[bus, client] : m_clients) {
         if (!target.isEmpty() && target != bus && target.toStdString() != client.name)
             continue;
-        if (sendEvent(client, text))
+        if (sendEvent(client, text, info))
             ++queued;
     }
     if (logs(1))
@@ -352,9 +381,13 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
 
 bool R7700Server::sendEvent(SimClient &client, const std::string &text)
 {
+    return sendEvent(client, text, MessageInfo::of(text));
+}
+
+bool R7700Server::sendEvent(SimClient &client, const std::string &text, const MessageInfo &info)
+{
     if (!client.registered || client.sinks.empty() || m_closing)
         return false;
-    const MessageInfo info = MessageInfo::of(text);
     if (!client.messages.passes(info) || !client.events.passes(info))
         return false;
     queue(client, QString::fromStdString(text));
@@ -444,7 +477,8 @@ std::string R7700Server::listClients() const
     std::string out = "<Клиенты>";
     for (const auto &[bus, client] : m_clients)
         out += "<Клиент шина=\"" + bus.toStdString() + "\" имя=\"" + EscapeXML(client.name) + "\" зарегистрирован=\""
-            + (client.registered ? "да" : "нет") + "\" подписок=\"" + std::to_string(client.sinks.size()) + "\"/>";
+            + (client.registered ? "да" : "нет") + "\" подписок=\"" + std::to_string(client.sinks.size())
+            + "\" заданий=\"" + std::to_string(m_devices->runningTasks(bus)) + "\"/>";
     return out + "</Клиенты>";
 }
 

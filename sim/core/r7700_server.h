@@ -25,6 +25,7 @@ class TSimpleXMLParser;
 
 namespace sardon::sim {
 
+class DeviceService;
 class R7700Server;
 
 struct ServerOptions
@@ -100,6 +101,9 @@ public:
 
     // Adds or replaces the handler of a command name.
     void addCommand(const std::string &name, CommandHandler handler);
+    // The client of a bus name, if it is still connected.
+    SimClient *findClient(const QString &busName);
+    const DeviceService &devices() const { return *m_devices; }
 
     // --- the request interface, for the exported object ---
     std::string request(const QString &client, const QString &text, std::string *commandName);
@@ -116,9 +120,12 @@ public:
     // Stores the event (events and states only) and queues it for the registered clients it passes;
     // target empty = every client, else a client name or bus name. Returns
     // the number of clients it was queued for.
+    // A "БД" notice also sets the database state it announces.
     uint raiseEvent(const std::string &text, const QString &target = {});
+    bool databaseLoaded() const { return m_databaseLoaded; }
     // Queues an event for one client, through its filters.
     bool sendEvent(SimClient &client, const std::string &text);
+    bool sendEvent(SimClient &client, const std::string &text, const MessageInfo &info);
 
     // --- control ---
     void setAnswerDelay(const std::string &command, int ms);
@@ -162,6 +169,8 @@ private:
     std::map<std::string, bool, std::less<>> m_drops;
     std::deque<std::string> m_storedEvents;
     bool m_databaseLoaded = true;
+    bool m_loadingScheduled = false;
+    DeviceService *m_devices = nullptr; // child QObject
     uint m_nextCookie = 1;
     bool m_closing = false;
     int m_closesOutstanding = 0;

@@ -1,6 +1,7 @@
 #include "r7700_server_dbus.h"
 
 #include "UIR7700Interfaces.h"
+#include "USimpleXMLParser.h"
 #include "r7700_server.h"
 
 #include <QDBusConnection>
@@ -98,6 +99,15 @@ void R7700ControlObject::CloseServer()
 {
     // After this call's reply: closing waits for the sinks, not for us.
     QTimer::singleShot(0, &m_server, [server = &m_server] { server->closeServer(); });
+}
+
+uint R7700ControlObject::DatabaseNotice(const QString &operation)
+{
+    if (operation.size() > 256) {
+        sendErrorReply(QLatin1String(kErrorInvalidArgs), QStringLiteral("Слишком длинная операция"));
+        return 0;
+    }
+    return m_server.raiseEvent("<БД операция=\"" + EscapeXML(operation.toStdString()) + "\"/>");
 }
 
 QString R7700ControlObject::ListClients()

@@ -51,6 +51,9 @@ public Q_SLOTS:
     Q_SCRIPTABLE void DropAnswer(const QString &command, bool drop);
     Q_SCRIPTABLE void CloseServer();
     Q_SCRIPTABLE QString ListClients();
+    // A "БД" notice ("очистка_конфигурации", "загрузка завершена", ...) to
+    // every client; returns how many it was queued for.
+    Q_SCRIPTABLE uint DatabaseNotice(const QString &operation);
 
 private:
     R7700Server &m_server;
