@@ -1,5 +1,8 @@
 #include "UDevtune.h"
 
+#include "UAInspector.h"
+#include "UAbout.h"
+#include "UMenuSpeedButton.h"
 #include "UProgress.h"
 #include "UR7700Client.h"
 #include "USequrity.h"
@@ -7,8 +10,12 @@
 #include "UYSGrid.h"
 #include "devtune_commands.h"
 #include "devtune_icons.h"
+#include "config_commands.h"
+#include "device_description.h"
 #include "password_vault.h"
+#include "programming_change.h"
 #include "registry.h"
+#include "shell_open.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,6 +25,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,8 +57,14 @@ const QString kConnected = QStringLiteral("Соединение: есть");
 const QString kDisconnected = QStringLiteral("Соединение: отсутствует");
 
 // Pages of the right side.
-constexpr int InspectorPage = 0, GridPage = 1, DevJournalPage = 3;
+constexpr int InspectorPage = 0, GridPage = 1, BlankPage = 2, DevJournalPage = 3;
 constexpr int KeyInspectorPage = 0, KeyJournalPage = 2;
+
+const QString kDescriptionTitle = QStringLiteral("Запрос параметров конфигурации прибора");
+const QString kRefusalsTitle = QStringLiteral("Значения, не принятые параметрами");
+
+// The maker's site: the tool panel's last button and the about box.
+const QString kWebAddress = QStringLiteral("https://www.kavrel.ru");
 
 } // namespace
 
@@ -67,6 +81,12 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     m_client->setTemplate(QStringLiteral("VADOZADIV"));
     connect(m_client, &TR7700Client::OnXmlEvents, this, &TDevtuneForm::R7700ClientXmlEvents);
     connect(m_client, &TR7700Client::OnCloseServer, this, &TDevtuneForm::R7700ClientCloseServer);
+
+    // A settings file that cannot be read or written is the operator's to
+    // know about, not a line in a log nobody reads.
+    sardon::Registry::setProblemReporter([this](const QString &message) {
+        QMessageBox::warning(this, windowTitle(), message);
+    });
 
     // Start-up, step 1: the settings; missing values keep their defaults.
     {
@@ -120,7 +140,10 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     }, Qt::QueuedConnection);
 }
 
-TDevtuneForm::~TDevtuneForm() = default;
+TDevtuneForm::~TDevtuneForm()
+{
+    sardon::Registry::setProblemReporter({});
+}
 
 bool TDevtuneForm::Connected() const { return m_client->Active(); }
 
@@ -168,8 +191,10 @@ void TDevtuneForm::createActions()
     });
     m_describeAction->setCheckable(true);
 
-    m_refreshAction = make(QStringLiteral("Считать параметры из прибора  F5"), QKeySequence(Qt::Key_F5), [] {});
-    m_defValueAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6), [] {});
+    m_refreshAction = make(QStringLiteral("Считать параметры из прибора  F5"), QKeySequence(Qt::Key_F5),
+                           &TDevtuneForm::RefreshSpeedButtonClick);
+    m_defValueAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6),
+                            &TDevtuneForm::DefParamValueSpeedButtonClick);
     m_addKeyAction = make(QStringLiteral("Добавить ключ  F5"), QKeySequence(Qt::Key_F5), [] {});
     m_keyDefAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6), [] {});
     m_deleteKeysAction = make(QStringLiteral("Удалить все ключи из прибора  F7"), QKeySequence(Qt::Key_F7), [] {});
@@ -225,12 +250,11 @@ void TDevtuneForm::createMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
     help->addAction(QStringLiteral("Содержание"), this, [] {
-        const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/data/help/devtune/index.html");
-        if (qEnvironmentVariable("SARDON_NO_SHELL_OPEN") == QLatin1String("1"))
-            qInfo("help: %s", qPrintable(page));
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        sardon::widgets::shellOpen(QCoreApplication::applicationDirPath()
+                                   + QStringLiteral("/data/help/devtune/index.html"));
     });
+    help->addSeparator();
+    help->addAction(QStringLiteral("О программе..."), this, &TDevtuneForm::AboutMenuItemClick);
 }
 
 void TDevtuneForm::createToolPanel()
@@ -238,10 +262,13 @@ void TDevtuneForm::createToolPanel()
     m_toolPanel = addToolBar(QStringLiteral("Панель"));
     m_toolPanel->setMovable(false);
 
-    m_modeButton = new QToolButton(this);
-    m_modeButton->setDefaultAction(m_modeAction);
-    m_modeButton->setMenu(m_modeMenu);
-    m_modeButton->setPopupMode(QToolButton::MenuButtonPopup);
+    // The mode button is a speed button with its own drop-down of the two
+    // modes; its click toggles, its arrow chooses.
+    m_modeButton = new TMenuSpeedButton(this);
+    m_modeButton->SetFlat(true);
+    m_modeButton->SetPopUpMenu(m_modeMenu);
+    connect(m_modeButton, &TMenuSpeedButton::OnClick, m_modeAction, &QAction::trigger);
+    addAction(m_modeAction);   // Ctrl+F1 from anywhere in the window
     m_toolPanel->addWidget(m_modeButton);
     m_toolPanel->addSeparator();
     m_toolPanel->addAction(m_searchAction);
@@ -256,13 +283,7 @@ void TDevtuneForm::createToolPanel()
     auto *spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolPanel->addWidget(spacer);
-    QAction *web = m_toolPanel->addAction(QStringLiteral("Сайт"), this, [] {
-        const QUrl site(QStringLiteral("https://www.kavrel.ru"));
-        if (qEnvironmentVariable("SARDON_NO_SHELL_OPEN") == QLatin1String("1"))
-            qInfo("web site: %s", qPrintable(site.toString()));
-        else
-            QDesktopServices::openUrl(site);
-    });
+    QAction *web = m_toolPanel->addAction(QStringLiteral("Сайт"), this, [] { sardon::widgets::shellOpen(kWebAddress); });
     web->setToolTip(QStringLiteral("Сайт производителя"));
 
     const struct { QAction *action; QStyle::StandardPixmap icon; } icons[] = {
@@ -273,6 +294,7 @@ void TDevtuneForm::createToolPanel()
     };
     for (const auto &i : icons)
         i.action->setIcon(style()->standardIcon(i.icon));
+    m_modeButton->SetGlyph(m_modeAction->icon().pixmap(16, 16));
     for (QAction *a : {m_modeAction, m_searchAction, m_loadAction, m_sourceAction, m_viewAction, m_printAction,
                        m_exportAction}) {
         // The hint is the text with its key; the caption is set by applyDescribeButtons().
@@ -345,6 +367,8 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     auto *group = new QActionGroup(this);
     group->addAction(valuesButton);
     group->addAction(journalButton);
+    if (config)
+        m_devValuesPage = valuesButton;
     connect(valuesButton, &QAction::triggered, this, [this, pages, config] {
         pages->setCurrentIndex(config ? InspectorPage : KeyInspectorPage);
         config ? DevTreeViewChange() : KeyTreeViewChange();
@@ -359,11 +383,22 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     }
     rightLayout->addLayout(titleRow);
 
-    // The inspector page is filled by the parameter pages; until then a
-    // blank widget stands in its place.
-    pages->addWidget(new QWidget(pages));
+    auto *inspector = new devtune::TAInspector(pages);
+    inspector->SetAutoAligment(true);
+    inspector->SetHotHint(true);
+    pages->addWidget(inspector);
+    (config ? m_devInspector : m_keyInspector) = inspector;
     if (config) {
+        inspector->OnChangeValue = [this](const QString &key, const QString &name, const QString &value, bool &canExit) {
+            DevAInspectorChangeValue(key, name, value, canExit);
+        };
         m_devGrid = new TYSGrid(pages);
+        m_devGrid->SetHotHint(true);
+        m_devGrid->viewport()->installEventFilter(this);
+        m_devGrid->OnGetColumnName = [this](int col, QColor &color, QString &data) { GridGetColumnName(col, color, data); };
+        m_devGrid->OnGetCellData = [this](int row, int col, QColor &color, QString &data) {
+            GridGetCellData(row, col, color, data);
+        };
         pages->addWidget(m_devGrid);
     }
     pages->addWidget(new QWidget(pages));   // blank page
@@ -409,17 +444,20 @@ void TDevtuneForm::applyDescribeButtons()
         c.action->setIconText(QString::fromUtf8(c.caption));
     m_modeAction->setIconText(m_mode == Mode::Configuration ? QStringLiteral("Ключи") : QStringLiteral("Конфиг."));
     m_toolPanel->setToolButtonStyle(describe ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-    m_modeButton->setToolButtonStyle(m_toolPanel->toolButtonStyle());
     m_toolPanel->setFixedHeight(describe ? 46 : 30);
     for (QToolButton *b : m_toolPanel->findChildren<QToolButton *>()) {
         if (describe) {
             b->setMinimumSize(54, 39);
-            b->setMaximumSize(b == m_modeButton ? 80 : 66, 39);
+            b->setMaximumSize(66, 39);
         } else {
             b->setMinimumSize(23, 23);
-            b->setMaximumSize(b == m_modeButton ? 40 : 23, 23);
+            b->setMaximumSize(23, 23);
         }
     }
+    m_modeButton->SetCaption(describe ? m_modeAction->iconText() : QString());
+    m_modeButton->SetLayout(describe ? TButtonLayout::blGlyphTop : TButtonLayout::blGlyphLeft);
+    const int arrow = TMenuSpeedButton::kArrowWidth;
+    m_modeButton->setFixedSize(describe ? QSize(54 + arrow, 39) : QSize(23 + arrow, 23));
 }
 
 void TDevtuneForm::applyViewFont()
@@ -583,11 +621,25 @@ bool TDevtuneForm::requestAndWait(const std::string &command, const QString &tit
 
 void TDevtuneForm::clearTrees()
 {
-    m_devTree->clear();
-    m_keyTree->clear();
+    // The views hold pointers into the tree: empty them first.
+    resetDevView();
+    m_keyInspector->LoadXML(std::string_view("<Параметры />"));
+    {
+        QSignalBlocker blockDev(m_devTree), blockKey(m_keyTree);
+        m_devTree->clear();
+        m_keyTree->clear();
+    }
     m_devices.Clear();
     m_devTree->setEnabled(true);
-    showNodePath();
+    DevTreeViewChange();
+}
+
+void TDevtuneForm::resetDevView()
+{
+    m_view = devtune::TNodeView{};
+    m_devGrid->SetRowCount(0);
+    m_devGrid->SetColCount(0);
+    m_devInspector->LoadXML(std::string_view("<Параметры />"));
 }
 
 void TDevtuneForm::ensureRoots()
@@ -691,25 +743,169 @@ void TDevtuneForm::DevTreeViewExpanding(QTreeWidgetItem *item)
     const bool isDeviceItem = item && item->data(0, kDeviceAddressRole).isValid();
     if (isDeviceItem && device && !device->ParamsLoaded) {
         // Refused until the description has arrived; its answer expands it.
-        QSignalBlocker block(m_devTree);
-        item->setExpanded(false);
-        requestAndWait(cmd::DeviceParamsQuery(device->Address), QStringLiteral("Запрос параметров конфигурации прибора"));
+        {
+            QSignalBlocker block(m_devTree);
+            item->setExpanded(false);
+        }
+        if (Connected())
+            requestAndWait(cmd::DeviceParamsQuery(device->Address), kDescriptionTitle);
         return;
     }
-    if (item && !isDeviceItem && item->parent())
+    devtune::TDevNode *node = nodeOfItem(item);
+    if (node && node->IsGroupLike()) {
+        node->SetExpanded(true);
+        node->SetImageIndex(devtune::icons::kGroupExpanded);
         item->setIcon(0, devtune::icons::icon(devtune::icons::kGroupExpanded));
+    }
 }
 
 void TDevtuneForm::DevTreeViewCollapsed(QTreeWidgetItem *item)
 {
-    if (item && item->parent() && !item->data(0, kDeviceAddressRole).isValid() && item->childCount() > 0)
+    devtune::TDevNode *node = nodeOfItem(item);
+    if (node && node->IsGroupLike()) {
+        node->SetExpanded(false);
+        node->SetImageIndex(devtune::icons::kGroupCollapsed);
         item->setIcon(0, devtune::icons::icon(devtune::icons::kGroupCollapsed));
+    }
 }
 
 void TDevtuneForm::DevTreeViewChange()
 {
     showNodePath();
+    ShowDevNode();
     updateCommandState();
+}
+
+QTreeWidgetItem *TDevtuneForm::deviceItem(QTreeWidget *tree, int address) const
+{
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->data(0, kDeviceAddressRole).toInt() == address)
+            return root->child(i);
+    return nullptr;
+}
+
+void TDevtuneForm::addNodeItems(QTreeWidgetItem *item, const devtune::TDevNode &node)
+{
+    for (const auto &child : node.Children()) {
+        auto *childItem = new QTreeWidgetItem(item, {qs(child->Text())});
+        childItem->setIcon(0, devtune::icons::icon(child->ImageIndex()));
+        childItem->setData(0, kNodeKeyRole, child->Key());
+        addNodeItems(childItem, *child);
+    }
+}
+
+void TDevtuneForm::mirrorDeviceItems(const devtune::TDevNode &deviceNode)
+{
+    QTreeWidgetItem *item = deviceItem(m_devTree, deviceNode.Device()->Address);
+    if (!item)
+        return;
+    const bool wasCurrent = m_devTree->currentItem() && deviceOfItem(m_devTree->currentItem()) == deviceNode.Device();
+    QSignalBlocker block(m_devTree);
+    m_devTree->setUpdatesEnabled(false);
+    if (wasCurrent)
+        m_devTree->setCurrentItem(item);
+    qDeleteAll(item->takeChildren());
+    addNodeItems(item, deviceNode);
+    item->setExpanded(deviceNode.Expanded());
+    m_devTree->setUpdatesEnabled(true);
+}
+
+TDevtuneForm::DevPage TDevtuneForm::CurrentDevPage() const
+{
+    switch (m_devPages->currentIndex()) {
+    case GridPage: return DevPage::Grid;
+    case BlankPage: return DevPage::Blank;
+    case DevJournalPage: return DevPage::Journal;
+    default: return DevPage::Inspector;
+    }
+}
+
+QString TDevtuneForm::NodePathTitle() const { return m_devTitle->text(); }
+
+void TDevtuneForm::ShowDevNode(bool keepInspectorRow)
+{
+    if (!m_devInspector)
+        return;   // still building the window
+    const int row = keepInspectorRow ? m_devInspector->SelectedRow() : -1;
+    const devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
+    m_view = devtune::NodeDocument(node, m_settings.flags);
+    const bool onValuesPage = !m_devValuesPage || m_devValuesPage->isChecked();
+
+    if (m_view.Page == devtune::TRightPage::Grid) {
+        m_devInspector->LoadXML(std::string_view("<Параметры />"));
+        m_devGrid->SetColCount(m_view.Grid.ColCount());
+        m_devGrid->SetRowCount(m_view.Grid.RowCount());
+    } else {
+        m_devGrid->SetRowCount(0);
+        m_devGrid->SetColCount(0);
+        m_devInspector->LoadXML(std::string_view(m_view.Document));
+        // Two columns that leave a gap or spill over are split evenly.
+        const int client = m_devInspector->viewport()->width();
+        if (m_devInspector->ColumnWidth(0) + m_devInspector->ColumnWidth(1) != client) {
+            m_devInspector->SetColumnWidth(0, (client - 1) / 2);
+            m_devInspector->SetColumnWidth(1, (client - 1) / 2);
+        }
+        selectInspectorRow(m_devInspector, row < 0 ? 0 : row);
+    }
+    if (onValuesPage) {
+        switch (m_view.Page) {
+        case devtune::TRightPage::Inspector: m_devPages->setCurrentIndex(InspectorPage); break;
+        case devtune::TRightPage::Grid: m_devPages->setCurrentIndex(GridPage); break;
+        case devtune::TRightPage::Blank: m_devPages->setCurrentIndex(BlankPage); break;
+        }
+    }
+    if (m_view.Page == devtune::TRightPage::Grid)
+        fitGridColumns();
+    m_defValueAction->setEnabled(Connected() && onValuesPage && m_view.DefaultEnabled);
+}
+
+void TDevtuneForm::fitGridColumns()
+{
+    // Widths follow the grid's width, so they are set once it is on screen
+    // and again whenever it is resized.
+    if (m_view.Page != devtune::TRightPage::Grid)
+        return;
+    const std::vector<int> widths = m_view.Grid.ColumnWidths(m_devGrid->viewport()->width());
+    for (int col = 0; col < int(widths.size()) && col < m_devGrid->ColCount(); ++col)
+        m_devGrid->SetColWidth(col, widths[col]);
+    m_devGrid->viewport()->update();
+}
+
+bool TDevtuneForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_devGrid && watched == m_devGrid->viewport() && event->type() == QEvent::Resize)
+        fitGridColumns();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TDevtuneForm::selectInspectorRow(devtune::TAInspector *inspector, int row)
+{
+    // The inspector selects rows from its keys; Home then Down walks to the row.
+    if (inspector->RowCount() == 0)
+        return;
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(inspector, &home);
+    for (int i = 0; i < row && i + 1 < inspector->RowCount(); ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(inspector, &down);
+    }
+}
+
+void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
+{
+    const devtune::TGridText text = m_view.Grid.ColumnName(col);
+    data = qs(text.Text);
+    if (text.Grey)
+        color = Qt::gray;
+}
+
+void TDevtuneForm::GridGetCellData(int row, int col, QColor &color, QString &data)
+{
+    const devtune::TGridText text = m_view.Grid.CellData(row, col, m_settings.has(devtune::YesAsPlus));
+    data = qs(text.Text);
+    if (text.Grey)
+        color = Qt::gray;
 }
 
 void TDevtuneForm::KeyTreeViewChange()
@@ -721,10 +917,12 @@ void TDevtuneForm::KeyTreeViewChange()
 void TDevtuneForm::updateCommandState()
 {
     QTreeWidget *tree = m_mode == Mode::Configuration ? m_devTree : m_keyTree;
-    const bool deviceSelected = Connected() && deviceOfItem(tree->currentItem()) != nullptr;
+    QTreeWidgetItem *current = tree->currentItem();
+    const bool deviceNode = Connected() && current && current->data(0, kDeviceAddressRole).isValid();
     for (QAction *a : m_commandActions)
-        a->setEnabled(deviceSelected);
-    m_refreshAction->setEnabled(deviceSelected);
+        a->setEnabled(deviceNode);
+    // Reading works on every node below the root.
+    m_refreshAction->setEnabled(Connected() && deviceOfItem(m_devTree->currentItem()) != nullptr);
 }
 
 void TDevtuneForm::showNodePath()
@@ -759,6 +957,9 @@ void TDevtuneForm::SetMode(Mode mode, bool byUser)
     m_keysModeAction->setChecked(!config);
     m_modeAction->setToolTip(config ? QStringLiteral("Показать ключи  Ctrl-F1") : QStringLiteral("Показать конфигурацию  Ctrl-F1"));
     m_modeAction->setIconText(config ? QStringLiteral("Ключи") : QStringLiteral("Конфиг."));
+    m_modeButton->setToolTip(m_modeAction->toolTip());
+    if (m_settings.has(devtune::DescribeButtons))
+        m_modeButton->SetCaption(m_modeAction->iconText());
     if (!config) {
         m_printAction->setEnabled(false);
         m_exportAction->setEnabled(false);
@@ -820,9 +1021,14 @@ void TDevtuneForm::R7700ClientXmlEvents(const std::string &events)
         else if (kind == "БД")
             handleDatabase();
     } catch (const std::exception &e) {
-        // A value the model refuses must not leave a wait open for ever.
+        // A description or value the model refuses must not leave a wait
+        // open for ever. The box comes after the server's call has returned,
+        // so the workstation is not held up while the operator reads it.
         m_progress->Finish(QString());
-        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+        const QString message = QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(this, [this, message] {
+            QMessageBox::critical(this, windowTitle(), message);
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -903,16 +1109,127 @@ void TDevtuneForm::ConnectedDevicesFound()
     m_keyTree->topLevelItem(0)->setExpanded(true);
 }
 
-// The entry points below belong to the device pages (parameters, keys,
-// commands, journal); the shell only routes to them.
-void TDevtuneForm::DeviceParamsAnswer() {}
-void TDevtuneForm::ProgressiveReadAnswer(bool) {}
+void TDevtuneForm::DeviceParamsAnswer()
+{
+    devtune::TDevNode *node = devtune::LoadDescriptionAnswer(m_devices, SimpleXMLParser);
+    if (!node)
+        return;
+    mirrorDeviceItems(*node);
+    DevTreeViewChange();
+}
+
+void TDevtuneForm::ProgressiveReadAnswer(bool final)
+{
+    if (!final) {
+        // Values show in the tree's objects at once; the right side follows
+        // with the final answer.
+        noteRefusals(devtune::ApplyReadProgress(m_devices, SimpleXMLParser).Result.Errors);
+        return;
+    }
+    m_devTree->setUpdatesEnabled(false);
+    const devtune::TReadApplied applied = devtune::ApplyReadAnswer(m_devices, SimpleXMLParser);
+    noteRefusals(applied.Result.Errors);
+    if (applied.DeviceNode)
+        ShowDevNode(true);
+    m_devTree->setUpdatesEnabled(true);
+}
+
+// The write's answer only ends the wait: the value the tree holds changes
+// with the workstation's "Программирование" event, so that it always shows
+// what the device reported, not what was asked of it.
 void TDevtuneForm::WriteParamAnswer() {}
+
+// The entry points below belong to device commands and keys; the shell only
+// routes to them.
 void TDevtuneForm::ChangeAddressAnswer() {}
 void TDevtuneForm::KeyFormatAnswer() {}
 void TDevtuneForm::KeysReadAnswer() {}
-void TDevtuneForm::JournalEvent(const QString &) {}
 void TDevtuneForm::KeyCodeEvent(const QString &) {}
+
+void TDevtuneForm::JournalEvent(const QString &name)
+{
+    // The journal's own records come with its page; here the live change
+    // reaches the values it names.
+    if (name != QStringLiteral("Программирование") || !Connected())
+        return;
+    int address = 0;
+    if (SimpleXMLParser.Select("/Данные/Прибор"))
+        address = QString::fromStdString(SimpleXMLParser.Attribute("адрес")).toInt();
+    if (!SimpleXMLParser.Select("/Источник"))
+        return;
+    const std::string change = SimpleXMLParser.InnerXML(false);
+    const devtune::TProgrammingChange applied = devtune::ApplyProgrammingChange(m_devices, address, change);
+    if (!applied.Error.empty()) {
+        noteRefusals({devtune::TApplyError{change, {}, applied.Error}});
+        if (!m_progress->IsWaiting())
+            QMetaObject::invokeMethod(this, &TDevtuneForm::showRefusals, Qt::QueuedConnection);
+    }
+    const devtune::TDevNode *shown = nodeOfItem(m_devTree->currentItem());
+    if (m_mode == Mode::Configuration && shown
+        && std::find(applied.Walked.begin(), applied.Walked.end(), shown) != applied.Walked.end())
+        ShowDevNode(true);
+}
+
+void TDevtuneForm::noteRefusals(const std::vector<devtune::TApplyError> &errors)
+{
+    m_refusals.insert(m_refusals.end(), errors.begin(), errors.end());
+}
+
+void TDevtuneForm::showRefusals()
+{
+    if (m_refusals.empty())
+        return;
+    const QString text = qs(devtune::ErrorsText(m_refusals));
+    m_refusals.clear();
+    QMessageBox::warning(this, kRefusalsTitle, text);
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing configuration
+
+void TDevtuneForm::RefreshSpeedButtonClick()
+{
+    const devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
+    if (!Connected() || !node)
+        return;
+    const std::optional<std::string> command = devtune::ReadCommand(*node, m_settings.flags);
+    if (!command)
+        return;
+    m_refusals.clear();
+    requestAndWait(*command, qs(devtune::kReadCommandName));
+    showRefusals();
+}
+
+void TDevtuneForm::DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &)
+{
+    const devtune::TDevNode *node = m_devices.FindByKey(key.toInt());
+    if (!Connected() || !node)
+        return;
+    const auto command = devtune::WriteValueCommand(*node, name.toStdString(), value.toStdString());
+    if (command)
+        requestAndWait(*command, qs(devtune::kWriteCommandName));
+    showRefusals();
+}
+
+void TDevtuneForm::DefParamValueSpeedButtonClick()
+{
+    const int row = m_devInspector->SelectedRow();
+    const devtune::TDevNode *node = m_devices.FindByKey(QString::fromStdString(m_devInspector->Key()).toInt());
+    if (!Connected() || row < 0 || !node)
+        return;
+    const auto command = devtune::WriteDefaultCommand(*node, m_devInspector->RowName(row).toStdString());
+    if (command)
+        requestAndWait(*command, qs(devtune::kWriteCommandName));
+    showRefusals();
+}
+
+void TDevtuneForm::AboutMenuItemClick()
+{
+    const TAboutInfo info{devtune::icons::icon(devtune::icons::kRoot).pixmap(48, 48), devtune::kMenuName, kWebAddress,
+                          TProgramVersion::FromString(QStringLiteral(SARDON_PROGRAM_VERSION))};
+    TAbout about(info, this);
+    about.exec();
+}
 
 // ---------------------------------------------------------------------------
 

@@ -6,11 +6,14 @@
 #include "USimpleXMLParser.h"
 #include "devtune_settings.h"
 #include "device_tree.h"
+#include "node_document.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -23,6 +26,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TProgressForm;
 class TSequrityForm;
+class TMenuSpeedButton;
 class TSettingsForm;
 class TYSGrid;
 
@@ -32,6 +36,8 @@ class TR7700Client;
 
 namespace devtune {
 class PasswordVault;
+class TAInspector;
+struct TApplyError;
 }
 
 class TDevtuneForm : public QMainWindow
@@ -58,6 +64,15 @@ public:
     sardon::link::TR7700Client *R7700Client() const { return m_client; }
     const devtune::DevtuneSettings &Settings() const { return m_settings; }
     const devtune::TDevTree &DevTree() const { return m_devices; }
+    devtune::TAInspector *DevAInspector() const { return m_devInspector; }
+    TYSGrid *DevYSGrid() const { return m_devGrid; }
+    TMenuSpeedButton *DevKeySpeedButton() const { return m_modeButton; }
+    // Which page the configuration side shows.
+    enum class DevPage { Inspector, Grid, Blank, Journal };
+    DevPage CurrentDevPage() const;
+    QString NodePathTitle() const;
+    QAction *RefreshAction() const { return m_refreshAction; }
+    QAction *DefParamValueAction() const { return m_defValueAction; }
 
 public slots:
     void JoinMenuItemClick();          // connect / disconnect (F4)
@@ -65,10 +80,14 @@ public slots:
     void LoadSpeedButtonClick();       // devices from the workstation database (Ctrl+F3)
     void SetMode(Mode mode, bool byUser = false);
     void ShowSettings(int page);
+    void RefreshSpeedButtonClick();        // read the selected node's parameters (F5)
+    void DefParamValueSpeedButtonClick();  // write the selected row's default (F6)
+    void AboutMenuItemClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void R7700ClientXmlEvents(const std::string &events);
@@ -77,6 +96,7 @@ private slots:
     void KeyTreeViewChange();
     void DevTreeViewExpanding(QTreeWidgetItem *item);
     void DevTreeViewCollapsed(QTreeWidgetItem *item);
+    void DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit);
 
 private:
     // Building the window.
@@ -129,6 +149,23 @@ private:
     devtune::TDevice *deviceOfItem(const QTreeWidgetItem *item) const;
     void showNodePath();
     void updateCommandState();
+    // Mirrors a device node's subtree into its tree item (replacing what the
+    // item held).
+    void mirrorDeviceItems(const devtune::TDevNode &deviceNode);
+    void addNodeItems(QTreeWidgetItem *item, const devtune::TDevNode &node);
+    QTreeWidgetItem *deviceItem(QTreeWidget *tree, int address) const;
+    // Shows the selected configuration node on the right side; keeps the
+    // inspector row selected when asked to.
+    void ShowDevNode(bool keepInspectorRow = false);
+    void selectInspectorRow(devtune::TAInspector *inspector, int row);
+    void fitGridColumns();
+    void resetDevView();
+    void GridGetColumnName(int col, QColor &color, QString &data);
+    void GridGetCellData(int row, int col, QColor &color, QString &data);
+    // Values of an answer that their parameters refused: gathered while a
+    // wait runs, shown once after it ended.
+    void noteRefusals(const std::vector<devtune::TApplyError> &errors);
+    void showRefusals();
 
     devtune::DevtuneSettings m_settings;
     QString m_registryFile;
@@ -136,6 +173,8 @@ private:
     bool m_keyringWarned = false;
 
     TSimpleXMLParser SimpleXMLParser;
+    devtune::TNodeView m_view;             // what the configuration side shows now
+    std::vector<devtune::TApplyError> m_refusals;
     sardon::link::TR7700Client *m_client;
     devtune::TDevTree m_devices;
     bool m_databaseLoaded = false;
@@ -146,7 +185,7 @@ private:
     TSequrityForm *m_sequrityForm;
 
     QToolBar *m_toolPanel = nullptr;
-    QToolButton *m_modeButton = nullptr;
+    TMenuSpeedButton *m_modeButton = nullptr;
     QMenu *m_modeMenu = nullptr;
     QAction *m_joinAction = nullptr;
     QAction *m_modeAction = nullptr;
@@ -180,6 +219,9 @@ private:
     QStackedWidget *m_devPages = nullptr;
     QStackedWidget *m_keyPages = nullptr;
     TYSGrid *m_devGrid = nullptr;
+    devtune::TAInspector *m_devInspector = nullptr;
+    devtune::TAInspector *m_keyInspector = nullptr;
+    QAction *m_devValuesPage = nullptr;    // "Текущее значение параметров"
     TYSGrid *m_devHistoryGrid = nullptr;
     TYSGrid *m_keyHistoryGrid = nullptr;
     QLabel *m_statusPanel = nullptr;

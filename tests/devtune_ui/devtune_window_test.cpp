@@ -1,0 +1,458 @@
+// devtune's main window against a workstation on the test's private bus:
+// connecting, rights, device lists, database notices, waits and their
+// cancelling, and the configuration pages (description, reading, writing,
+// live changes).
+
+#include "UAInspector.h"
+#include "UDevtune.h"
+#include "UProgress.h"
+#include "UR7700Client.h"
+#include "USequrity.h"
+#include "UYSGrid.h"
+#include "registry.h"
+#include "wait_for.h"
+#include "workstation_stub.h"
+#include "qt_printers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using devtune::testing::StubOptions;
+using devtune::testing::WorkstationStub;
+using sardon::testing::waitFor;
+
+namespace {
+
+// Acts on the next modal dialog of type T once it is up (the window opens
+// its dialogs with exec(), so the test's code runs from a timer inside
+// that loop).
+template <typename T>
+void whenModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (T *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+struct Login
+{
+    QString login;
+    QString password;
+    std::uint32_t flags = 0x70;
+};
+
+class DevtuneWindowTest : public ::testing::Test
+{
+protected:
+    // A settings file of its own per test; the password goes where an older
+    // version left it, as no keyring is reachable here.
+    QString registryWith(const Login &l)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("registry.ini"));
+        sardon::Registry registry(path);
+        sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, true);
+        key.writeString(QStringLiteral("Login"), l.login);
+        key.writeString(QStringLiteral("PassWord"), l.password);
+        key.writeInteger(QStringLiteral("Flags"), qint32(l.flags));
+        registry.sync();
+        return path;
+    }
+
+    std::unique_ptr<TDevtuneForm> window(const WorkstationStub &stub, const Login &l)
+    {
+        auto form = std::make_unique<TDevtuneForm>(registryWith(l));
+        form->R7700Client()->setClassID(stub.classId());
+        form->resize(900, 600);
+        form->show();
+        return form;
+    }
+
+    std::unique_ptr<TDevtuneForm> connected(const WorkstationStub &stub)
+    {
+        auto form = window(stub, {devtune::testing::kOperator, devtune::testing::kOperatorPassword});
+        form->JoinMenuItemClick();
+        return form;
+    }
+
+    static QTreeWidgetItem *deviceItem(QTreeWidget *tree, int index)
+    {
+        return tree->topLevelItem(0) ? tree->topLevelItem(0)->child(index) : nullptr;
+    }
+
+    static QTreeWidgetItem *childByText(QTreeWidgetItem *item, const QString &text)
+    {
+        for (int i = 0; item && i < item->childCount(); ++i)
+            if (item->child(i)->text(0) == text)
+                return item->child(i);
+        return nullptr;
+    }
+
+    // Expands device 1 and waits for its description.
+    static QTreeWidgetItem *expandDevice1(TDevtuneForm &form)
+    {
+        QTreeWidgetItem *device = deviceItem(form.DevTreeView(), 0);
+        device->setExpanded(true);
+        waitFor([&] { return device->childCount() > 1; }, 5000);
+        return device;
+    }
+
+    static int rowNamed(const devtune::TAInspector &inspector, const QString &name)
+    {
+        for (int row = 0; row < inspector.RowCount(); ++row)
+            if (inspector.RowName(row) == name)
+                return row;
+        return -1;
+    }
+
+    void SetUp() override
+    {
+        qputenv("SARDON_NO_KEYRING", "1");
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DevtuneWindowTest, SecurityDialogAsksForAMissingLoginAndItsCancelLeavesNoError)
+{
+    const struct {
+        bool autoConnect;
+        bool cancel;
+    } cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+    WorkstationStub stub;
+    ASSERT_TRUE(stub.attached());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "auto " << c.autoConnect << " cancel " << c.cancel);
+        bool asked = false;
+        whenModal<TSequrityForm>([&](TSequrityForm *dialog) {
+            asked = true;
+            if (c.cancel) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChildren<QLineEdit *>().at(0)->setText(devtune::testing::kOperator);
+            dialog->findChildren<QLineEdit *>().at(1)->setText(devtune::testing::kOperatorPassword);
+            dialog->accept();
+        });
+        auto form = window(stub, {{}, {}, c.autoConnect ? 0x72u : 0x70u});
+        if (!c.autoConnect)
+            QTimer::singleShot(0, form.get(), &TDevtuneForm::JoinMenuItemClick);
+        ASSERT_TRUE(waitFor([&] { return asked; }, 5000));
+        if (c.cancel) {
+            // No error box follows, and the program stays disconnected.
+            waitFor([] { return false; }, 200);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_FALSE(form->Connected());
+            EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: отсутствует"));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return form->DevTreeView()->topLevelItemCount() == 1; }, 5000));
+            EXPECT_TRUE(form->Connected());
+            EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: есть"));
+        }
+    }
+}
+
+TEST_F(DevtuneWindowTest, RefusedRightsShowTheirBoxAndDropTheLink)
+{
+    WorkstationStub stub;
+    QString caption, text;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        caption = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    auto form = window(stub, {devtune::testing::kViewer, devtune::testing::kViewerPassword});
+    form->JoinMenuItemClick();
+    EXPECT_EQ(caption, QStringLiteral("Недостаточно прав для конфигурирования"));
+    EXPECT_EQ(text, QStringLiteral("В качестве пароля для подключения задайте главный пароль пульта"));
+    EXPECT_FALSE(form->Connected());
+    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);
+}
+
+TEST_F(DevtuneWindowTest, BothDeviceListShapesFillBothTrees)
+{
+    for (const bool underConsole : {false, true}) {
+        SCOPED_TRACE(underConsole ? "Приборы/Пульт" : "Приборы");
+        WorkstationStub stub(StubOptions{.listUnderConsole = underConsole});
+        auto form = connected(stub);
+        ASSERT_TRUE(form->Connected());
+        for (QTreeWidget *tree : {form->DevTreeView(), form->KeyTreeView()}) {
+            ASSERT_EQ(tree->topLevelItemCount(), 1);
+            QTreeWidgetItem *root = tree->topLevelItem(0);
+            EXPECT_EQ(root->text(0), QStringLiteral("АРМR7700"));
+            EXPECT_TRUE(root->isExpanded());
+            ASSERT_EQ(root->childCount(), 3);
+            EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Адрес : 1 Тип: СК-20"));
+            EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Адрес : 2 Тип: R7700"));
+            EXPECT_EQ(root->child(2)->childCount(), 1);   // the placeholder
+        }
+    }
+}
+
+TEST_F(DevtuneWindowTest, DatabaseClearingEmptiesTheTreesAndItsReloadDoesNotRefillThem)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    expandDevice1(*form);
+    form->DevTreeView()->setCurrentItem(childByText(deviceItem(form->DevTreeView(), 0), QStringLiteral("Общие")));
+    ASSERT_GT(form->DevAInspector()->RowCount(), 0);
+
+    stub.raise("<БД операция=\"очистка_конфигурации\"/>");
+    ASSERT_TRUE(waitFor([&] { return form->DevTreeView()->topLevelItemCount() == 0; }, 5000));
+    EXPECT_EQ(form->KeyTreeView()->topLevelItemCount(), 0);
+    EXPECT_EQ(form->DevAInspector()->RowCount(), 0);
+    EXPECT_FALSE(form->DatabaseLoaded());
+
+    stub.raise("<БД операция=\"загрузка завершена\"/>");
+    ASSERT_TRUE(waitFor([&] { return form->DatabaseLoaded(); }, 5000));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);
+    EXPECT_EQ(stub.count("Получить список приборов"), 1);
+}
+
+TEST_F(DevtuneWindowTest, DatabaseNotLoadedWaitsForItsNotice)
+{
+    WorkstationStub stub(StubOptions{.databaseLoaded = false});
+    QString title;
+    whenModal<TProgressForm>([&](TProgressForm *wait) {
+        title = wait->windowTitle();
+        stub.raise("<БД операция=\"загрузка завершена\"/>");
+    });
+    auto form = connected(stub);
+    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);   // nothing before the notice
+    ASSERT_TRUE(waitFor([&] { return !title.isEmpty(); }, 5000));
+    EXPECT_EQ(title, QStringLiteral("Загрузка базы данных"));
+    ASSERT_TRUE(waitFor([&] { return form->DevTreeView()->topLevelItemCount() == 1; }, 5000));
+    EXPECT_EQ(form->DevTreeView()->topLevelItem(0)->childCount(), 3);
+}
+
+TEST_F(DevtuneWindowTest, CancellingAWaitSendsTheCancelTask)
+{
+    WorkstationStub stub(StubOptions{.answerDescriptions = false});
+    auto form = connected(stub);
+    whenModal<TProgressForm>([](TProgressForm *wait) {
+        EXPECT_EQ(wait->windowTitle(), QStringLiteral("Запрос параметров конфигурации прибора"));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(wait, &escape);
+    });
+    QTreeWidgetItem *device = deviceItem(form->DevTreeView(), 0);
+    device->setExpanded(true);
+    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_EQ(stub.count("Отмена задания"), 1);
+    EXPECT_FALSE(device->isExpanded());
+    EXPECT_EQ(device->childCount(), 1);
+    EXPECT_TRUE(form->Connected());
+}
+
+TEST_F(DevtuneWindowTest, ExpandingADeviceAsksForItsDescriptionOnlyUntilLoaded)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    EXPECT_TRUE(device->isExpanded());
+    device->setExpanded(false);
+    device->setExpanded(true);
+    EXPECT_TRUE(device->isExpanded());
+    EXPECT_EQ(stub.count("Запрос параметров конфигурации прибора"), 1);
+
+    // The tree mirrors the description, groups with the collapsed-group icon.
+    QStringList texts;
+    for (int i = 0; i < device->childCount(); ++i)
+        texts << device->child(i)->text(0);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Общие"), QStringLiteral("Шлейфы")}));
+    QTreeWidgetItem *loops = childByText(device, QStringLiteral("Шлейфы"));
+    ASSERT_NE(loops, nullptr);
+    ASSERT_EQ(loops->childCount(), 3);
+    EXPECT_EQ(loops->child(2)->text(0), QStringLiteral("Шлейф 3"));
+    EXPECT_EQ(childByText(device, QStringLiteral("Общие"))->childCount(), 4);
+
+    // A device without parameters expands to nothing, and is loaded as well.
+    QTreeWidgetItem *other = deviceItem(form->DevTreeView(), 2);
+    other->setExpanded(true);
+    other->setExpanded(true);
+    EXPECT_EQ(other->childCount(), 0);
+    EXPECT_EQ(stub.count("Запрос параметров конфигурации прибора"), 2);
+}
+
+TEST_F(DevtuneWindowTest, SelectedNodesShowTheirPage)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    const struct {
+        QStringList path;
+        TDevtuneForm::DevPage page;
+        int inspectorRows;
+        bool defaultEnabled;
+    } cases[] = {
+        {{}, TDevtuneForm::DevPage::Inspector, 3, false},                      // the device: address, type, version
+        {{QStringLiteral("Общие")}, TDevtuneForm::DevPage::Inspector, 4, true},
+        {{QStringLiteral("Общие"), QStringLiteral("Звук")}, TDevtuneForm::DevPage::Inspector, 1, true},
+        {{QStringLiteral("Шлейфы")}, TDevtuneForm::DevPage::Grid, 0, false},
+        {{QStringLiteral("Шлейфы"), QStringLiteral("Шлейф 2")}, TDevtuneForm::DevPage::Inspector, 2, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.join(u'.').toStdString());
+        QTreeWidgetItem *item = device;
+        for (const QString &text : c.path)
+            item = childByText(item, text);
+        ASSERT_NE(item, nullptr);
+        form->DevTreeView()->setCurrentItem(item);
+        EXPECT_EQ(form->CurrentDevPage(), c.page);
+        EXPECT_EQ(form->DevAInspector()->RowCount(), c.inspectorRows);
+        EXPECT_EQ(form->DefParamValueAction()->isEnabled(), c.defaultEnabled);
+        EXPECT_TRUE(form->RefreshAction()->isEnabled());
+        if (c.inspectorRows > 0) {
+            EXPECT_EQ(form->DevAInspector()->SelectedRow(), 0);
+        }
+    }
+    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
+    // Two names and three loops: one row per loop, the names as columns.
+    EXPECT_EQ(form->DevYSGrid()->RowCount(), 3);
+    EXPECT_EQ(form->DevYSGrid()->ColCount(), 3);
+    EXPECT_EQ(form->DevYSGrid()->CellDisplayText(1, 0), QStringLiteral("Шлейф 2"));
+    EXPECT_EQ(form->DevYSGrid()->CellDisplayText(1, 1), QString());   // not read yet
+}
+
+TEST_F(DevtuneWindowTest, ReadingShowsValuesAndWritingFollowsTheLiveChange)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    QTreeWidgetItem *common = childByText(device, QStringLiteral("Общие"));
+    form->DevTreeView()->setCurrentItem(device);
+    form->RefreshSpeedButtonClick();
+    EXPECT_EQ(stub.count("Чтение параметра конфигурации прибора (прогрессивное)"), 1);
+    const auto reads = stub.requests();
+    // The device reads as a whole: its element holds nothing.
+    EXPECT_NE(reads.back().find("<Данные><Прибор адрес=\"1\"/></Данные>"), std::string::npos) << reads.back();
+
+    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
+    EXPECT_EQ(form->DevYSGrid()->CellDisplayText(1, 1), QStringLiteral("Пожарный"));
+    EXPECT_EQ(form->DevYSGrid()->CellDisplayText(0, 2), QStringLiteral("+"));
+    EXPECT_EQ(form->DevYSGrid()->CellDisplayText(2, 2), QString());   // "Нет" shows empty
+
+    form->DevTreeView()->setCurrentItem(common);
+    devtune::TAInspector *inspector = form->DevAInspector();
+    const int sound = rowNamed(*inspector, QStringLiteral("Звук"));
+    const int delay = rowNamed(*inspector, QStringLiteral("Задержка входа"));
+    ASSERT_GE(sound, 0);
+    EXPECT_EQ(inspector->RowValue(sound), QStringLiteral("Да"));
+    EXPECT_EQ(inspector->RowValue(delay), QStringLiteral("5"));
+    EXPECT_EQ(inspector->RowValue(rowNamed(*inspector, QStringLiteral("Название объекта"))), QStringLiteral("Склад 2"));
+
+    // The operator sets "Звук" to "Нет": the bit goes as "0"; the tree takes
+    // the value from the workstation's live change, and the inspector shows it.
+    bool canExit = true;
+    inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Звук"), QStringLiteral("Нет"),
+                             canExit);
+    EXPECT_TRUE(canExit);
+    EXPECT_EQ(stub.written("Звук"), "0");
+    ASSERT_TRUE(waitFor([&] { return inspector->RowValue(rowNamed(*inspector, QStringLiteral("Звук"))) == QStringLiteral("Нет"); }, 5000));
+    EXPECT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Inspector);
+
+    // A range value travels as shown, not raw.
+    inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Задержка входа"),
+                             QStringLiteral("7.5"), canExit);
+    EXPECT_EQ(stub.written("Задержка_входа"), "7.5");
+    ASSERT_TRUE(waitFor([&] { return inspector->RowValue(delay) == QStringLiteral("7.5"); }, 5000));
+
+    // The default of the selected row.
+    form->DevTreeView()->setCurrentItem(common);
+    ASSERT_EQ(inspector->SelectedRow(), 0);
+    form->DefParamValueSpeedButtonClick();
+    EXPECT_EQ(stub.written("Задержка_входа"), "2.5");
+}
+
+TEST_F(DevtuneWindowTest, TransposedOneColumnRowWritesIntoItsNumberedGroup)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    form->DevTreeView()->setCurrentItem(device);
+    form->RefreshSpeedButtonClick();
+    // "Шлейф 2" shows its two parameters; writing "Тип" goes into номер 2.
+    QTreeWidgetItem *loop2 = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 2"));
+    form->DevTreeView()->setCurrentItem(loop2);
+    devtune::TAInspector *inspector = form->DevAInspector();
+    bool canExit = true;
+    inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Тип"), QStringLiteral("Тревожный"),
+                             canExit);
+    const std::string sent = stub.requests().back();
+    EXPECT_NE(sent.find("<Шлейфы><Шлейф номер=\"2\"><Параметр название=\"Тип\" значение=\"Тревожный\"/></Шлейф></Шлейфы>"),
+              std::string::npos) << sent;
+    ASSERT_TRUE(waitFor([&] { return inspector->RowValue(rowNamed(*inspector, QStringLiteral("Тип"))) == QStringLiteral("Тревожный"); }, 5000));
+}
+
+TEST_F(DevtuneWindowTest, RefusedValuesAreShownOnceAfterTheWaitAndTheRestIsKept)
+{
+    WorkstationStub stub(StubOptions{.refusedValueInRead = true});
+    auto form = connected(stub);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    form->DevTreeView()->setCurrentItem(device);
+    int boxes = 0;
+    QString text;
+    bool waitOpen = true;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        ++boxes;
+        text = box->text();
+        waitOpen = form->ProgressForm()->IsWaiting();
+        box->accept();
+    });
+    form->RefreshSpeedButtonClick();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(waitOpen);
+    EXPECT_TRUE(text.contains(QStringLiteral("Шлейф 3"))) << text.toStdString();
+    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
+    EXPECT_EQ(form->DevYSGrid()->CellDisplayText(1, 1), QStringLiteral("Пожарный"));
+    EXPECT_EQ(form->DevYSGrid()->CellDisplayText(2, 1), QStringLiteral("Охранный"));
+}
+
+TEST_F(DevtuneWindowTest, SearchAddsDevicesAsTheyAreFound)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    form->SearchSpeedButtonClick();
+    EXPECT_EQ(stub.count("Запрос подключенных приборов"), 1);
+    ASSERT_EQ(form->DevTreeView()->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = form->DevTreeView()->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);   // device 1 reported twice is added once
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Адрес : 3 Тип: БРИ-8"));
+    EXPECT_EQ(form->KeyTreeView()->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_F(DevtuneWindowTest, ModeSwitchKeepsTheSameDeviceWithBit6)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "bit 6 set" : "bit 6 clear");
+        WorkstationStub stub;
+        auto form = window(stub, {devtune::testing::kOperator, devtune::testing::kOperatorPassword,
+                                  keep ? 0x70u : 0x30u});
+        form->JoinMenuItemClick();
+        form->DevTreeView()->setCurrentItem(deviceItem(form->DevTreeView(), 1));
+        form->SetMode(TDevtuneForm::Mode::Keys, true);
+        EXPECT_EQ(form->CurrentMode(), TDevtuneForm::Mode::Keys);
+        EXPECT_EQ(form->KeyTreeView()->currentItem() == deviceItem(form->KeyTreeView(), 1), keep);
+        form->KeyTreeView()->setCurrentItem(form->KeyTreeView()->topLevelItem(0));
+        form->SetMode(TDevtuneForm::Mode::Configuration, true);
+        EXPECT_EQ(form->DevTreeView()->currentItem() == form->DevTreeView()->topLevelItem(0), keep);
+    }
+}
+
+} // namespace
