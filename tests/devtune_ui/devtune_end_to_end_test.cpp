@@ -5,12 +5,16 @@
 #include "UAInspector.h"
 #include "UDevtune.h"
 #include "UIR7700Interfaces.h"
+#include "UProgress.h"
 #include "UR7700Client.h"
 #include "registry.h"
 #include "wait_for.h"
 #include "qt_printers.h"
 
+#include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QTimer>
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,6 +75,15 @@ int rowNamed(const devtune::TAInspector &inspector, const QString &name)
     return -1;
 }
 
+// With SARDON_SCREENSHOT_DIR set, the test leaves pictures of what it went
+// through there (the operator's view of each step).
+void screenshot(QWidget &widget, const char *name)
+{
+    const QString dir = qEnvironmentVariable("SARDON_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        widget.grab().save(QDir(dir).filePath(QLatin1String(name)));
+}
+
 // Connects, expands device 2 and reads "Шлейфы.Шлейф 1"; the inspector then
 // shows that loop.
 QTreeWidgetItem *readLoop1(TDevtuneForm &form)
@@ -118,6 +131,10 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
         EXPECT_EQ(inspector->RowValue(rowNamed(*inspector, QStringLiteral("Тип"))), QStringLiteral("Пожарный дымовой"));
         EXPECT_EQ(inspector->RowValue(nameRow), QStringLiteral("Коридор"));
 
+        inspector->OpenEditor(nameRow);
+        screenshot(form, "devtune-inspector.png");
+        inspector->CloseEditor();
+
         // The operator's edit goes out; the live change brings the value home.
         bool canExit = true;
         inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Название"), newName, canExit);
@@ -127,6 +144,29 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
         const devtune::TDevNode *loop = form.DevTree().FindByKey(std::stoi(inspector->Key()));
         ASSERT_NE(loop, nullptr);
         EXPECT_EQ(loop->FindParam("Название")->GetText(), newName.toStdString());
+        form.DevTreeView()->setCurrentItem(form.DevTreeView()->currentItem()->parent());   // "Шлейфы"
+        EXPECT_EQ(form.CurrentDevPage(), TDevtuneForm::DevPage::Grid);
+        screenshot(form, "devtune-grid.png");
+
+        // The search's wait shows its bar moving while devices come in.
+        bool shot = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *wait = qobject_cast<TProgressForm *>(QApplication::activeModalWidget());
+            if (!wait || shot)
+                return;
+            shot = true;
+            QTimer::singleShot(1200, wait, [&, wait] {
+                screenshot(*wait, "devtune-search-wait.png");
+                screenshot(form, "devtune-search-window.png");
+            });
+        });
+        watch.start();
+        form.SearchSpeedButtonClick();
+        watch.stop();
+        EXPECT_TRUE(shot);
+        EXPECT_GE(form.DevTreeView()->topLevelItem(0)->childCount(), 8);
         form.JoinMenuItemClick();   // disconnect
     }
 
