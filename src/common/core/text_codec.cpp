@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace sardon::text {
 namespace {
@@ -41,6 +42,36 @@ struct EncodeTable {
 };
 constexpr EncodeTable kEncode;
 
+// UTF-8 form of every byte: ASCII bytes have size 0 (copied as they are); the
+// others have size = UTF-8 length - 1 (the bytes they add to the output) and
+// bytes[0..size] hold the sequence.
+struct Utf8Bytes {
+    unsigned char size = 0;
+    char bytes[3] = {};
+};
+struct Utf8Table {
+    std::array<Utf8Bytes, 256> entries{};
+    constexpr Utf8Table()
+    {
+        for (int i = 0; i < 128; ++i) {
+            const char32_t cp = kHighHalf[i];
+            Utf8Bytes &e = entries[static_cast<std::size_t>(0x80 + i)];
+            if (cp < 0x800) {
+                e.size = 1;
+                e.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+                e.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                e.size = 2;
+                e.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+                e.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                e.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+    }
+    constexpr const Utf8Bytes &operator[](unsigned char b) const { return entries[b]; }
+};
+constexpr Utf8Table kHighUtf8;
+
 // Decodes one UTF-8 sequence at s[i]; returns the code point and advances i.
 // A malformed sequence yields char32_t(-1) and advances by one byte.
 char32_t decodeUtf8(std::string_view s, std::size_t &i)
@@ -66,20 +97,6 @@ char32_t decodeUtf8(std::string_view s, std::size_t &i)
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return char32_t(-1); }
     i += len;
     return cp;
-}
-
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 char encodeChar(char32_t cp)
@@ -120,14 +137,27 @@ QByteArray toCp1251Bytes(const QString &text)
 
 std::string fromCp1251(std::string_view cp1251)
 {
-    std::string out;
-    out.reserve(cp1251.size() * 2);
+    // Sized exactly first and then filled: fixed fields of large binary files
+    // come through here by the hundred thousand, and byte-by-byte appends cost
+    // more than the conversion itself.
+    std::size_t size = cp1251.size();
+    for (const char c : cp1251)
+        size += kHighUtf8[static_cast<unsigned char>(c)].size;
+    if (size == cp1251.size())
+        return std::string(cp1251);
+    std::string out(size, '\0');
+    char *o = out.data();
     for (const char c : cp1251) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80)
-            out += c;
-        else
-            appendUtf8(out, kHighHalf[b - 0x80]);
+        const Utf8Bytes &u = kHighUtf8[static_cast<unsigned char>(c)];
+        if (u.size == 0) {
+            *o++ = c;
+        } else {
+            o[0] = u.bytes[0];
+            o[1] = u.bytes[1];
+            if (u.size == 2)
+                o[2] = u.bytes[2];
+            o += u.size + 1;
+        }
     }
     return out;
 }
@@ -161,9 +191,8 @@ std::string leftChars(std::string_view utf8, std::size_t maxChars)
 
 std::string readFixedField(const char *field, std::size_t size)
 {
-    std::size_t len = 0;
-    while (len < size && field[len] != '\0')
-        ++len;
+    const void *end = std::memchr(field, '\0', size);
+    const std::size_t len = end ? static_cast<std::size_t>(static_cast<const char *>(end) - field) : size;
     return fromCp1251(std::string_view(field, len));
 }
 
