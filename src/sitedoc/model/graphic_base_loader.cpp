@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace sitedoc {
@@ -29,27 +34,34 @@ QString gbase::planFileName(char prefix, int planIndex, const char *extension)
 namespace {
 
 // Reads a whole file opened read-only into out, reusing its storage; false when
-// it cannot be opened or read.
+// it cannot be opened or read. Plain system calls: a base has hundreds of small
+// files, and QFile's per-file bookkeeping cost as much as reading them.
 bool readFile(const QString &path, QByteArray &out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const qint64 size = file.size();
-    if (size < 0 || size > std::numeric_limits<qsizetype>::max() / 2)
-        return false;
-    out.resize(static_cast<qsizetype>(size));
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(out.data() + got, size - got);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += n;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0
+              && static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<qsizetype>::max() / 2;
+    qsizetype got = 0;
+    if (ok) {
+        const auto size = static_cast<qsizetype>(st.st_size);
+        out.resize(size);
+        while (got < size) {
+            const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(size - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ok = false;
+            if (n <= 0)
+                break;
+            got += n;
+        }
     }
-    out.resize(static_cast<qsizetype>(got));
-    return true;
+    ::close(fd);
+    out.resize(got);
+    return ok;
 }
 
 DevicePlace readDevicePlace(ByteReader &r)
@@ -141,6 +153,60 @@ bool readLoop(ByteReader &r, TMapRec &plan, TMonShleifs &loop)
     return true;
 }
 
+struct ZoneSectionTotals
+{
+    std::size_t loops = 0;
+    std::size_t marks = 0;
+    std::size_t points = 0;
+};
+
+// What the zone section will add to the plan's shared lists, found by walking
+// it once without building anything: a plan holds thousands of loop placements,
+// and growing their list step by step moved every one of them several times.
+// Stops quietly where the section is damaged; the reading pass reports that.
+ZoneSectionTotals countZoneSection(ByteReader r, std::int32_t zoneCount)
+{
+    constexpr std::size_t kLoopSize = kLoopFileRecSize + kLoopPlaceRecSize;
+    ZoneSectionTotals totals;
+    for (std::int32_t z = 0; z < zoneCount; ++z) {
+        const char *head = r.take(kZoneFileRecSize + kZoneOutlineRecSize);
+        if (!head)
+            break;
+        const io::RecordView zone(head);
+        const std::int32_t loopCount = zone.int32(kZoneNameWidth + 256);
+        const std::int32_t firstPoint = zone.int32(kZoneFileRecSize + 4);
+        if (firstPoint > 0) {
+            const std::int64_t count = std::int64_t(zone.int32(kZoneFileRecSize + 8)) - firstPoint + 1;
+            if (count > 0) {
+                if (!r.fits(count, kOutlinePointSize))
+                    break;
+                r.skip(static_cast<std::size_t>(count) * kOutlinePointSize);
+                totals.points += static_cast<std::size_t>(count);
+            }
+        }
+        if (loopCount > 0 && !r.fits(loopCount, kLoopSize))
+            break;
+        for (std::int32_t k = 0; k < loopCount; ++k) {
+            const char *place = r.take(kLoopSize);
+            if (!place)
+                return totals;
+            const io::RecordView loop(place + kLoopFileRecSize);
+            const std::int32_t firstMark = loop.int32(8);
+            if (firstMark > 0) {
+                const std::int64_t count = std::int64_t(loop.int32(12)) - firstMark + 1;
+                if (count > 0) {
+                    if (!r.fits(count, kDetectorMarkSize))
+                        return totals;
+                    r.skip(static_cast<std::size_t>(count) * kDetectorMarkSize);
+                    totals.marks += static_cast<std::size_t>(count);
+                }
+            }
+            ++totals.loops;
+        }
+    }
+    return totals;
+}
+
 bool readZone(ByteReader &r, TMapRec &plan)
 {
     TMonObject zone;
@@ -186,7 +252,8 @@ bool readZone(ByteReader &r, TMapRec &plan)
 
 bool readDevice(ByteReader &r, TMapRec &plan)
 {
-    TMonRSDevices device;
+    // Filled in place; a device that does not fit whole is taken back.
+    TMonRSDevices &device = plan.devices.emplace_back();
     device.name = r.text(kDeviceNameWidth);
     device.address = r.int32();
     device.typeName = r.text(kDeviceTypeWidth);
@@ -196,19 +263,22 @@ bool readDevice(ByteReader &r, TMapRec &plan)
     const std::int32_t readers = r.int32();
     device.value2 = r.int32();
     const std::int32_t placed = r.int32();
-    if (!r.ok())
+    if (!r.ok()) {
+        plan.devices.pop_back();
         return false;
+    }
     device.readerCount = readers >= 1 && readers <= kMaxReaders ? readers : 0;
     device.readers.resize(static_cast<std::size_t>(device.readerCount));
     device.placementIndex = -1;
     if (placed >= 0) {
         const DevicePlace place = readDevicePlace(r);
-        if (!r.ok())
+        if (!r.ok()) {
+            plan.devices.pop_back();
             return false;
+        }
         plan.devicePlaces.push_back(place);
         device.placementIndex = static_cast<std::int32_t>(plan.devicePlaces.size()) - 1;
     }
-    plan.devices.push_back(std::move(device));
     return true;
 }
 
@@ -370,6 +440,10 @@ bool GraphicBaseLoader::readPlanFile(TMapRec &plan, const QByteArray &bytes, std
             return false;
         plan.zones.reserve(static_cast<std::size_t>(zoneCount));
         plan.zoneOutlines.reserve(static_cast<std::size_t>(zoneCount));
+        const ZoneSectionTotals totals = countZoneSection(r, zoneCount);
+        plan.loopPlaces.reserve(plan.loopPlaces.size() + totals.loops);
+        plan.marks.reserve(plan.marks.size() + totals.marks);
+        plan.points.reserve(plan.points.size() + totals.points);
     }
     for (std::int32_t z = 0; z < zoneCount; ++z)
         if (!readZone(r, plan))
@@ -379,6 +453,7 @@ bool GraphicBaseLoader::readPlanFile(TMapRec &plan, const QByteArray &bytes, std
         if (!r.fits(deviceCount, kDeviceFileRecSize))
             return false;
         plan.devices.reserve(static_cast<std::size_t>(deviceCount));
+        plan.devicePlaces.reserve(plan.devicePlaces.size() + static_cast<std::size_t>(deviceCount));
     }
     for (std::int32_t d = 0; d < deviceCount; ++d)
         if (!readDevice(r, plan))
@@ -416,16 +491,19 @@ void GraphicBaseLoader::readReaderFile(TMapRec &plan, const QByteArray &bytes)
             slot.top = r.int32();
             slot.bottom = r.int32();
             r.skip(8);
+            if (placed < 0) {
+                r.skip(kReaderTypeWidth + 256);
+                continue;
+            }
             const std::string typeName = r.text(kReaderTypeWidth);
             r.skip(256);
-            if (placed < 0)
-                continue;
             const DevicePlace place = readDevicePlace(r);
             if (!r.ok())
                 return;
+            // The cheap comparisons first: this runs for every reader over every device.
             auto device = std::find_if(plan.devices.begin(), plan.devices.end(), [&](const TMonRSDevices &d) {
-                return d.typeName == typeName && d.address == address && number >= 1
-                       && static_cast<std::size_t>(number) <= d.readers.size();
+                return d.address == address && number >= 1 && static_cast<std::size_t>(number) <= d.readers.size()
+                       && d.typeName == typeName;
             });
             if (device == plan.devices.end())
                 continue;
