@@ -214,6 +214,30 @@ TEST_F(GraphicBase, HugePlanCountEndsAfterTheLastPlanFile)
     EXPECT_EQ(model.plans.size(), 3u);
 }
 
+TEST_F(GraphicBase, PlanCountEndsOnePastTheHighestPlanFile)
+{
+    // The sample base has m1 and m2; "m3.dat" is a directory, which is no plan
+    // file, and m5 stands after a gap.
+    writeBase(sampleBase());
+    ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("m3.dat")));
+    struct Case { std::int32_t count; bool withM5; std::size_t plans; };
+    const Case cases[] = {
+        {1, false, 1}, {2, false, 2}, {3, false, 3}, {4, false, 3}, {0x7FFFFFFF, false, 3},
+        {4, true, 4}, {6, true, 6}, {7, true, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.withM5 ? " with m5" : ""));
+        QFile::remove(file("m5.dat"));
+        if (c.withM5) {
+            ASSERT_TRUE(QFile::copy(file("m2.dat"), file("m5.dat")));
+        }
+        ASSERT_TRUE(writeBytes(file("ghbase.dat"), indexFile(c.count)));
+        PlanModel model;
+        GraphicBaseLoader::LoadGraphicBaseIndex(model, dir(), false);
+        EXPECT_EQ(model.plans.size(), c.plans);
+    }
+}
+
 TEST_F(GraphicBase, PicturePrecedence)
 {
     PictureSpec picture;

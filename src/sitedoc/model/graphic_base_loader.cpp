@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QDir>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -567,7 +568,10 @@ void GraphicBaseLoader::LoadGraphicBaseIndex(PlanModel &model, const QString &di
     }
     // A damaged count must not make millions of plans: the list ends one plan
     // after the highest-numbered "m" file, where the plan data loading fails anyway.
-    planCount = static_cast<std::int32_t>(std::min<std::int64_t>(planCount, std::int64_t(highestPlanFile(dir)) + 1));
+    // When the file numbered planCount - 1 is there the cap cannot bite, and a
+    // large base need not be listed.
+    if (planCount > 1 && !QFileInfo(dir + planFileName('m', planCount - 2)).isFile())
+        planCount = static_cast<std::int32_t>(std::min<std::int64_t>(planCount, std::int64_t(highestPlanFile(dir)) + 1));
 
     model.plans.clear();
     model.plans.resize(static_cast<std::size_t>(planCount));
