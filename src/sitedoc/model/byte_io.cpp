@@ -2,19 +2,7 @@
 
 #include "text_codec.h"
 
-
 namespace sitedoc::io {
-
-std::string ByteReader::text(std::size_t width)
-{
-    const char *p = take(width);
-    return p ? sardon::text::readFixedField(p, width) : std::string();
-}
-
-std::string RecordView::text(std::size_t at, std::size_t width) const
-{
-    return sardon::text::readFixedField(m_p + at, width);
-}
 
 void ByteWriter::text(std::string_view utf8, std::size_t width)
 {

@@ -4,8 +4,11 @@
 // written explicitly, so the layout does not depend on the compiler's padding or
 // on the host's byte order.
 
+#include "text_codec.h"
+
 #include <QByteArray>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +16,24 @@
 #include <string_view>
 
 namespace sitedoc::io {
+
+// One little-endian 32-bit field: a single load on little-endian hosts (the
+// compiler does not merge four byte loads into one on its own).
+inline std::uint32_t loadLittle32(const char *p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+// A fixed-size Windows-1251 text field as UTF-8. Many fields of large files are
+// empty; they cost no call.
+inline std::string fieldText(const char *field, std::size_t width)
+{
+    return width == 0 || field[0] == '\0' ? std::string() : sardon::text::readFixedField(field, width);
+}
 
 // Reads from a borrowed byte range. A read past the end leaves the target at
 // zero, marks the reader failed and keeps it failed: a short file ends cleanly at
@@ -90,7 +111,11 @@ public:
     }
 
     // Fixed-size Windows-1251 text field, returned as UTF-8.
-    std::string text(std::size_t width);
+    std::string text(std::size_t width)
+    {
+        const char *p = take(width);
+        return p ? fieldText(p, width) : std::string();
+    }
 
     // Raw bytes copied out (blocks kept whole).
     template <std::size_t N>
@@ -105,7 +130,7 @@ public:
 
 private:
     static std::uint32_t u8(const char *p, int i) { return static_cast<std::uint8_t>(p[i]); }
-    static std::uint32_t u32(const char *p) { return u8(p, 0) | (u8(p, 1) << 8) | (u8(p, 2) << 16) | (u8(p, 3) << 24); }
+    static std::uint32_t u32(const char *p) { return loadLittle32(p); }
 
     const char *m_data;
     std::size_t m_size;
@@ -122,13 +147,9 @@ public:
     explicit RecordView(const char *record) : m_p(record) {}
     std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(m_p[at]); }
     std::uint16_t word(std::size_t at) const { return static_cast<std::uint16_t>(byte(at) | (byte(at + 1) << 8)); }
-    std::uint32_t uint32(std::size_t at) const
-    {
-        return std::uint32_t(byte(at)) | (std::uint32_t(byte(at + 1)) << 8) | (std::uint32_t(byte(at + 2)) << 16)
-               | (std::uint32_t(byte(at + 3)) << 24);
-    }
+    std::uint32_t uint32(std::size_t at) const { return loadLittle32(m_p + at); }
     std::int32_t int32(std::size_t at) const { return static_cast<std::int32_t>(uint32(at)); }
-    std::string text(std::size_t at, std::size_t width) const;
+    std::string text(std::size_t at, std::size_t width) const { return fieldText(m_p + at, width); }
 
 private:
     const char *m_p;

@@ -142,11 +142,9 @@ bool readLoop(ByteReader &r, TMapRec &plan, TMonShleifs &loop)
                 return false;
             }
             const io::RecordView marks(r.take(static_cast<std::size_t>(count) * kDetectorMarkSize));
-            plan.marks.resize(first + static_cast<std::size_t>(count));
-            DetectorMark *out = plan.marks.data() + first;
             for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
                 const std::size_t m = i * kDetectorMarkSize;
-                out[i] = {marks.byte(m), marks.int32(m + 1), marks.int32(m + 5)};
+                plan.marks.push_back({marks.byte(m), marks.int32(m + 1), marks.int32(m + 5)});
             }
         }
         place.lastMark = static_cast<std::int32_t>(plan.marks.size());
