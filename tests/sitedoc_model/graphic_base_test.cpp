@@ -412,6 +412,43 @@ TEST_F(GraphicBase, ReaderPlacementMatchesTypeAddressAndNumber)
     }
 }
 
+TEST_F(GraphicBase, ReaderGoesToTheFirstDeviceInPlanOrderWithItsSlot)
+{
+    // Same address and type twice, the first with fewer slots, and a device of a
+    // lower address between them: plan order decides, not address order.
+    PlanSpec spec;
+    for (const auto &[address, slotCount] : {std::pair{12, 1}, std::pair{5, 2}, std::pair{12, 3}}) {
+        DeviceSpec d;
+        d.address = address;
+        d.typeName = "R7711";
+        d.readerCount = slotCount;
+        spec.devices.push_back(d);
+    }
+    const TMapRec plan = buildPlan(spec);
+    std::vector<ReaderFileEntry> entries;
+    for (const auto &[address, number] : {std::pair{12, 1}, std::pair{12, 2}, std::pair{5, 2}, std::pair{12, 3}}) {
+        ReaderFileEntry entry;
+        entry.address = address;
+        entry.number = number;
+        entry.typeName = "R7711";
+        entry.value = static_cast<std::int32_t>(entries.size()) + 1;
+        entries.push_back(entry);
+    }
+    writeSinglePlan(plan, {entries});
+    PlanModel model;
+    ASSERT_TRUE(load(model).ok);
+    const TMapRec &loaded = model.plans[0];
+    ASSERT_EQ(loaded.devicePlaces.size(), 4u);
+    struct Expected { std::size_t device; std::size_t slot; std::int32_t value; };
+    for (const Expected &e : {Expected{0, 0, 1}, Expected{2, 1, 2}, Expected{1, 1, 3}, Expected{2, 2, 4}}) {
+        SCOPED_TRACE(testing::Message() << "device " << e.device << " slot " << e.slot);
+        EXPECT_EQ(loaded.devices[e.device].readers[e.slot].value, e.value);
+        EXPECT_EQ(loaded.devices[e.device].readers[e.slot].placementIndex, e.value - 1);
+    }
+    EXPECT_EQ(loaded.devices[2].readers[0].placementIndex, -1);
+    EXPECT_EQ(loaded.devices[1].readers[0].placementIndex, -1);
+}
+
 TEST_F(GraphicBase, ExtensionDirectoryLongerThanTheLoops)
 {
     const BaseSpec base = sampleBase();

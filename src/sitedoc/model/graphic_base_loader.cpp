@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 namespace sitedoc {
 
@@ -396,6 +397,45 @@ bool readRouteEntry(ByteReader &r, ShlRec &loop)
     return true;
 }
 
+// The devices that have reader slots, by address and then by their order in
+// the plan: a reader belongs to the first device in plan order with its address,
+// type and a slot for its number. Matching each reader against every device
+// made a plan with many of both quadratic.
+class ReaderOwnerIndex
+{
+public:
+    explicit ReaderOwnerIndex(const std::vector<TMonRSDevices> &devices)
+    {
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            if (!devices[i].readers.empty())
+                m_entries.push_back({devices[i].address, i});
+        std::sort(m_entries.begin(), m_entries.end());
+    }
+
+    TMonRSDevices *find(std::vector<TMonRSDevices> &devices, std::int32_t address, std::int32_t number,
+                        const std::string &typeName) const
+    {
+        if (number < 1)
+            return nullptr;
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), Entry{address, 0});
+        for (; it != m_entries.end() && it->address == address; ++it) {
+            TMonRSDevices &d = devices[it->index];
+            if (static_cast<std::size_t>(number) <= d.readers.size() && d.typeName == typeName)
+                return &d;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        std::int32_t address;
+        std::size_t index;
+        friend auto operator<=>(const Entry &, const Entry &) = default;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // The highest n of the "m" n ".dat" files in the directory, 0 when there is none.
 int highestPlanFile(const QString &dir)
 {
@@ -476,6 +516,7 @@ void GraphicBaseLoader::readReaderFile(TMapRec &plan, const QByteArray &bytes)
 {
     ByteReader r(bytes);
     r.skip(kHeaderSize);
+    std::optional<ReaderOwnerIndex> readerOwners;   // built at the first placed reader
     const std::int32_t groups = r.int32();
     for (std::int32_t g = 0; g < groups && r.ok(); ++g) {
         const std::int32_t records = r.int32();
@@ -499,12 +540,10 @@ void GraphicBaseLoader::readReaderFile(TMapRec &plan, const QByteArray &bytes)
             const DevicePlace place = readDevicePlace(r);
             if (!r.ok())
                 return;
-            // The cheap comparisons first: this runs for every reader over every device.
-            auto device = std::find_if(plan.devices.begin(), plan.devices.end(), [&](const TMonRSDevices &d) {
-                return d.address == address && number >= 1 && static_cast<std::size_t>(number) <= d.readers.size()
-                       && d.typeName == typeName;
-            });
-            if (device == plan.devices.end())
+            if (!readerOwners)
+                readerOwners.emplace(plan.devices);
+            TMonRSDevices *device = readerOwners->find(plan.devices, address, number, typeName);
+            if (!device)
                 continue;
             plan.devicePlaces.push_back(place);
             slot.placementIndex = static_cast<std::int32_t>(plan.devicePlaces.size()) - 1;
