@@ -66,3 +66,21 @@ TEST(TextCodec, FixedFields)
     const char full[3] = {'a', 'b', 'c'};              // no terminator inside the field
     EXPECT_EQ(readFixedField(full, 3), "abc");
 }
+
+TEST(TextCodec, DecodingDoesNotDependOnTextLength)
+{
+    // Every prefix of a text mixing one-, two- and three-byte characters decodes
+    // to the characters decoded one by one: the decoder takes different routes
+    // for short and long results and must not lose or pad the last character.
+    const std::string mixed = "\xB9 12 \xC7\xEE\xED\xE0 \x88\x85 abc \xD8\xEB\xE5\xE9\xF4 7 \xF0\xE0\xE7\xE4\xE5\xEB\xE0 \x99!";
+    for (std::size_t n = 0; n <= mixed.size(); ++n) {
+        std::string expected;
+        for (std::size_t i = 0; i < n; ++i)
+            expected += fromCp1251(mixed.substr(i, 1));
+        const std::string decoded = fromCp1251(std::string_view(mixed).substr(0, n));
+        ASSERT_EQ(decoded, expected) << n;
+        ASSERT_EQ(decoded.size(), expected.size()) << n;
+        ASSERT_EQ(decoded.c_str()[decoded.size()], '\0') << n;
+    }
+    EXPECT_EQ(fromCp1251("\xB9\x88"), "№€");
+}

@@ -42,35 +42,37 @@ struct EncodeTable {
 };
 constexpr EncodeTable kEncode;
 
-// UTF-8 form of every byte: ASCII bytes have size 0 (copied as they are); the
-// others have size = UTF-8 length - 1 (the bytes they add to the output) and
-// bytes[0..size] hold the sequence.
-struct Utf8Bytes {
-    unsigned char size = 0;
-    char bytes[3] = {};
+// UTF-8 form of every byte: bytes[0..2] hold its sequence (zero-padded) and
+// bytes[3] the sequence's length, so that a decoder can store three bytes for
+// any character and step by the length, with no branch on the kind of byte.
+struct Utf8Form {
+    char bytes[4] = {};
 };
 struct Utf8Table {
-    std::array<Utf8Bytes, 256> entries{};
+    std::array<Utf8Form, 256> forms{};
     constexpr Utf8Table()
     {
-        for (int i = 0; i < 128; ++i) {
-            const char32_t cp = kHighHalf[i];
-            Utf8Bytes &e = entries[static_cast<std::size_t>(0x80 + i)];
-            if (cp < 0x800) {
-                e.size = 1;
-                e.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-                e.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        for (int b = 0; b < 256; ++b) {
+            const char32_t cp = b < 0x80 ? char32_t(b) : kHighHalf[b - 0x80];
+            char *out = forms[static_cast<std::size_t>(b)].bytes;
+            if (cp < 0x80) {
+                out[0] = static_cast<char>(cp);
+                out[3] = 1;
+            } else if (cp < 0x800) {
+                out[0] = static_cast<char>(0xC0 | (cp >> 6));
+                out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+                out[3] = 2;
             } else {
-                e.size = 2;
-                e.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-                e.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                e.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+                out[0] = static_cast<char>(0xE0 | (cp >> 12));
+                out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+                out[3] = 3;
             }
         }
     }
-    constexpr const Utf8Bytes &operator[](unsigned char b) const { return entries[b]; }
+    constexpr const Utf8Form &operator[](char c) const { return forms[static_cast<unsigned char>(c)]; }
 };
-constexpr Utf8Table kHighUtf8;
+constexpr Utf8Table kUtf8;
 
 // Decodes one UTF-8 sequence at s[i]; returns the code point and advances i.
 // A malformed sequence yields char32_t(-1) and advances by one byte.
@@ -109,6 +111,19 @@ char encodeChar(char32_t cp)
     return kReplacementByte;
 }
 
+// Stores the UTF-8 form of every byte at out, which must have room for two
+// bytes past the result: each character stores three bytes, whatever its length.
+void decodeInto(std::string_view cp1251, char *out)
+{
+    for (const char c : cp1251) {
+        const Utf8Form &form = kUtf8[c];
+        out[0] = form.bytes[0];
+        out[1] = form.bytes[1];
+        out[2] = form.bytes[2];
+        out += form.bytes[3];
+    }
+}
+
 } // namespace
 
 std::string toCp1251(std::string_view utf8)
@@ -137,28 +152,24 @@ QByteArray toCp1251Bytes(const QString &text)
 
 std::string fromCp1251(std::string_view cp1251)
 {
-    // Sized exactly first and then filled: fixed fields of large binary files
-    // come through here by the hundred thousand, and byte-by-byte appends cost
-    // more than the conversion itself.
-    std::size_t size = cp1251.size();
+    // Fixed fields of large binary files come through here by the hundred
+    // thousand, mostly Cyrillic mixed with digits and spaces: sized exactly
+    // first, then filled without a branch per character (one mispredicted at
+    // every change of script).
+    std::size_t size = 0;
     for (const char c : cp1251)
-        size += kHighUtf8[static_cast<unsigned char>(c)].size;
+        size += static_cast<unsigned char>(kUtf8[c].bytes[3]);
     if (size == cp1251.size())
         return std::string(cp1251);
-    std::string out(size, '\0');
-    char *o = out.data();
-    for (const char c : cp1251) {
-        const Utf8Bytes &u = kHighUtf8[static_cast<unsigned char>(c)];
-        if (u.size == 0) {
-            *o++ = c;
-        } else {
-            o[0] = u.bytes[0];
-            o[1] = u.bytes[1];
-            if (u.size == 2)
-                o[2] = u.bytes[2];
-            o += u.size + 1;
-        }
+    constexpr std::size_t kShort = 15;   // what a string holds without allocating
+    if (size <= kShort) {
+        char buffer[kShort + 2];
+        decodeInto(cp1251, buffer);
+        return std::string(buffer, size);
     }
+    std::string out(size + 2, '\0');
+    decodeInto(cp1251, out.data());
+    out.resize(size);
     return out;
 }
 
