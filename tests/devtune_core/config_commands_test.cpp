@@ -1,4 +1,5 @@
 #include "config_commands.h"
+#include "device_description.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,58 @@ TEST_F(ConfigCommands, WriteValueCommands)
 
     for (const char *row : {"Нет такой", "Звук", "Зона 4", "Общие_настройки"})
         EXPECT_EQ(WriteValueCommand(Node("Зоны"), row, "1"), std::nullopt) << row;
+}
+
+TEST(UnsafeAttributeChar, FindsWhatWouldEndTheAttributeOrAddMarkup)
+{
+    struct Case { const char *value; std::optional<char> unsafe; };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"Склад 2 'восток'", std::nullopt},
+        {"Склад \"Восток\"", '"'},
+        {"a<b", '<'},
+        {"a>b", '>'},
+        {"Тепло & свет", '&'},
+        {"&amp", '&'},                      // not a whole entity
+        {"&nbsp;", '&'},                    // not one the workstation writes
+        {"a&quot;b&amp;c&lt;&gt;&apos;&slash;", std::nullopt},
+        {"&amp;\"", '"'},                  // the first unsafe byte counts, after an entity
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(devtune::UnsafeAttributeChar(c.value), c.unsafe) << c.value;
+}
+
+TEST_F(ConfigCommands, UnsafeValuesMakeNoCommand)
+{
+    // Text, set and range rows alike: nothing is built that the operator's
+    // text could restructure.
+    for (const char *value : {"Склад\" значение=\"1", "x\"/><Параметр название=\"Звук", "a & b", "<b>"}) {
+        EXPECT_EQ(WriteValueCommand(*device, "Имя прибора", value), std::nullopt) << value;
+        EXPECT_EQ(WriteValueCommand(Node("Шлейф 2"), "Режим шлейфа", value), std::nullopt) << value;
+        EXPECT_EQ(WriteValueCommand(Node("Шлейф 2"), "Задержка входа", value), std::nullopt) << value;
+    }
+    // A text that already is in the workstation's own entity form goes as is.
+    EXPECT_EQ(WriteValueCommand(*device, "Имя прибора", "Склад &quot;В&quot;"),
+              command(kWrite, "<Параметр название=\"Имя_прибора\" значение=\"Склад &quot;В&quot;\"/>"));
+}
+
+TEST(ConfigCommandsFromHostileDescription, NamesThatWouldBreakACommandMakeNoCommand)
+{
+    // Single quotes let a description carry a raw '"' in a parameter name or
+    // default; such a parameter can be shown but never put into a command.
+    TDevTree tree;
+    TDevNode *device = tree.AddDevice(std::make_unique<TDevice>(5, 105, "R7700-Ш"), icons::kOtherDevice);
+    TSimpleXMLParser parser;
+    ASSERT_TRUE(parser.Parse(devtune::testing::DescriptionAnswer(
+        "<Тип тип=\"текст\" название=\"Имя\" максимум=\"16\"/>"
+        "<Параметр название='Имя\"x' тип=\"Имя\"/>"
+        "<Параметр название=\"Метка\" тип=\"Имя\" значение='a\"b'/>")));
+    LoadDescription(*device, parser);
+    ASSERT_EQ(device->Children().size(), 2u);
+    EXPECT_EQ(ReadCommand(*device->Children()[0], 0), std::nullopt);
+    EXPECT_NE(ReadCommand(*device->Children()[1], 0), std::nullopt);
+    EXPECT_EQ(WriteDefaultCommand(*device->Children()[1], ""), std::nullopt);
+    EXPECT_NE(WriteValueCommand(*device->Children()[1], "", "ab"), std::nullopt);
 }
 
 TEST_F(ConfigCommands, WriteDefaultCommands)

@@ -33,3 +33,20 @@ TEST(DeviceList, BothAnswerShapesAndBadEntries)
         EXPECT_EQ(got, c.expected) << c.answer;
     }
 }
+
+TEST(DeviceCommandResult, OnlyAWordedRefusalMeansNoAnswerWillCome)
+{
+    struct Case { const char *result; std::optional<std::string> refusal; };
+    const Case cases[] = {
+        {"<Результат описание=\"Команда выполнена\"/>", std::nullopt},
+        {"<Результат описание=\"Команда выполнена\"><Прибор адрес=\"1\"/></Результат>", std::nullopt},
+        {"<Результат описание=\"Сервер занят\"/>", "Сервер занят"},
+        {"<Результат описание=\"Неверный формат запроса\"/>", "Неверный формат запроса"},
+        // nothing readable: the workstation is trusted to answer later
+        {"", std::nullopt},
+        {"<Результат", std::nullopt},
+        {"<Результат/>", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(devtune::commands::Refusal(c.result), c.refusal) << c.result;
+}

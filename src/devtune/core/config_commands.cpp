@@ -4,18 +4,40 @@
 #include "decimal_text.h"
 #include "xml_walk.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace devtune {
 
 namespace {
 
+// Entities the workstation itself writes into attribute values; texts that
+// came from it (names, set texts, defaults) may carry them.
+constexpr std::string_view kKnownEntities[] = {"&quot;", "&amp;", "&apos;", "&lt;", "&gt;", "&slash;"};
+
+bool safe(std::string_view text) { return !UnsafeAttributeChar(text); }
+
+// Thrown inside the builders when a text cannot be carried; the public
+// functions turn it into "no command".
+struct TUnsafeText {};
+
+const std::string &checked(const std::string &text)
+{
+    if (!safe(text))
+        throw TUnsafeText{};
+    return text;
+}
+
 std::string readParamXML(const TParam &param)
 {
-    return "<Параметр название=\"" + param.Name() + "\"/>";
+    return "<Параметр название=\"" + checked(param.Name()) + "\"/>";
 }
 
 std::string writeParamXML(const TParam &param, std::string_view value)
 {
-    std::string out = "<Параметр название=\"" + param.Name() + "\" значение=\"";
+    if (!safe(value))
+        throw TUnsafeText{};
+    std::string out = "<Параметр название=\"" + checked(param.Name()) + "\" значение=\"";
     out += value;
     out += "\"/>";
     return out;
@@ -47,7 +69,7 @@ std::string readContent(const TDevNode &group, bool allLevels)
 
 std::optional<std::string> writeCommand(const TDevNode &shown, std::string_view rowName, bool useDefault,
                                         std::string_view value)
-{
+try {
     const auto target = LocateWriteTarget(shown, rowName);
     const TDevNode *deviceNode = shown.DeviceNode();
     if (!target || !deviceNode)
@@ -60,6 +82,8 @@ std::optional<std::string> writeCommand(const TDevNode &shown, std::string_view 
         : DeviceValueText(param, value);
     return DeviceCommand(kWriteCommandName, *deviceNode->Device(),
                          WrapToDevice(*target->WrapFrom, writeParamXML(param, sent), true));
+} catch (const TUnsafeText &) {
+    return std::nullopt;
 }
 
 TReadApplied applyRead(TDevTree &tree, TSimpleXMLNavigator &xml, std::string_view devicePath)
@@ -75,6 +99,23 @@ TReadApplied applyRead(TDevTree &tree, TSimpleXMLNavigator &xml, std::string_vie
 }
 
 } // namespace
+
+std::optional<char> UnsafeAttributeChar(std::string_view value)
+{
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '"' || c == '<' || c == '>')
+            return c;
+        if (c != '&')
+            continue;
+        const std::string_view rest = value.substr(i);
+        const bool known = std::any_of(std::begin(kKnownEntities), std::end(kKnownEntities),
+                                       [rest](std::string_view e) { return rest.substr(0, e.size()) == e; });
+        if (!known)
+            return c;
+    }
+    return std::nullopt;
+}
 
 std::string DeviceCommand(std::string_view name, const TDevice &device, std::string_view fragment)
 {
@@ -94,7 +135,7 @@ std::string WrapToDevice(const TDevNode &from, std::string content, bool writing
 }
 
 std::optional<std::string> ReadCommand(const TDevNode &selected, std::uint32_t flags)
-{
+try {
     const TDevNode *deviceNode = selected.DeviceNode();
     if (!deviceNode)
         return std::nullopt;
@@ -104,6 +145,8 @@ std::optional<std::string> ReadCommand(const TDevNode &selected, std::uint32_t f
     else if (selected.IsGroupLike())
         fragment = WrapToDevice(selected, readContent(selected, flags & flags::kReadAllLevels), false);
     return DeviceCommand(kReadCommandName, *deviceNode->Device(), fragment);
+} catch (const TUnsafeText &) {
+    return std::nullopt;
 }
 
 std::optional<TWriteTarget> LocateWriteTarget(const TDevNode &shown, std::string_view rowName)

@@ -28,7 +28,8 @@ std::string DeviceCommand(std::string_view name, const TDevice &device, std::str
 // writing, the workstation expects a blank before the tag's ">".
 std::string WrapToDevice(const TDevNode &from, std::string content, bool writing);
 
-// The read command for the selected node; none for the root. A group reads
+// The read command for the selected node; none for the root, and none when a
+// parameter name of the description could not be carried safely. A group reads
 // its own parameters, and its subgroups too with flags::kReadAllLevels.
 std::optional<std::string> ReadCommand(const TDevNode &selected, std::uint32_t flags);
 
@@ -41,8 +42,16 @@ struct TWriteTarget
 };
 std::optional<TWriteTarget> LocateWriteTarget(const TDevNode &shown, std::string_view rowName);
 
+// The workstation keeps attribute values as they arrive, undecoded, so a
+// value cannot be escaped on its way out without changing what the device
+// gets. A value is only sent when it cannot end its attribute or add markup:
+// the first byte that could ('"', '<', '>', or a '&' that does not begin one
+// of the entities the workstation writes itself), or none.
+std::optional<char> UnsafeAttributeChar(std::string_view value);
+
 // Writing the value the operator accepted in the inspector (bits go as
-// "1"/"0", everything else as shown); none when the row names no parameter.
+// "1"/"0", everything else as shown); none when the row names no parameter
+// or a text of the command is unsafe (see UnsafeAttributeChar).
 std::optional<std::string> WriteValueCommand(const TDevNode &shown, std::string_view rowName, std::string_view value);
 // Writing the row's default value from the description.
 std::optional<std::string> WriteDefaultCommand(const TDevNode &shown, std::string_view rowName);

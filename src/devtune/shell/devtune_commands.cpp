@@ -12,6 +12,17 @@ std::string DeviceParamsQuery(int address)
         + std::to_string(address) + "\"/></Данные></Команда>";
 }
 
+std::optional<std::string> Refusal(const std::string &result)
+{
+    TSimpleXMLParser parser;
+    if (!parser.Parse(result))
+        return std::nullopt;
+    std::string description = parser.Attribute("описание");
+    if (description.empty() || description == "Команда выполнена")
+        return std::nullopt;
+    return description;
+}
+
 std::vector<std::unique_ptr<TDevice>> ParseDeviceList(TSimpleXMLNavigator &xml, const std::string &basePath)
 {
     std::vector<std::unique_ptr<TDevice>> devices;

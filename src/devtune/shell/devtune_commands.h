@@ -5,6 +5,7 @@
 #include "device.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ inline const std::string kSearchDevices =
 inline const std::string kCancelTask = "<Команда><Название>Отмена задания</Название></Команда>";
 
 std::string DeviceParamsQuery(int address);
+
+// The server's words when it refused a command on the spot ("описание" of
+// the request's own result other than "Команда выполнена"); none when it
+// took the command, or said nothing that could be read. A refused command
+// gets no "Ответ", so nothing may wait for one.
+std::optional<std::string> Refusal(const std::string &result);
 
 // The devices listed as "Прибор" children of `basePath` ("/Приборы",
 // "/Приборы/Пульт", "/Результат"), each with "адрес", "тип" and "версия".
