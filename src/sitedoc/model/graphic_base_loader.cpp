@@ -634,7 +634,8 @@ GraphicBaseLoadResult GraphicBaseLoader::LoadPlanData(PlanModel &model, const QS
         }
         if (readFile(dir + planFileName('e', n), bytes))
             readReaderFile(plan, bytes);
-        if (readFile(dir + planFileName('y', n), bytes))
+        // A plan without outside loops reads nothing from its "y" file.
+        if (outsideLoopCount > 0 && readFile(dir + planFileName('y', n), bytes))
             readOutsideLoopFile(plan, bytes, outsideLoopCount);
         if (readFile(dir + planFileName('k', n), bytes))
             readExtensionFile(plan, bytes);

@@ -103,6 +103,10 @@ struct TPocasatelRecs
 // Placement of one loop on a plan, with its route extension.
 struct ShlRec
 {
+    // User-provided on purpose: value-initialising a record whose constructor
+    // is defaulted zero-fills all of it before the member initialisers run, and
+    // the loader creates one for every loop of a base.
+    ShlRec() {}  // NOLINT(modernize-use-equals-default)
     std::uint8_t flag = 0;
     std::int32_t value = 0;
     std::int32_t firstMark = 0;     // 1-based in the plan's marks; <= 0: none
@@ -178,6 +182,10 @@ inline constexpr int kMaxReaders = 127;
 
 struct TMonRSDevices
 {
+    // User-provided on purpose: value-initialising a record whose constructor
+    // is defaulted zero-fills all of it before the member initialisers run, and
+    // the loader creates one for every device of a base.
+    TMonRSDevices() {}  // NOLINT(modernize-use-equals-default)
     std::string name;
     std::int32_t address = 0;
     std::string typeName;
