@@ -79,7 +79,7 @@ TEST(AcpFile, LoadingCases)
          RecordBytes().header().add(s1).add(AcpSettings{2, 1, 1, 1, 0, 12.0}).cut(8).bytes, kReadError, 1, 19},
         {"ends inside a loop type payload",
          RecordBytes().header().add(s1).add(AcpLoopType{1, 1, 0x5901, 11}).cut(3).bytes, {}, 1, 19},
-        {"loop types, converted and unknown kinds are skipped",
+        {"converted and unknown kinds are skipped, loop types kept",
          RecordBytes()
              .header()
              .add(s1)
@@ -88,7 +88,18 @@ TEST(AcpFile, LoadingCases)
              .raw({9, 2, 0, 0xAA, 0xBB})
              .add(a1)
              .bytes,
-         {}, 1, 19 + 14},
+         {}, 1, 19 + 15 + 14},
+        {"a loop type too short for its kind is skipped",
+         RecordBytes().header().add(s1).raw({3, 5, 0, 1, 1, 0x01, 0x59, 0}).add(a1).bytes, {}, 1, 19 + 14, 1},
+        {"loop types before their sensor are dropped",
+         RecordBytes().header().add(AcpLoopType{1, 1, 0x5901, 9}).add(s1).bytes, {}, 1, 19},
+        {"a long loop type payload is kept whole",
+         RecordBytes()
+             .header()
+             .add(s1)
+             .raw({3, 14, 0, 1, 1, 0x01, 0x59, 0, 0, 0, 0, 0, 0, 0x24, 0x40, 0xEE, 0xEE})
+             .bytes,
+         {}, 1, 19 + 17},
         {"a sample too short for its kind is skipped",
          RecordBytes().header().add(s1).raw({2, 5, 0, 1, 1, 9, 9, 9}).add(a1).bytes, {}, 1, 19 + 14, 1},
         {"samples before their sensor are dropped", RecordBytes().header().add(a1).add(s1).bytes, {}, 1, 19},
@@ -115,6 +126,7 @@ TEST(AcpFile, LoadedSensorTakesZoneZeroAndTheRecordsFields)
     const Loaded l = loadThroughFile(RecordBytes()
                                          .header()
                                          .add(AcpSettings{7, 3, 9, 120, 3, 45000.25})
+                                         .add(AcpLoopType{7, 3, 0x01A5, 45000.3})
                                          .add(AcpSample{7, 3, 40, 45000.5})
                                          .add(AcpSample{7, 3, 30, 45000.75})
                                          .bytes);
@@ -124,7 +136,8 @@ TEST(AcpFile, LoadedSensorTakesZoneZeroAndTheRecordsFields)
               std::tuple(7, 3, 0, 9, 120, 3));
     EXPECT_EQ(s.settingsTime, 45000.25);
     EXPECT_EQ(std::tuple(s.minAdc, s.curAdc, s.maxAdc), std::tuple(30, 30, 40));
-    EXPECT_EQ(s.typeCode, -1);
+    EXPECT_EQ(s.typeCode, -1) << "a file's loop type records are history, not the sensor's type";
+    EXPECT_EQ(s.conversion, nullptr);
 }
 
 TEST(AcpFile, MissingFileIsCreatedAndTheStoreKept)
@@ -179,6 +192,10 @@ TEST(AcpFile, FileCutAnywhereLoadsWhatPrecedesTheCut)
                     expected.UpsertSensor(s->address, s->loop, 0, s->time, s->state, s->interval, s->threshold);
                 if (const auto s = decodeAcpSample(*r))
                     expected.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
+                if (const auto t = decodeAcpLoopType(*r)) {
+                    if (const int i = expected.indexOf(t->address, t->loop); i >= 0)
+                        expected.appendLoopTypeRecord(static_cast<std::size_t>(i), {r->head, r->size()});
+                }
             }
             const std::size_t rest = keep - reader.offset();
             cutInsidePayload = rest >= kAcpHeadSize && (cut[reader.offset()] == 1 || cut[reader.offset()] == 2);
@@ -231,37 +248,76 @@ TEST(AcpFile, GenerateLoadSaveAllIsByteIdentical)
         {"over the read chunk", 8, 40000, 2},
     };
     for (const auto &c : cases) {
-        AcpGeneratorOptions o;
-        o.sensors = c.sensors;
-        o.samplesPerSensor = c.samples;
-        o.stateChanges = c.stateChanges;
-        o.loopTypes = false; // loop type records are not read from files
-        QTemporaryDir dir;
-        const QString in = dir.filePath("in.acp"), out = dir.filePath("out.acp");
-        ASSERT_TRUE(writeGeneratedAcpFile(in, o));
-        TSensorRecords store;
-        ASSERT_TRUE(LoadAcpFile(store, in).ok) << c.name;
-        ASSERT_TRUE(SaveAcpFile(store, out, {}).ok) << c.name;
-        EXPECT_EQ(readFile(out), readFile(in)) << c.name;
+        for (const bool loopTypes : {false, true}) {
+            const std::string name = std::string(c.name) + (loopTypes ? ", with loop types" : "");
+            AcpGeneratorOptions o;
+            o.sensors = c.sensors;
+            o.samplesPerSensor = c.samples;
+            o.stateChanges = c.stateChanges;
+            o.loopTypes = loopTypes;
+            QTemporaryDir dir;
+            const QString in = dir.filePath("in.acp"), out = dir.filePath("out.acp");
+            ASSERT_TRUE(writeGeneratedAcpFile(in, o));
+            TSensorRecords store;
+            ASSERT_TRUE(LoadAcpFile(store, in).ok) << name;
+            ASSERT_TRUE(SaveAcpFile(store, out, {}).ok) << name;
+            EXPECT_EQ(readFile(out), readFile(in)) << name;
+        }
     }
 }
 
-TEST(AcpFile, ReloadingASavedFileDropsItsLoopTypes)
+TEST(AcpFile, LoadedLoopTypesStayInTheirPlaceForSaving)
 {
-    AcpGeneratorOptions o;
-    o.sensors = 5;
-    o.samplesPerSensor = 20;
-    const Bytes original = generated(o);
-    Bytes withoutLoopTypes(original.begin(), original.begin() + kAcpFileHeaderSize);
-    AcpRecordReader reader(original, kAcpFileHeaderSize);
-    while (const auto r = reader.next())
-        if (r->kind != kAcpLoopType)
-            withoutLoopTypes.insert(withoutLoopTypes.end(), r->head, r->head + r->size());
+    // Sensor (1,1): settings 1, loop type 1.5, sample 2, sample 3, loop type
+    // 3.5; sensor (2,1) after it.
+    const Bytes original = RecordBytes()
+                               .header()
+                               .add(AcpSettings{1, 1, 3, 60, 0, 1})
+                               .add(AcpLoopType{1, 1, 0x5901, 1.5})
+                               .add(AcpSample{1, 1, 40, 2})
+                               .add(AcpSample{1, 1, 41, 3})
+                               .add(AcpLoopType{1, 1, 0x01A5, 3.5})
+                               .add(AcpSettings{2, 1, 3, 60, 0, 1.2})
+                               .add(AcpLoopType{2, 1, 0xFFFF, 1.3})
+                               .bytes;
+    const Loaded l = loadThroughFile(original);
+    ASSERT_TRUE(l.result.ok);
+    ASSERT_EQ(l.store.size(), 2u);
+    EXPECT_EQ(allHistories(l.store), Bytes(original.begin() + kAcpFileHeaderSize, original.end()));
+    for (const auto &s : l.store) {
+        EXPECT_EQ(s.typeCode, -1);
+        EXPECT_EQ(l.store.LookupLoopType(s.address, s.loop), 0xFFFF);
+    }
 
-    const Loaded l = loadFromMemory(original);
-    QTemporaryDir dir;
-    ASSERT_TRUE(SaveAcpFile(l.store, dir.filePath("out.acp"), {}).ok);
-    EXPECT_EQ(readFile(dir.filePath("out.acp")), withoutLoopTypes);
+    const struct {
+        const char *name;
+        AcpSaveScope scope;
+        double begin, end;
+        std::vector<std::pair<int, double>> expected;
+    } cases[] = {
+        {"everything", AcpSaveScope::AllSensorsAll, 0, 0,
+         {{1, 1}, {3, 1.5}, {2, 2}, {2, 3}, {3, 3.5}, {1, 1.2}, {3, 1.3}}},
+        {"period after the history keeps the last loop type", AcpSaveScope::CurrentSensorPeriod, 10, 20,
+         {{1, 1}, {2, 3}, {3, 3.5}}},
+        {"period starts with the loop type known before it", AcpSaveScope::CurrentSensorPeriod, 2.5, 3.6,
+         {{1, 1}, {2, 2}, {3, 1.5}, {2, 3}, {3, 3.5}}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.acp");
+        AcpSaveRequest request;
+        request.scope = c.scope;
+        request.address = 1;
+        request.loop = 1;
+        request.periodBegin = c.begin;
+        request.periodEnd = c.end;
+        ASSERT_TRUE(SaveAcpFile(l.store, path, request).ok) << c.name;
+        const Bytes saved = readFile(path);
+        EXPECT_EQ(kindsAndTimes(saved, kAcpFileHeaderSize), c.expected) << c.name;
+        if (c.scope == AcpSaveScope::AllSensorsAll) {
+            EXPECT_EQ(saved, original) << c.name;
+        }
+    }
 }
 
 TEST(AcpFile, AppendSensorSettingsWritesTheRecordThenUpdatesTheStore)

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const auto &s : store) {
         AcpRecordReader reader(s.history.bytes());
         while (const auto r = reader.next()) {
-            if (r->kind != kAcpSettings && r->kind != kAcpSample)
+            if (r->kind != kAcpSettings && r->kind != kAcpSample && r->kind != kAcpLoopType)
                 std::abort();
             if (r->payload()[0] != s.address || r->payload()[1] != s.loop)
                 std::abort();

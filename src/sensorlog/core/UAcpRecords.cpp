@@ -392,6 +392,12 @@ void TSensorRecords::appendSampleRecords(std::size_t index, const std::uint8_t *
     s.history.append(records, count * kAcpSampleSize);
 }
 
+void TSensorRecords::appendLoopTypeRecord(std::size_t index, std::span<const std::uint8_t> record)
+{
+    changed_ = true;
+    sensors_[index].history.append(record.data(), record.size());
+}
+
 void TSensorRecords::SetLoopType(std::uint8_t address, std::uint8_t loop, std::uint16_t typeCode, double time)
 {
     TSensorRecord *s = find(address, loop);

@@ -238,6 +238,11 @@ public:
     // Adds count well-formed kind-2 records of the sensor at index, as they lie
     // in a file: the same effect as AddSample for each, with one copy.
     void appendSampleRecords(std::size_t index, const std::uint8_t *records, std::size_t count);
+    // Keeps a loop type record read from a file in the history of the sensor at
+    // index, byte for byte, so that saving writes it back where it was. The
+    // sensor's typeCode (and with it the display conversion) is left alone: it
+    // follows only what the device itself reports.
+    void appendLoopTypeRecord(std::size_t index, std::span<const std::uint8_t> record);
 
     void clear();
     std::size_t historyBytes() const;

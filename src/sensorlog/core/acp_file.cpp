@@ -140,9 +140,10 @@ private:
     Clock::time_point last_;
 };
 
-// Turns the records that follow a file's header into store updates. Only
-// settings and samples are read from files; other kinds are skipped by their
-// length.
+// Turns the records that follow a file's header into store updates. Settings
+// and samples update the sensors; loop type records are kept in the histories
+// as they stand, so that a file loaded and saved again keeps them; other kinds
+// are skipped by their length.
 class AcpLoader
 {
 public:
@@ -172,6 +173,14 @@ public:
                     store_.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
                 else
                     ++malformed;
+            } else if (r.kind == kAcpLoopType) {
+                if (const auto t = decodeAcpLoopType(r)) {
+                    const int index = store_.indexOf(t->address, t->loop);
+                    if (index >= 0)
+                        store_.appendLoopTypeRecord(static_cast<std::size_t>(index), {r.head, r.size()});
+                } else {
+                    ++malformed;
+                }
             }
             i += r.size();
         }

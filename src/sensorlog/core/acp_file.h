@@ -49,7 +49,7 @@ struct AcpFileResult {
     bool ok = true;
     bool created = false;            // load: the file was missing and has been created
     QString error;                   // the exception's message when !ok
-    std::int64_t malformedRecords = 0; // load: kind-1/2 records too short for their kind, skipped
+    std::int64_t malformedRecords = 0; // load: kind-1/2/3 records too short for their kind, skipped
     explicit operator bool() const { return ok; }
 };
 
