@@ -4,9 +4,32 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <array>
+
 namespace sitedoc::gen {
 
 namespace {
+
+// Appends items to a plan list whose entries the files number from 1, and
+// gives the numbers of the first and the last of them.
+template <typename T>
+void appendNumbered(std::vector<T> &list, const std::vector<T> &items, std::int32_t &first, std::int32_t &last)
+{
+    first = static_cast<std::int32_t>(list.size()) + 1;
+    list.insert(list.end(), items.begin(), items.end());
+    last = static_cast<std::int32_t>(list.size());
+}
+
+// The polygon through the first corners of the records, closed as the loader closes it.
+TGGoPoly closedPolygon(const std::vector<Rect16> &vertices)
+{
+    TGGoPoly polygon;
+    polygon.reserve(vertices.size() + 1);
+    for (const Rect16 &p : vertices)
+        polygon.push_back({p.x1, p.y1});
+    polygon.push_back(polygon.front());
+    return polygon;
+}
 
 void appendLoop(TMapRec &plan, const LoopSpec &spec, std::vector<TMonShleifs> &loops)
 {
@@ -16,11 +39,8 @@ void appendLoop(TMapRec &plan, const LoopSpec &spec, std::vector<TMonShleifs> &l
     place.value = spec.value;
     place.anchorX = spec.anchorX;
     place.anchorY = spec.anchorY;
-    if (!spec.marks.empty()) {
-        place.firstMark = static_cast<std::int32_t>(plan.marks.size()) + 1;
-        plan.marks.insert(plan.marks.end(), spec.marks.begin(), spec.marks.end());
-        place.lastMark = static_cast<std::int32_t>(plan.marks.size());
-    }
+    if (!spec.marks.empty())
+        appendNumbered(plan.marks, spec.marks, place.firstMark, place.lastMark);
     if (spec.route) {
         const RouteSpec &r = *spec.route;
         place.extValue1 = r.value1;
@@ -55,14 +75,9 @@ TMapRec buildPlan(const PlanSpec &spec)
         outline.anchorY = z.anchorY;
         outline.outlinePresent = z.polygon ? 1 : 0;
         if (!z.outline.empty()) {
-            outline.firstPoint = static_cast<std::int32_t>(plan.points.size()) + 1;
-            plan.points.insert(plan.points.end(), z.outline.begin(), z.outline.end());
-            outline.lastPoint = static_cast<std::int32_t>(plan.points.size());
-            if (z.polygon) {
-                for (const OutlinePoint &p : z.outline)
-                    outline.polygon.push_back({p.x1, p.y1});
-                outline.polygon.push_back(outline.polygon.front());
-            }
+            appendNumbered(plan.points, z.outline, outline.firstPoint, outline.lastPoint);
+            if (z.polygon)
+                outline.polygon = closedPolygon(z.outline);
         }
         for (const LoopSpec &loop : z.loops)
             appendLoop(plan, loop, zone.loops);
@@ -115,11 +130,8 @@ TMapRec buildPlan(const PlanSpec &spec)
         link.items = l.items;
         link.itemCount = static_cast<std::int32_t>(l.items.size());
         link.polygonFlag = l.polygon ? 1 : 0;
-        if (l.polygon && !l.items.empty()) {
-            for (const Rect16 &p : l.items)
-                link.polygon.push_back({p.x1, p.y1});
-            link.polygon.push_back(link.polygon.front());
-        }
+        if (l.polygon && !l.items.empty())
+            link.polygon = closedPolygon(l.items);
         link.polygonLength = static_cast<std::int32_t>(link.polygon.size());
         link.values = l.values;
         link.flag = l.flag;
@@ -141,6 +153,22 @@ struct ParseError
 class JsonReader
 {
 public:
+    static bool has(const QJsonObject &o, const char *key) { return o.contains(QLatin1String(key)); }
+
+    static QJsonArray array(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toArray(); }
+
+    static QJsonObject object(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toObject(); }
+
+    // Reads each object of the array under key.
+    template <typename Read>
+    static auto list(const QJsonObject &o, const char *key, Read read)
+    {
+        std::vector<decltype(read(QJsonObject()))> out;
+        for (const QJsonValue &v : array(o, key))
+            out.push_back(read(v.toObject()));
+        return out;
+    }
+
     static std::int32_t integer(const QJsonObject &o, const char *key, std::int32_t fallback = 0)
     {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -156,30 +184,42 @@ public:
         return o.value(QLatin1String(key)).toString().toStdString();
     }
 
-    static std::vector<std::int32_t> numbers(const QJsonValue &v, int count, const char *what)
+    // An array of exactly N numbers; what names it in the error.
+    template <std::size_t N>
+    static std::array<std::int32_t, N> numbers(const QJsonValue &v, const char *what)
     {
         const QJsonArray a = v.toArray();
-        if (!v.isArray() || a.size() != count)
-            throw ParseError{QStringLiteral("\"%1\" must be an array of %2 numbers").arg(QLatin1String(what)).arg(count)};
-        std::vector<std::int32_t> out;
-        for (const QJsonValue &x : a)
-            out.push_back(static_cast<std::int32_t>(x.toDouble()));
+        if (!v.isArray() || a.size() != qsizetype(N))
+            throw ParseError{QStringLiteral("\"%1\" must be an array of %2 numbers").arg(QLatin1String(what)).arg(N)};
+        std::array<std::int32_t, N> out{};
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = static_cast<std::int32_t>(a[qsizetype(i)].toDouble());
         return out;
+    }
+
+    // The numbers under key into the fields, one each; an absent key leaves them as they are.
+    template <typename... Fields>
+    static void numbersInto(const QJsonObject &o, const char *key, Fields &...fields)
+    {
+        if (!has(o, key))
+            return;
+        const auto n = numbers<sizeof...(Fields)>(o.value(QLatin1String(key)), key);
+        std::size_t i = 0;
+        ((fields = n[i++]), ...);
     }
 
     static TPoint point(const QJsonObject &o, const char *key)
     {
-        if (!o.contains(QLatin1String(key)))
-            return {};
-        const auto n = numbers(o.value(QLatin1String(key)), 2, key);
-        return {n[0], n[1]};
+        TPoint p;
+        numbersInto(o, key, p.x, p.y);
+        return p;
     }
 
     static std::vector<Rect16> rects(const QJsonObject &o, const char *key)
     {
         std::vector<Rect16> out;
-        for (const QJsonValue &v : o.value(QLatin1String(key)).toArray()) {
-            const auto n = numbers(v, 4, key);
+        for (const QJsonValue &v : array(o, key)) {
+            const auto n = numbers<4>(v, key);
             out.push_back({n[0], n[1], n[2], n[3]});
         }
         return out;
@@ -191,49 +231,36 @@ public:
         p.kind = integer(o, "kind");
         p.x = integer(o, "x");
         p.y = integer(o, "y");
-        const TPoint origin = point(o, "origin");
-        p.originX = origin.x;
-        p.originY = origin.y;
-        const TPoint size = point(o, "size");
-        p.width = size.x;
-        p.height = size.y;
+        numbersInto(o, "origin", p.originX, p.originY);
+        numbersInto(o, "size", p.width, p.height);
         return p;
+    }
+
+    static LoopExtraItem routeItem(const QJsonObject &o)
+    {
+        LoopExtraItem item;
+        item.head[1] = integer(o, "style");
+        numbersInto(o, "from", item.head[2], item.head[3]);
+        numbersInto(o, "to", item.head[4], item.head[5]);
+        item.caption = point(o, "caption");
+        item.angle = integer(o, "angle");
+        const QJsonArray offsets = array(o, "offsets");
+        if (offsets.size() > LoopExtraItem::kParallelLines)
+            throw ParseError{QStringLiteral("a route item has at most 3 offsets")};
+        for (qsizetype k = 0; k < offsets.size(); ++k) {
+            const auto n = numbers<2>(offsets[k], "offsets");
+            item.points[static_cast<std::size_t>(k)] = {n[0], n[1]};
+        }
+        return item;
     }
 
     static RouteSpec route(const QJsonObject &o)
     {
         RouteSpec r;
-        if (o.contains(QLatin1String("values"))) {
-            const auto v = numbers(o.value(QLatin1String("values")), 5, "values");
-            r.value1 = v[0];
-            r.value2 = v[1];
-            r.value3 = v[2];
-            r.value4 = v[3];
-            r.value5 = v[4];
-        }
+        numbersInto(o, "values", r.value1, r.value2, r.value3, r.value4, r.value5);
         r.caption = text(o, "caption");
         r.text = text(o, "text");
-        for (const QJsonValue &v : o.value(QLatin1String("items")).toArray()) {
-            const QJsonObject i = v.toObject();
-            LoopExtraItem item;
-            item.head[1] = integer(i, "style");
-            const TPoint from = point(i, "from");
-            const TPoint to = point(i, "to");
-            item.head[2] = from.x;
-            item.head[3] = from.y;
-            item.head[4] = to.x;
-            item.head[5] = to.y;
-            item.caption = point(i, "caption");
-            item.angle = integer(i, "angle");
-            const QJsonArray offsets = i.value(QLatin1String("offsets")).toArray();
-            if (offsets.size() > LoopExtraItem::kParallelLines)
-                throw ParseError{QStringLiteral("a route item has at most 3 offsets")};
-            for (qsizetype k = 0; k < offsets.size(); ++k) {
-                const auto n = numbers(offsets[k], 2, "offsets");
-                item.points[static_cast<std::size_t>(k)] = {n[0], n[1]};
-            }
-            r.items.push_back(item);
-        }
+        r.items = list(o, "items", routeItem);
         return r;
     }
 
@@ -245,26 +272,16 @@ public:
         l.text = text(o, "text");
         l.flag = static_cast<std::uint8_t>(integer(o, "flag"));
         l.value = integer(o, "value");
-        const TPoint anchor = point(o, "anchor");
-        l.anchorX = anchor.x;
-        l.anchorY = anchor.y;
-        for (const QJsonValue &v : o.value(QLatin1String("marks")).toArray()) {
-            const auto n = numbers(v, 3, "marks");
+        numbersInto(o, "anchor", l.anchorX, l.anchorY);
+        for (const QJsonValue &v : array(o, "marks")) {
+            const auto n = numbers<3>(v, "marks");
             if (n[0] < 0 || n[0] > 255)
                 throw ParseError{QStringLiteral("a mark kind lies in 0..255")};
             l.marks.push_back({static_cast<std::uint8_t>(n[0]), n[1], n[2]});
         }
-        if (o.contains(QLatin1String("route")))
-            l.route = route(o.value(QLatin1String("route")).toObject());
+        if (has(o, "route"))
+            l.route = route(object(o, "route"));
         return l;
-    }
-
-    static std::vector<LoopSpec> loops(const QJsonObject &o, const char *key)
-    {
-        std::vector<LoopSpec> out;
-        for (const QJsonValue &v : o.value(QLatin1String(key)).toArray())
-            out.push_back(loop(v.toObject()));
-        return out;
     }
 
     static PictureSpec picture(const QJsonObject &o)
@@ -283,11 +300,24 @@ public:
             throw ParseError{QStringLiteral("picture size lies in 1..20000")};
         p.rooms = rects(o, "rooms");
         p.lines = rects(o, "lines");
-        for (const QJsonValue &v : o.value(QLatin1String("labels")).toArray()) {
-            const QJsonObject l = v.toObject();
-            p.labels.push_back({integer(l, "x"), integer(l, "y"), text(l, "text")});
-        }
+        p.labels = list(o, "labels", [](const QJsonObject &l) {
+            return PictureLabel{integer(l, "x"), integer(l, "y"), text(l, "text")};
+        });
         return p;
+    }
+
+    static ReaderSpec reader(const QJsonObject &o)
+    {
+        ReaderSpec r;
+        r.number = integer(o, "number", 1);
+        r.value = integer(o, "value");
+        const auto rect = numbers<4>(o.value(QLatin1String("rect")), "rect");
+        r.left = rect[0];
+        r.top = rect[1];
+        r.right = rect[2];
+        r.bottom = rect[3];
+        r.place = place(object(o, "place"));
+        return r;
     }
 
     static DeviceSpec device(const QJsonObject &o)
@@ -298,27 +328,11 @@ public:
         d.typeName = text(o, "type");
         d.version = text(o, "version");
         d.text = text(o, "text");
-        if (o.contains(QLatin1String("values"))) {
-            const auto v = numbers(o.value(QLatin1String("values")), 2, "values");
-            d.value1 = v[0];
-            d.value2 = v[1];
-        }
+        numbersInto(o, "values", d.value1, d.value2);
         d.readerCount = integer(o, "readers");
-        if (o.contains(QLatin1String("place")))
-            d.place = place(o.value(QLatin1String("place")).toObject());
-        for (const QJsonValue &v : o.value(QLatin1String("readerPlaces")).toArray()) {
-            const QJsonObject r = v.toObject();
-            ReaderSpec reader;
-            reader.number = integer(r, "number", 1);
-            reader.value = integer(r, "value");
-            const auto rect = numbers(r.value(QLatin1String("rect")), 4, "rect");
-            reader.left = rect[0];
-            reader.top = rect[1];
-            reader.right = rect[2];
-            reader.bottom = rect[3];
-            reader.place = place(r.value(QLatin1String("place")).toObject());
-            d.readers.push_back(reader);
-        }
+        if (has(o, "place"))
+            d.place = place(object(o, "place"));
+        d.readers = list(o, "readerPlaces", reader);
         return d;
     }
 
@@ -329,12 +343,22 @@ public:
         l.rects = rects(o, "rects");
         l.items = rects(o, "items");
         l.polygon = o.value(QLatin1String("polygon")).toBool();
-        if (o.contains(QLatin1String("values"))) {
-            const auto v = numbers(o.value(QLatin1String("values")), 3, "values");
-            l.values = {v[0], v[1], v[2]};
-        }
+        numbersInto(o, "values", l.values[0], l.values[1], l.values[2]);
         l.flag = static_cast<std::uint8_t>(integer(o, "flag"));
         return l;
+    }
+
+    static ZoneSpec zone(const QJsonObject &o)
+    {
+        ZoneSpec z;
+        z.number = integer(o, "number");
+        z.name = text(o, "name");
+        z.attribute = static_cast<std::uint16_t>(integer(o, "attribute"));
+        numbersInto(o, "anchor", z.anchorX, z.anchorY);
+        z.polygon = o.value(QLatin1String("polygon")).toBool(true);
+        z.outline = rects(o, "outline");
+        z.loops = list(o, "loops", loop);
+        return z;
     }
 
     static PlanSpec plan(const QJsonObject &o)
@@ -344,26 +368,11 @@ public:
         p.description = text(o, "description");
         p.secondText = text(o, "secondText");
         p.number = integer(o, "number");
-        p.picture = picture(o.value(QLatin1String("picture")).toObject());
-        for (const QJsonValue &v : o.value(QLatin1String("zones")).toArray()) {
-            const QJsonObject z = v.toObject();
-            ZoneSpec zone;
-            zone.number = integer(z, "number");
-            zone.name = text(z, "name");
-            zone.attribute = static_cast<std::uint16_t>(integer(z, "attribute"));
-            const TPoint anchor = point(z, "anchor");
-            zone.anchorX = anchor.x;
-            zone.anchorY = anchor.y;
-            zone.polygon = z.value(QLatin1String("polygon")).toBool(true);
-            zone.outline = rects(z, "outline");
-            zone.loops = loops(z, "loops");
-            p.zones.push_back(std::move(zone));
-        }
-        p.outsideLoops = loops(o, "outsideLoops");
-        for (const QJsonValue &v : o.value(QLatin1String("devices")).toArray())
-            p.devices.push_back(device(v.toObject()));
-        for (const QJsonValue &v : o.value(QLatin1String("links")).toArray())
-            p.links.push_back(link(v.toObject()));
+        p.picture = picture(object(o, "picture"));
+        p.zones = list(o, "zones", zone);
+        p.outsideLoops = list(o, "outsideLoops", loop);
+        p.devices = list(o, "devices", device);
+        p.links = list(o, "links", link);
         return p;
     }
 };

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace sitedoc::gen {
 
@@ -18,18 +19,22 @@ using namespace gbase;
 
 namespace {
 
-void writeRect(ByteWriter &w, const Rect16 &r)
+template <typename Ints>
+void writeInts(ByteWriter &w, const Ints &values)
 {
-    w.int32(r.x1);
-    w.int32(r.y1);
-    w.int32(r.x2);
-    w.int32(r.y2);
+    for (std::int32_t v : values)
+        w.int32(v);
 }
+
+void writeInts(ByteWriter &w, std::initializer_list<std::int32_t> values) { writeInts<>(w, values); }
+
+void writePoint(ByteWriter &w, const TPoint &p) { writeInts(w, {p.x, p.y}); }
+
+void writeRect(ByteWriter &w, const Rect16 &r) { writeInts(w, {r.x1, r.y1, r.x2, r.y2}); }
 
 void writePlace(ByteWriter &w, const DevicePlace &p)
 {
-    for (std::int32_t v : {p.kind, p.spare1, p.x, p.y, p.originX, p.originY, p.width, p.height, p.spare2})
-        w.int32(v);
+    writeInts(w, {p.kind, p.spare1, p.x, p.y, p.originX, p.originY, p.width, p.height, p.spare2});
 }
 
 void writeLoopFileRec(ByteWriter &w, const TMonShleifs &loop)
@@ -45,24 +50,35 @@ std::int32_t shifted(std::int32_t number, const WriteOptions &options)
     return number > 0 ? number + options.numberShift : number;
 }
 
+// A zone's outline points and a loop's marks are stored alike: the 1-based
+// numbers of the first and last entry in the plan list, then the anchor; the
+// entries themselves follow the record.
+void writeNumberedRange(ByteWriter &w, std::int32_t first, std::int32_t last, std::int32_t anchorX,
+                        std::int32_t anchorY, const WriteOptions &options)
+{
+    writeInts(w, {shifted(first, options), shifted(last, options), anchorX, anchorY});
+}
+
+template <typename T, typename Write>
+void writeNumbered(const std::vector<T> &list, std::int32_t first, std::int32_t last, Write write)
+{
+    if (first <= 0)
+        return;
+    for (std::int32_t n = first; n <= last; ++n)
+        write(list.at(static_cast<std::size_t>(n - 1)));
+}
+
 void writeLoop(ByteWriter &w, const TMapRec &plan, const TMonShleifs &loop, const ShlRec &place, const WriteOptions &options)
 {
     writeLoopFileRec(w, loop);
     w.byte(place.flag);
     w.zeros(3);
     w.int32(place.value);
-    w.int32(shifted(place.firstMark, options));
-    w.int32(shifted(place.lastMark, options));
-    w.int32(place.anchorX);
-    w.int32(place.anchorY);
-    if (place.hasMarks()) {
-        for (std::int32_t m = place.firstMark; m <= place.lastMark; ++m) {
-            const DetectorMark &mark = plan.marks.at(static_cast<std::size_t>(m - 1));
-            w.byte(mark.kind);
-            w.int32(mark.x);
-            w.int32(mark.y);
-        }
-    }
+    writeNumberedRange(w, place.firstMark, place.lastMark, place.anchorX, place.anchorY, options);
+    writeNumbered(plan.marks, place.firstMark, place.lastMark, [&w](const DetectorMark &mark) {
+        w.byte(mark.kind);
+        writeInts(w, {mark.x, mark.y});
+    });
 }
 
 } // namespace
@@ -102,16 +118,11 @@ QByteArray planFile(const TMapRec &plan, const WriteOptions &options)
 
         w.zeros(2);
         w.word(outline.attribute);
-        w.int32(shifted(outline.firstPoint, options));
-        w.int32(shifted(outline.lastPoint, options));
-        w.int32(outline.anchorX);
-        w.int32(outline.anchorY);
+        writeNumberedRange(w, outline.firstPoint, outline.lastPoint, outline.anchorX, outline.anchorY, options);
         w.zeros(4);
         w.byte(outline.outlinePresent);
         w.zeros(7);
-        if (outline.firstPoint > 0)
-            for (std::int32_t p = outline.firstPoint; p <= outline.lastPoint; ++p)
-                writeRect(w, plan.points.at(static_cast<std::size_t>(p - 1)));
+        writeNumbered(plan.points, outline.firstPoint, outline.lastPoint, [&w](const Rect16 &r) { writeRect(w, r); });
         for (const TMonShleifs &loop : zone.loops)
             writeLoop(w, plan, loop, plan.loopPlaces.at(shl++), options);
     }
@@ -138,8 +149,7 @@ QByteArray planFile(const TMapRec &plan, const WriteOptions &options)
         w.byte(link.polygonFlag);
         w.int32(link.polygonLength);
         w.int32(static_cast<std::int32_t>(link.items.size()));
-        for (std::int32_t v : link.values)
-            w.int32(v);
+        writeInts(w, link.values);
         for (std::uint8_t b : link.block)
             w.byte(b);
         w.byte(link.flag);
@@ -147,11 +157,8 @@ QByteArray planFile(const TMapRec &plan, const WriteOptions &options)
             writeRect(w, r);
         for (const Rect16 &r : link.items)
             writeRect(w, r);
-        for (std::int32_t k = 0; k < link.polygonLength; ++k) {
-            const TPoint p = static_cast<std::size_t>(k) < link.polygon.size() ? link.polygon[static_cast<std::size_t>(k)] : TPoint{};
-            w.int32(p.x);
-            w.int32(p.y);
-        }
+        for (std::int32_t k = 0; k < link.polygonLength; ++k)
+            writePoint(w, static_cast<std::size_t>(k) < link.polygon.size() ? link.polygon[static_cast<std::size_t>(k)] : TPoint{});
     }
     return w.data();
 }
@@ -199,8 +206,7 @@ QByteArray readerFile(const std::vector<ReaderGroup> &groups)
     for (const ReaderGroup &group : groups) {
         w.int32(static_cast<std::int32_t>(group.size()));
         for (const ReaderFileEntry &e : group) {
-            for (std::int32_t v : {e.address, e.number, e.placed, e.value, e.left, e.right, e.top, e.bottom})
-                w.int32(v);
+            writeInts(w, {e.address, e.number, e.placed, e.value, e.left, e.right, e.top, e.bottom});
             w.zeros(8);
             w.text(e.typeName, kReaderTypeWidth);
             w.zeros(256);
@@ -264,17 +270,12 @@ QByteArray extensionFile(const TMapRec &plan)
         w.int32(l.extValue5);
         w.raw(text.data(), text.size());
         for (const LoopExtraItem &item : l.items) {
-            for (std::int32_t v : item.head)
-                w.int32(v);
-            w.int32(item.caption.x);
-            w.int32(item.caption.y);
+            writeInts(w, item.head);
+            writePoint(w, item.caption);
             w.int32(item.angle);
-            for (const TPoint &p : item.points) {
-                w.int32(p.x);
-                w.int32(p.y);
-            }
-            for (std::int32_t v : item.tail)
-                w.int32(v);
+            for (const TPoint &p : item.points)
+                writePoint(w, p);
+            writeInts(w, item.tail);
         }
     }
     return w.data();
