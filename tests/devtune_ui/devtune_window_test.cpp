@@ -424,6 +424,79 @@ TEST_F(DevtuneWindowTest, RefusedValuesAreShownOnceAfterTheWaitAndTheRestIsKept)
     EXPECT_EQ(form->DevYSGrid()->CellDisplayText(2, 1), QStringLiteral("Охранный"));
 }
 
+TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedBeforeAnythingIsSent)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    form->DevTreeView()->setCurrentItem(device);
+    form->RefreshSpeedButtonClick();
+    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Общие")));
+    devtune::TAInspector *inspector = form->DevAInspector();
+    const int name = rowNamed(*inspector, QStringLiteral("Название объекта"));
+    ASSERT_GE(name, 0);
+
+    struct Case { QString value; QString named; };
+    const Case cases[] = {
+        {QStringLiteral("Склад \"Север\""), QStringLiteral("«\"»")},
+        {QStringLiteral("a<b"), QStringLiteral("«<»")},
+        {QStringLiteral("Тепло & свет"), QStringLiteral("«&»")},
+    };
+    for (const Case &c : cases) {
+        const std::size_t sentBefore = stub.requests().size();
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            box->accept();
+        });
+        bool canExit = true;
+        inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Название объекта"), c.value,
+                                 canExit);
+        EXPECT_FALSE(canExit) << c.value.toStdString();
+        EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
+        EXPECT_EQ(stub.requests().size(), sentBefore) << c.value.toStdString();
+        EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+        EXPECT_EQ(inspector->RowValue(name), QStringLiteral("Склад 2"));
+    }
+    EXPECT_EQ(stub.written("Название_объекта"), "");
+}
+
+TEST_F(DevtuneWindowTest, ACommandRefusedOnTheSpotOpensNoWait)
+{
+    WorkstationStub stub(StubOptions{.busyForReads = true});
+    auto form = connected(stub);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    form->DevTreeView()->setCurrentItem(device);
+    QString text;
+    bool waitOpen = true;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        waitOpen = form->ProgressForm()->IsWaiting();
+        box->accept();
+    });
+    // Without the check this call would not return until the wait was
+    // cancelled by hand.
+    form->RefreshSpeedButtonClick();
+    EXPECT_FALSE(waitOpen);
+    EXPECT_TRUE(text.contains(QStringLiteral("Сервер занят"))) << text.toStdString();
+    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_EQ(stub.count("Отмена задания"), 0);
+}
+
+TEST_F(DevtuneWindowTest, AnAnswerNamingNoCommandEndsTheWait)
+{
+    WorkstationStub stub(StubOptions{.answerDescriptions = false});
+    auto form = connected(stub);
+    whenModal<TProgressForm>([&](TProgressForm *) {
+        stub.raise("<Ответ><Ошибка описание=\"Прибор не отвечает\"/></Ответ>");
+    });
+    QTreeWidgetItem *device = deviceItem(form->DevTreeView(), 0);
+    device->setExpanded(true);   // returns only once the wait has ended
+    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_EQ(stub.count("Отмена задания"), 0);
+    EXPECT_TRUE(form->Connected());
+}
+
 TEST_F(DevtuneWindowTest, SearchAddsDevicesAsTheyAreFound)
 {
     WorkstationStub stub;

@@ -135,6 +135,14 @@ WorkstationStub::WorkstationStub(StubOptions options)
     });
     m_server->addCommand("Чтение параметра конфигурации прибора (прогрессивное)", [record, later, state](CommandCall &call) {
         record(call);
+        bool bad, busy;
+        {
+            QMutexLocker lock(&state->mutex);
+            bad = state->options.refusedValueInRead;
+            busy = state->options.busyForReads;
+        }
+        if (busy)
+            return R7700Server::answer("Сервер занят");
         const std::string name = "<Название>Чтение параметра конфигурации прибора (прогрессивное)</Название>";
         later(call, 100, "<Прогрес выполнено=\"50\">" + name
                              + "<Прибор адрес=\"1\"/><Результат><Общие><Параметр название=\"Задержка_входа\" значение=\"5\"/>"
@@ -145,11 +153,6 @@ WorkstationStub::WorkstationStub(StubOptions options)
             loops += "<Шлейф номер=\"" + std::to_string(n) + "\"><Параметр название=\"Тип\" значение=\""
                      + (n == 2 ? "Пожарный" : "Охранный") + "\"/><Параметр название=\"Включен\" значение=\""
                      + (n == 3 ? "0" : "1") + "\"/></Шлейф>";
-        bool bad;
-        {
-            QMutexLocker lock(&state->mutex);
-            bad = state->options.refusedValueInRead;
-        }
         if (bad)
             loops += "<Шлейф номер=\"3\"><Параметр название=\"Тип\" значение=\"Неизвестный\"/></Шлейф>";
         later(call, 250, answerEvent(call.name, "1", "<Шлейфы>" + loops + "</Шлейфы>"));

@@ -31,6 +31,7 @@ struct StubOptions
     bool listUnderConsole = false;   // "/Приборы/Пульт" instead of "/Приборы"
     bool answerDescriptions = true;  // false: the description request never answers
     bool refusedValueInRead = false; // the read's answer holds a text not in a set
+    bool busyForReads = false;       // reads are refused on the spot ("Сервер занят"), never answered
 };
 
 class WorkstationStub

@@ -66,6 +66,24 @@ const QString kRefusalsTitle = QStringLiteral("Значения, не приня
 // The maker's site: the tool panel's last button and the about box.
 const QString kWebAddress = QStringLiteral("https://www.kavrel.ru");
 
+// A button for `action` at the end of `row`.
+QToolButton *addActionButton(QHBoxLayout *row, QWidget *parent, QAction *action)
+{
+    auto *button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    row->addWidget(button);
+    return button;
+}
+
+// Both sides of a work area stack their parts tightly, edge to edge.
+QVBoxLayout *columnLayout(QWidget *column)
+{
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    return layout;
+}
+
 } // namespace
 
 TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
@@ -311,9 +329,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
 
     // Left: title, tree buttons, tree.
     auto *left = new QWidget(splitter);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(2);
+    QVBoxLayout *leftLayout = columnLayout(left);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(config ? QStringLiteral("Конфигурация") : QStringLiteral("Ключи"), left);
     QFont bold = title->font();
@@ -331,10 +347,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         if (a->icon().isNull())
             a->setIcon(style()->standardIcon(treeIcons[config ? i : (i == 0 ? 0 : i)]));
         a->setToolTip(a->text());
-        auto *b = new QToolButton(left);
-        b->setDefaultAction(a);
-        b->setAutoRaise(true);
-        header->addWidget(b);
+        addActionButton(header, left, a)->setAutoRaise(true);
         panel->addAction(a);
     }
     leftLayout->addLayout(header);
@@ -347,9 +360,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
 
     // Right: the node path, the page buttons and the pages.
     auto *right = new QWidget(splitter);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(2);
+    QVBoxLayout *rightLayout = columnLayout(right);
     auto *titleRow = new QHBoxLayout;
     auto *path = new QLabel(right);
     path->setFrameShape(QFrame::StyledPanel);
@@ -359,14 +370,17 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     auto *pages = new QStackedWidget(right);
     const QString firstPage = config ? QStringLiteral("Текущее значение параметров") : QStringLiteral("Список ключей");
     const int journalPage = config ? DevJournalPage : KeyJournalPage;
-    auto *valuesButton = new QAction(firstPage, this);
-    auto *journalButton = new QAction(QStringLiteral("Журнал изменений"), this);
-    valuesButton->setCheckable(true);
-    journalButton->setCheckable(true);
-    valuesButton->setChecked(true);
+    // The two page buttons show one page at a time.
     auto *group = new QActionGroup(this);
-    group->addAction(valuesButton);
-    group->addAction(journalButton);
+    const auto pageAction = [this, group](const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setCheckable(true);
+        group->addAction(a);
+        return a;
+    };
+    QAction *valuesButton = pageAction(firstPage);
+    QAction *journalButton = pageAction(QStringLiteral("Журнал изменений"));
+    valuesButton->setChecked(true);
     if (config)
         m_devValuesPage = valuesButton;
     connect(valuesButton, &QAction::triggered, this, [this, pages, config] {
@@ -375,10 +389,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     });
     connect(journalButton, &QAction::triggered, this, [pages, journalPage] { pages->setCurrentIndex(journalPage); });
     for (QAction *a : {valuesButton, journalButton}) {
-        auto *b = new QToolButton(right);
-        b->setDefaultAction(a);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        titleRow->addWidget(b);
+        addActionButton(titleRow, right, a)->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_pageActions << a;
     }
     rightLayout->addLayout(titleRow);
@@ -607,8 +618,15 @@ std::optional<std::string> TDevtuneForm::request(const std::string &command)
 
 bool TDevtuneForm::requestAndWait(const std::string &command, const QString &title)
 {
-    if (!request(command))
+    const std::optional<std::string> result = request(command);
+    if (!result)
         return false;
+    // A command refused on the spot gets no "Ответ": a wait for it would
+    // stay open until the operator cancelled it.
+    if (const std::optional<std::string> refusal = cmd::Refusal(*result)) {
+        QMessageBox::warning(this, title, QStringLiteral("Рабочая станция не приняла команду: %1").arg(qs(*refusal)));
+        return false;
+    }
     if (m_progress->Wait(title) == QDialog::Accepted)
         return true;
     if (Connected())
@@ -1034,8 +1052,13 @@ void TDevtuneForm::R7700ClientXmlEvents(const std::string &events)
 
 void TDevtuneForm::handleAnswer()
 {
-    if (!SimpleXMLParser.Select("Название"))
+    if (!SimpleXMLParser.Select("Название")) {
+        // Nothing names the command it answers, so no handler can take it;
+        // but it is the answer to something, and nothing else will end the
+        // wait of that something.
+        m_progress->Finish(QString());
         return;
+    }
     const std::string name = SimpleXMLParser.InnerXML(false);
     if (name == "Отмена задания") {
         if (SimpleXMLParser.Select("/Результат") && SimpleXMLParser.Attribute("описание") == "Команда выполнена")
@@ -1200,11 +1223,19 @@ void TDevtuneForm::RefreshSpeedButtonClick()
     showRefusals();
 }
 
-void TDevtuneForm::DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &)
+void TDevtuneForm::DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit)
 {
     const devtune::TDevNode *node = m_devices.FindByKey(key.toInt());
     if (!Connected() || !node)
         return;
+    if (const std::optional<char> unsafe = devtune::UnsafeAttributeChar(value.toStdString())) {
+        canExit = false;   // the inspector keeps showing the old value
+        QMessageBox::warning(this, qs(devtune::kWriteCommandName),
+                             QStringLiteral("Значение «%1» не записано: символ «%2» в значении параметра недопустим. "
+                                            "Прежнее значение сохранено.")
+                                 .arg(value, QChar::fromLatin1(*unsafe)));
+        return;
+    }
     const auto command = devtune::WriteValueCommand(*node, name.toStdString(), value.toStdString());
     if (command)
         requestAndWait(*command, qs(devtune::kWriteCommandName));

@@ -54,14 +54,20 @@ QPixmap deviceBox(QColor colour, const QString &glyph)
     return pm;
 }
 
+// The outlined body the equipment icons start from.
+void drawBody(QPainter &p, QColor fill, const QRect &body)
+{
+    p.setPen(QColor(0x263238));
+    p.setBrush(fill);
+    p.drawRect(body);
+}
+
 QPixmap rootIcon()
 {
     // A workstation: screen on a stand.
     QPixmap pm = canvas();
     QPainter p(&pm);
-    p.setPen(QColor(0x263238));
-    p.setBrush(QColor(0x90CAF9));
-    p.drawRect(1, 2, 13, 9);
+    drawBody(p, QColor(0x90CAF9), QRect(1, 2, 13, 9));
     p.drawLine(8, 12, 8, 13);
     p.drawLine(4, 14, 12, 14);
     return pm;
@@ -71,9 +77,7 @@ QPixmap consoleIcon()
 {
     QPixmap pm = canvas();
     QPainter p(&pm);
-    p.setPen(QColor(0x263238));
-    p.setBrush(QColor(0xECEFF1));
-    p.drawRect(1, 1, 13, 13);
+    drawBody(p, QColor(0xECEFF1), QRect(1, 1, 13, 13));
     p.setBrush(QColor(0xC62828));
     p.drawRect(3, 3, 9, 4);
     p.setPen(Qt::NoPen);
