@@ -2,7 +2,9 @@
 
 #include "USimpleXMLParser.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace sardon::sim {
@@ -70,6 +72,32 @@ MessageInfo MessageInfo::of(const std::string &text)
     return info;
 }
 
+const MessageInfo &LazyMessageInfo::get()
+{
+    if (!m_info)
+        m_info = MessageInfo::of(m_text);
+    return *m_info;
+}
+
+bool LazyMessageInfo::mayBeKept() const
+{
+    // "<Name" up to a space, '>' or '/'; "<?" and "<!" may precede any element.
+    const std::string_view text(m_text);
+    if (text.size() < 2 || text[0] != '<' || text[1] == '?' || text[1] == '!')
+        return true;
+    const std::size_t end = text.find_first_of(" \t\r\n/>", 1);
+    if (end == std::string_view::npos || end == 1)
+        return true;
+    const std::string_view name = text.substr(1, end - 1);
+    const auto plainNameByte = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 || std::isalnum(b) || c == '_' || c == '-' || c == '.' || c == ':';
+    };
+    if (!std::all_of(name.begin(), name.end(), plainNameByte))
+        return true;
+    return name == "Событие" || name == "Состояние" || name == "БД";
+}
+
 MessageFilter MessageFilter::fromElement(const TSimpleXMLParser &parser)
 {
     MessageFilter filter;
@@ -105,6 +133,17 @@ bool MessageFilter::passes(const MessageInfo &message) const
     if (message.kind == "События" && !m_eventNames.empty())
         return m_eventNames.count(message.name) != 0;
     return true;
+}
+
+bool MessageFilter::passes(LazyMessageInfo &message) const
+{
+    return passesEverything() || passes(message.get());
+}
+
+bool MessageFilter::passesEverything() const
+{
+    return m_eventNames.empty()
+        && std::none_of(m_kinds.begin(), m_kinds.end(), [](const auto &kind) { return !kind.second; });
 }
 
 } // namespace sardon::sim

@@ -5,6 +5,7 @@
 // events alike (kinds, and the names of "Событие" events).
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,6 +27,25 @@ struct MessageInfo
     static MessageInfo of(const std::string &text);
 };
 
+// A message classified on first need. Classifying parses the whole text (a
+// malformed one is of no kind), yet most deliveries go to clients whose
+// filters let everything through, and most kinds are never stored.
+class LazyMessageInfo
+{
+public:
+    explicit LazyMessageInfo(const std::string &text) : m_text(text) {}
+
+    const MessageInfo &get();
+    // False only when the text cannot be an event, a state or a database
+    // notice: it opens with another element, which a text that parses has as
+    // its document element.
+    bool mayBeKept() const;
+
+private:
+    const std::string &m_text;
+    std::optional<MessageInfo> m_info;
+};
+
 class MessageFilter
 {
 public:
@@ -38,6 +58,9 @@ public:
     static MessageFilter fromElement(const TSimpleXMLParser &parser);
 
     bool passes(const MessageInfo &message) const;
+    // Classifies the message only when this filter can turn it away.
+    bool passes(LazyMessageInfo &message) const;
+    bool passesEverything() const;
 
 private:
     std::map<std::string, bool, std::less<>> m_kinds;

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace sardon::sim {
 
@@ -110,13 +111,19 @@ void R7700Server::log(int level, const QString &text) const
 
 std::string R7700Server::answer(std::string_view description, std::string_view inner)
 {
-    std::string out = "<Результат описание=\"";
+    constexpr std::string_view open = "<Результат описание=\"", close = "</Результат>";
+    std::string out;
+    out.reserve(open.size() + description.size() + inner.size() + close.size() + 3);
+    out += open;
     out += description;
-    if (inner.empty())
-        return out + "\"/>";
+    if (inner.empty()) {
+        out += "\"/>";
+        return out;
+    }
     out += "\">";
     out += inner;
-    return out + "</Результат>";
+    out += close;
+    return out;
 }
 
 void R7700Server::addCommand(const std::string &name, CommandHandler handler)
@@ -346,17 +353,20 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
 {
     // The event database keeps events and state changes; answers, progress
     // and notices concern the moment only.
-    const MessageInfo info = MessageInfo::of(text);
-    if (info.kind == "События" || info.kind == "Состояния")
-        m_storedEvents.push_back(text);
-    if (info.kind == "БД") {
-        TSimpleXMLParser notice;
-        if (notice.Parse(text)) {
-            const std::string operation = notice.Attribute("операция");
-            if (operation == "очистка_конфигурации")
-                m_databaseLoaded = false;
-            else if (operation == "загрузка завершена")
-                m_databaseLoaded = true;
+    LazyMessageInfo info(text);
+    if (info.mayBeKept()) {
+        const std::string &kind = info.get().kind;
+        if (kind == "События" || kind == "Состояния")
+            m_storedEvents.push_back(text);
+        if (kind == "БД") {
+            TSimpleXMLParser notice;
+            if (notice.Parse(text)) {
+                const std::string operation = notice.Attribute("операция");
+                if (operation == "очистка_конфигурации")
+                    m_databaseLoaded = false;
+                else if (operation == "загрузка завершена")
+                    m_databaseLoaded = true;
+            }
         }
     }
     if (m_storedEvents.size() > kMaxStoredEvents) {
@@ -365,12 +375,19 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
             if (client.eventCursor > 0)
                 --client.eventCursor;
     }
+    const std::string targetName = target.toStdString();
+    // Converted once for all the clients it goes to.
+    std::optional<QString> converted;
     uint queued = 0;
     for (auto &[bus, client] : m_clients) {
-        if (!target.isEmpty() && target != bus && target.toStdString() != client.name)
+        if (!target.isEmpty() && target != bus && targetName != client.name)
             continue;
-        if (sendEvent(client, text, info))
-            ++queued;
+        if (!admits(client, info))
+            continue;
+        if (!converted)
+            converted = QString::fromStdString(text);
+        queue(client, *converted);
+        ++queued;
     }
     if (logs(1))
         log(1, QStringLiteral("event to %1 of %2 clients").arg(queued).arg(m_clients.size()));
@@ -381,17 +398,17 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
 
 bool R7700Server::sendEvent(SimClient &client, const std::string &text)
 {
-    return sendEvent(client, text, MessageInfo::of(text));
-}
-
-bool R7700Server::sendEvent(SimClient &client, const std::string &text, const MessageInfo &info)
-{
-    if (!client.registered || client.sinks.empty() || m_closing)
-        return false;
-    if (!client.messages.passes(info) || !client.events.passes(info))
+    LazyMessageInfo info(text);
+    if (!admits(client, info))
         return false;
     queue(client, QString::fromStdString(text));
     return true;
+}
+
+bool R7700Server::admits(const SimClient &client, LazyMessageInfo &info) const
+{
+    return client.registered && !client.sinks.empty() && !m_closing && client.messages.passes(info)
+        && client.events.passes(info);
 }
 
 void R7700Server::queue(SimClient &client, const QString &text)

@@ -125,7 +125,6 @@ public:
     bool databaseLoaded() const { return m_databaseLoaded; }
     // Queues an event for one client, through its filters.
     bool sendEvent(SimClient &client, const std::string &text);
-    bool sendEvent(SimClient &client, const std::string &text, const MessageInfo &info);
 
     // --- control ---
     void setAnswerDelay(const std::string &command, int ms);
@@ -153,6 +152,8 @@ private:
     SimClient &clientFor(const QString &busName);
     void forgetClient(const QString &busName);
     void installBuiltinCommands();
+    // Whether the client takes live messages now and its filters pass this one.
+    bool admits(const SimClient &client, LazyMessageInfo &info) const;
     void queue(SimClient &client, const QString &text);
     void deliver(const QString &busName, uint cookie);
     void closeDone();
