@@ -155,6 +155,43 @@ TEST(R7700Sim, BadRequestsGetAClearAnswer)
               "<Результат описание=\"Неизвестная команда\"><Название>Полёт &amp; посадка</Название></Результат>");
 }
 
+// The store keeps a raised text by the kind its parse gives, however the
+// text opens; a malformed one is of no kind.
+TEST(R7700Sim, RaisedEventsAreStoredByTheirParsedKind)
+{
+    struct Case { const char *text; bool stored; };
+    const std::vector<Case> cases{
+        {"<Событие><Название>Пожар</Название></Событие>", true},
+        {"<Состояние номер=\"1\"/>", true},
+        {"<Событие\t/>", true},
+        {"<Событие>", false},
+        {"<СобытиеX/>", false},
+        {"<Прогрес><Событие/></Прогрес>", false},
+        {"<Ответ/>", false},
+        {"Событие", false},
+    };
+    for (const Case &c : cases) {
+        R7700Server server(demo(), {});
+        const QString client = QStringLiteral(":1.1");
+        ASSERT_EQ(registerIn(server, client, "PLUGIN", "640917"), "Команда выполнена");
+        const auto storedCount = [&] {
+            int n = 0;
+            for (std::string e = server.firstEvent(client); !e.empty(); e = server.nextEvent(client))
+                ++n;
+            return n;
+        };
+        const int before = storedCount();
+        server.raiseEvent(c.text);
+        EXPECT_EQ(storedCount() - before, c.stored ? 1 : 0) << c.text;
+    }
+
+    R7700Server server(demo(), {});
+    server.raiseEvent("<БД операция=\"очистка_конфигурации\"/>");
+    EXPECT_FALSE(server.databaseLoaded());
+    server.raiseEvent("<БД операция=\"загрузка завершена\"/>");
+    EXPECT_TRUE(server.databaseLoaded());
+}
+
 TEST(R7700Sim, BadRequestsOverTheBusLeaveOtherClientsServed)
 {
     SimProcess sim;
