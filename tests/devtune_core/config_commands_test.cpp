@@ -76,20 +76,19 @@ TEST_F(ConfigCommands, WriteValueCommands)
         EXPECT_EQ(WriteValueCommand(Node("Зоны"), row, "1"), std::nullopt) << row;
 }
 
-TEST(UnsafeAttributeChar, FindsWhatWouldEndTheAttributeOrAddMarkup)
+TEST(UnsafeAttributeChar, FindsWhatWouldEndTheAttribute)
 {
     struct Case { const char *value; std::optional<char> unsafe; };
     const Case cases[] = {
         {"", std::nullopt},
         {"Склад 2 'восток'", std::nullopt},
         {"Склад \"Восток\"", '"'},
-        {"a<b", '<'},
-        {"a>b", '>'},
-        {"Тепло & свет", '&'},
-        {"&amp", '&'},                      // not a whole entity
-        {"&nbsp;", '&'},                    // not one the workstation writes
+        {"&amp;\"", '"'},
+        // carried verbatim inside the quotes and kept undecoded by the peer
+        {"a<b", std::nullopt},
+        {"a/b>c", std::nullopt},
+        {"Тепло & свет", std::nullopt},
         {"a&quot;b&amp;c&lt;&gt;&apos;&slash;", std::nullopt},
-        {"&amp;\"", '"'},                  // the first unsafe byte counts, after an entity
     };
     for (const Case &c : cases)
         EXPECT_EQ(devtune::UnsafeAttributeChar(c.value), c.unsafe) << c.value;
@@ -99,11 +98,14 @@ TEST_F(ConfigCommands, UnsafeValuesMakeNoCommand)
 {
     // Text, set and range rows alike: nothing is built that the operator's
     // text could restructure.
-    for (const char *value : {"Склад\" значение=\"1", "x\"/><Параметр название=\"Звук", "a & b", "<b>"}) {
+    for (const char *value : {"Склад\" значение=\"1", "x\"/><Параметр название=\"Звук", "\""}) {
         EXPECT_EQ(WriteValueCommand(*device, "Имя прибора", value), std::nullopt) << value;
         EXPECT_EQ(WriteValueCommand(Node("Шлейф 2"), "Режим шлейфа", value), std::nullopt) << value;
         EXPECT_EQ(WriteValueCommand(Node("Шлейф 2"), "Задержка входа", value), std::nullopt) << value;
     }
+    // Inside the quotes everything else is an ordinary byte and goes as is.
+    EXPECT_EQ(WriteValueCommand(*device, "Имя прибора", "a & <b>"),
+              command(kWrite, "<Параметр название=\"Имя_прибора\" значение=\"a & <b>\"/>"));
     // A text that already is in the workstation's own entity form goes as is.
     EXPECT_EQ(WriteValueCommand(*device, "Имя прибора", "Склад &quot;В&quot;"),
               command(kWrite, "<Параметр название=\"Имя_прибора\" значение=\"Склад &quot;В&quot;\"/>"));

@@ -439,8 +439,7 @@ TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedBeforeAnythingIsSent)
     struct Case { QString value; QString named; };
     const Case cases[] = {
         {QStringLiteral("Склад \"Север\""), QStringLiteral("«\"»")},
-        {QStringLiteral("a<b"), QStringLiteral("«<»")},
-        {QStringLiteral("Тепло & свет"), QStringLiteral("«&»")},
+        {QStringLiteral("\"/><Параметр название=\"Адрес"), QStringLiteral("«\"»")},
     };
     for (const Case &c : cases) {
         const std::size_t sentBefore = stub.requests().size();

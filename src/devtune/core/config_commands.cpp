@@ -13,7 +13,6 @@ namespace {
 
 // Entities the workstation itself writes into attribute values; texts that
 // came from it (names, set texts, defaults) may carry them.
-constexpr std::string_view kKnownEntities[] = {"&quot;", "&amp;", "&apos;", "&lt;", "&gt;", "&slash;"};
 
 bool safe(std::string_view text) { return !UnsafeAttributeChar(text); }
 
@@ -102,18 +101,10 @@ TReadApplied applyRead(TDevTree &tree, TSimpleXMLNavigator &xml, std::string_vie
 
 std::optional<char> UnsafeAttributeChar(std::string_view value)
 {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '"' || c == '<' || c == '>')
-            return c;
-        if (c != '&')
-            continue;
-        const std::string_view rest = value.substr(i);
-        const bool known = std::any_of(std::begin(kKnownEntities), std::end(kKnownEntities),
-                                       [rest](std::string_view e) { return rest.substr(0, e.size()) == e; });
-        if (!known)
-            return c;
-    }
+    // A double-quoted value runs to the next '"'; every other byte ('<', '>',
+    // '/', '&') is carried verbatim and kept undecoded by the workstation.
+    if (value.find('"') != std::string_view::npos)
+        return '"';
     return std::nullopt;
 }
 

@@ -44,9 +44,8 @@ std::optional<TWriteTarget> LocateWriteTarget(const TDevNode &shown, std::string
 
 // The workstation keeps attribute values as they arrive, undecoded, so a
 // value cannot be escaped on its way out without changing what the device
-// gets. A value is only sent when it cannot end its attribute or add markup:
-// the first byte that could ('"', '<', '>', or a '&' that does not begin one
-// of the entities the workstation writes itself), or none.
+// gets. A value is only sent when it cannot end its double-quoted attribute:
+// the byte that would ('"'), or none.
 std::optional<char> UnsafeAttributeChar(std::string_view value);
 
 // Writing the value the operator accepted in the inspector (bits go as
