@@ -27,8 +27,8 @@ std::string joinSample()
 {
     const gen::BaseSpec base = testdata::sampleBase();
     std::string out = gen::indexFile(2).toStdString();
-    for (const gen::PlanSpec &spec : base.plans) {
-        const TMapRec plan = gen::buildPlan(spec);
+    for (const gen::PlanSpec &planDesc : base.plans) {
+        const TMapRec plan = gen::buildPlan(planDesc);
         for (const QByteArray &bytes : {gen::planFile(plan), gen::readerFile(gen::readerGroups(plan)),
                                         gen::outsideLoopFile(plan), gen::extensionFile(plan)})
             out += kSeparator + bytes.toStdString();

@@ -364,7 +364,7 @@ TEST_F(GraphicBase, ReaderPlacementMatchesTypeAddressAndNumber)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PlanSpec spec;
+        PlanSpec planDesc;
         DeviceSpec a;
         a.address = 12;
         a.typeName = "R7711";
@@ -374,8 +374,8 @@ TEST_F(GraphicBase, ReaderPlacementMatchesTypeAddressAndNumber)
         DeviceSpec e;
         e.address = 40;
         e.readerCount = 1;
-        spec.devices = {a, b, e};
-        const TMapRec plan = buildPlan(spec);
+        planDesc.devices = {a, b, e};
+        const TMapRec plan = buildPlan(planDesc);
         ReaderFileEntry skipped;   // not placed: no DevicePlace follows it
         skipped.placed = -1;
         skipped.address = c.address;
@@ -416,15 +416,15 @@ TEST_F(GraphicBase, ReaderGoesToTheFirstDeviceInPlanOrderWithItsSlot)
 {
     // Same address and type twice, the first with fewer slots, and a device of a
     // lower address between them: plan order decides, not address order.
-    PlanSpec spec;
+    PlanSpec planDesc;
     for (const auto &[address, slotCount] : {std::pair{12, 1}, std::pair{5, 2}, std::pair{12, 3}}) {
         DeviceSpec d;
         d.address = address;
         d.typeName = "R7711";
         d.readerCount = slotCount;
-        spec.devices.push_back(d);
+        planDesc.devices.push_back(d);
     }
-    const TMapRec plan = buildPlan(spec);
+    const TMapRec plan = buildPlan(planDesc);
     std::vector<ReaderFileEntry> entries;
     for (const auto &[address, number] : {std::pair{12, 1}, std::pair{12, 2}, std::pair{5, 2}, std::pair{12, 3}}) {
         ReaderFileEntry entry;

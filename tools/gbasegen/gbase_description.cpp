@@ -31,18 +31,18 @@ TGGoPoly closedPolygon(const std::vector<Rect16> &vertices)
     return polygon;
 }
 
-void appendLoop(TMapRec &plan, const LoopSpec &spec, std::vector<TMonShleifs> &loops)
+void appendLoop(TMapRec &plan, const LoopSpec &desc, std::vector<TMonShleifs> &loops)
 {
-    loops.push_back({spec.address, spec.loop, spec.text, 0});
+    loops.push_back({desc.address, desc.loop, desc.text, 0});
     ShlRec place;
-    place.flag = spec.flag;
-    place.value = spec.value;
-    place.anchorX = spec.anchorX;
-    place.anchorY = spec.anchorY;
-    if (!spec.marks.empty())
-        appendNumbered(plan.marks, spec.marks, place.firstMark, place.lastMark);
-    if (spec.route) {
-        const RouteSpec &r = *spec.route;
+    place.flag = desc.flag;
+    place.value = desc.value;
+    place.anchorX = desc.anchorX;
+    place.anchorY = desc.anchorY;
+    if (!desc.marks.empty())
+        appendNumbered(plan.marks, desc.marks, place.firstMark, place.lastMark);
+    if (desc.route) {
+        const RouteSpec &r = *desc.route;
         place.extValue1 = r.value1;
         place.extValue2 = r.value2;
         place.extValue3 = r.value3;
@@ -57,15 +57,15 @@ void appendLoop(TMapRec &plan, const LoopSpec &spec, std::vector<TMonShleifs> &l
 
 } // namespace
 
-TMapRec buildPlan(const PlanSpec &spec)
+TMapRec buildPlan(const PlanSpec &desc)
 {
     TMapRec plan;
-    plan.name = spec.name;
-    plan.description = spec.description;
-    plan.secondText = spec.secondText;
-    plan.planNumber = spec.number;
+    plan.name = desc.name;
+    plan.description = desc.description;
+    plan.secondText = desc.secondText;
+    plan.planNumber = desc.number;
 
-    for (const ZoneSpec &z : spec.zones) {
+    for (const ZoneSpec &z : desc.zones) {
         TMonObject zone;
         zone.number = z.number;
         zone.name = z.name;
@@ -84,10 +84,10 @@ TMapRec buildPlan(const PlanSpec &spec)
         plan.zones.push_back(std::move(zone));
         plan.zoneOutlines.push_back(std::move(outline));
     }
-    for (const LoopSpec &loop : spec.outsideLoops)
+    for (const LoopSpec &loop : desc.outsideLoops)
         appendLoop(plan, loop, plan.outsideLoops);
 
-    for (const DeviceSpec &d : spec.devices) {
+    for (const DeviceSpec &d : desc.devices) {
         TMonRSDevices device;
         device.name = d.name;
         device.address = d.address;
@@ -105,9 +105,9 @@ TMapRec buildPlan(const PlanSpec &spec)
         plan.devices.push_back(std::move(device));
     }
     // Reader placements come from the "e" file, after every device placement.
-    for (std::size_t i = 0; i < spec.devices.size(); ++i) {
+    for (std::size_t i = 0; i < desc.devices.size(); ++i) {
         TMonRSDevices &device = plan.devices[i];
-        for (const ReaderSpec &r : spec.devices[i].readers) {
+        for (const ReaderSpec &r : desc.devices[i].readers) {
             if (r.number < 1 || r.number > device.readerCount)
                 continue;
             plan.devicePlaces.push_back(r.place);
@@ -123,7 +123,7 @@ TMapRec buildPlan(const PlanSpec &spec)
         }
     }
 
-    for (const LinkSpec &l : spec.links) {
+    for (const LinkSpec &l : desc.links) {
         LabelObjRec link;
         link.rects = l.rects;
         link.rectCount = static_cast<std::int32_t>(l.rects.size());

@@ -118,7 +118,7 @@ struct BaseSpec
 };
 
 // The plan records that loading the written files yields (pictures aside).
-TMapRec buildPlan(const PlanSpec &spec);
+TMapRec buildPlan(const PlanSpec &desc);
 
 // Parses the JSON description; on failure returns nothing and sets error.
 std::optional<BaseSpec> parseBaseDescription(const QByteArray &json, QString *error);

@@ -304,8 +304,8 @@ bool GraphicBaseWriter::write(const QString &directory, const BaseSpec &base, QS
         return false;
     for (std::size_t i = 0; i < base.plans.size(); ++i) {
         const int n = static_cast<int>(i);
-        const PlanSpec &spec = base.plans[i];
-        const TMapRec plan = buildPlan(spec);
+        const PlanSpec &desc = base.plans[i];
+        const TMapRec plan = buildPlan(desc);
         if (!writeFile(dir + planFileName('m', n), planFile(plan, options), error))
             return false;
         const std::vector<ReaderGroup> groups = readerGroups(plan);
@@ -317,12 +317,12 @@ bool GraphicBaseWriter::write(const QString &directory, const BaseSpec &base, QS
             && !writeFile(dir + planFileName('k', n), extensionFile(plan), error))
             return false;
         bool pictureOk = true;
-        switch (spec.picture.kind) {
+        switch (desc.picture.kind) {
         case PictureSpec::Kind::Metafile:
-            pictureOk = writeMetafilePicture(dir + planFileName('g', n, ".emf"), spec.picture);
+            pictureOk = writeMetafilePicture(dir + planFileName('g', n, ".emf"), desc.picture);
             break;
         case PictureSpec::Kind::Bitmap:
-            pictureOk = writeBitmapPicture(dir + planFileName('g', n, ".bmp"), spec.picture);
+            pictureOk = writeBitmapPicture(dir + planFileName('g', n, ".bmp"), desc.picture);
             break;
         case PictureSpec::Kind::None:
             break;
