@@ -4,7 +4,7 @@
 #include "installation_fixture.h"
 #include "r7700_server.h"
 
-#include "UIR7700Interfaces.h"
+#include "common/link/UIR7700Interfaces.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

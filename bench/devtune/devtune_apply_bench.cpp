@@ -3,9 +3,9 @@
 // by name in constant time keep the ratio near 10; a scan per lookup would
 // push it towards 100.
 
-#include "USimpleXMLParser.h"
-#include "apply_values.h"
-#include "device_description.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/apply_values.h"
+#include "devtune/core/device_description.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-using namespace devtune;
+using namespace sardon;
+
+using namespace sardon::devtune;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // R = time(highlight) / time(split).
 
 #include "bench_timing.h"
-#include "color_words.h"
+#include "devtune/widgets_core/color_words.h"
 
 #include <QStringList>
 
@@ -26,8 +26,8 @@ QStringList Script(int lines)
 int main()
 {
     const QStringList script = Script(20000);
-    devtune::TCollectionColorWords words = devtune::TCollectionColorWords::MemoDefault();
-    devtune::TColorWords second;
+    sardon::devtune::TCollectionColorWords words = sardon::devtune::TCollectionColorWords::MemoDefault();
+    sardon::devtune::TColorWords second;
     second.SetWords(QStringLiteral("begin,end,if,then,else,while,do,repeat,until,for,to,downto"));
     second.OpenBracket = second.CloseBracket = true;
     words.Add(second);

@@ -4,7 +4,7 @@
 // linear is about 10.
 
 #include "bench_timing.h"
-#include "inspector_document.h"
+#include "devtune/widgets_core/inspector_document.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +27,7 @@ std::string Document(int rows)
 double LoadSeconds(int rows)
 {
     const std::string doc = Document(rows / 2);
-    devtune::TInspectorDocument d;
+    sardon::devtune::TInspectorDocument d;
     return BestSeconds(15, [&] {
         if (!d.Load(doc) || d.Count() != rows / 2 * 2)
             std::abort();

@@ -3,9 +3,9 @@
 // over the same bus. The server side runs on a thread of its own, as it
 // would in its own process.
 
-#include "UIR7700Interfaces.h"
-#include "UR7700Client.h"
-#include "USimpleXMLParser.h"
+#include "common/link/UIR7700Interfaces.h"
+#include "common/link/UR7700Client.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
 
 #include <QCoreApplication>

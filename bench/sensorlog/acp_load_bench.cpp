@@ -1,7 +1,7 @@
 // Loading a 10-million-sample .acp file into the sensor store, against reading
 // the same file into memory with plain read(). Page cache warm for both.
 
-#include "acp_file.h"
+#include "sensorlog/core/acp_file.h"
 #include "bench_acp_common.h"
 
 #include <QFile>
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <memory>
 
-using namespace sensorlog;
-using namespace sensorlog::bench;
+using namespace sardon::sensorlog;
+using namespace sardon::sensorlog::bench;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Saving every sensor of a loaded 10-million-sample store to a new file,
 // against writing the same number of bytes with plain write().
 
-#include "acp_file.h"
+#include "sensorlog/core/acp_file.h"
 #include "bench_acp_common.h"
 
 #include <QFile>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-using namespace sensorlog;
-using namespace sensorlog::bench;
+using namespace sardon::sensorlog;
+using namespace sardon::sensorlog::bench;
 
 int main()
 {

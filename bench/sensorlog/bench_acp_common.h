@@ -2,7 +2,7 @@
 // Shared by the .acp benchmarks: the 10-million-sample file, made in the
 // working folder on first use, and the measuring helpers.
 
-#include "acp_generator.h"
+#include "sensorlog/core/acp_generator.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace sensorlog::bench {
+namespace sardon::sensorlog::bench {
 
 inline constexpr int kSensors = 64;
 inline constexpr std::int64_t kSamplesPerSensor = 10'000'000 / kSensors;
@@ -59,4 +59,4 @@ inline double peakRssMb()
 
 inline double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 
-} // namespace sensorlog::bench
+} // namespace sardon::sensorlog::bench

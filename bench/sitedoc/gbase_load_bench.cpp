@@ -3,7 +3,7 @@
 // cost of reading all its files into memory with read() in the same run.
 
 #include "gbase_writer.h"
-#include "graphic_base_loader.h"
+#include "sitedoc/model/graphic_base_loader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-using namespace sitedoc;
+using namespace sardon::sitedoc;
 
 namespace {
 

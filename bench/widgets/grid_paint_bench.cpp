@@ -2,7 +2,7 @@
 // what painting the same grid with 100 rows costs: only visible cells are
 // asked for and drawn.
 
-#include "UYSGrid.h"
+#include "common/widgets/UYSGrid.h"
 
 #include <QApplication>
 #include <QImage>
@@ -11,6 +11,8 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
+
+using namespace sardon;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and an attribute for each i — must grow linearly with the list. Last line:
 // "xml-iterate: ratio R (...)" with R = time(20000) / time(2000).
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "answer_generator.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+using namespace sardon;
 
 namespace {
 

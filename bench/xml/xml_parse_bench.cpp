@@ -2,7 +2,7 @@
 // same generated 5 MB answer. Last line: "xml-parse: ratio R (...)" with R =
 // our throughput / expat's.
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "answer_generator.h"
 
 #include <expat.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+using namespace sardon;
 
 namespace {
 

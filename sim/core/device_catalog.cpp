@@ -1,6 +1,6 @@
 #include "device_catalog.h"
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "xml_text.h"
 
 namespace sardon::sim {

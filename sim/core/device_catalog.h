@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-class TSimpleXMLNavigator;
-struct TXMLNode;
+namespace sardon { class TSimpleXMLNavigator; }
+namespace sardon { struct TXMLNode; }
 
 namespace sardon::sim {
 

@@ -1,6 +1,6 @@
 #include "device_service.h"
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
 #include "xml_text.h"
 

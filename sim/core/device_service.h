@@ -18,7 +18,7 @@
 #include <vector>
 
 class QTimer;
-class TSimpleXMLParser;
+namespace sardon { class TSimpleXMLParser; }
 
 namespace sardon::sim {
 

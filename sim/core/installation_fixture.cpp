@@ -1,7 +1,7 @@
 #include "installation_fixture.h"
 
-#include "USimpleXMLParser.h"
-#include "program_folders.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "common/core/program_folders.h"
 #include "xml_text.h"
 
 #include <QFile>

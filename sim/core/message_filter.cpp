@@ -1,6 +1,6 @@
 #include "message_filter.h"
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-class TSimpleXMLParser;
+namespace sardon { class TSimpleXMLParser; }
 
 namespace sardon::sim {
 

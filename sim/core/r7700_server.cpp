@@ -1,10 +1,10 @@
 #include "r7700_server.h"
 
-#include "UIR7700Interfaces.h"
-#include "USimpleXMLParser.h"
+#include "common/link/UIR7700Interfaces.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "device_service.h"
 #include "r7700_server_dbus.h"
-#include "registration_number.h"
+#include "common/link/registration_number.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>

@@ -21,7 +21,7 @@
 #include <string>
 
 class QDBusServiceWatcher;
-class TSimpleXMLParser;
+namespace sardon { class TSimpleXMLParser; }
 
 namespace sardon::sim {
 

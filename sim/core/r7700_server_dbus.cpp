@@ -1,7 +1,7 @@
 #include "r7700_server_dbus.h"
 
-#include "UIR7700Interfaces.h"
-#include "USimpleXMLParser.h"
+#include "common/link/UIR7700Interfaces.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "xml_text.h"
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <charconv>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-class TSimpleXMLNavigator;
-struct TXMLNode;
+namespace sardon { class TSimpleXMLNavigator; }
+namespace sardon { struct TXMLNode; }
 
 namespace sardon::sim {
 

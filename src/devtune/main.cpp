@@ -1,10 +1,13 @@
 // devtune: the device configurator of the operator workstation.
 
-#include "UDevtune.h"
+#include "devtune/ui/UDevtune.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+
+using namespace sardon;
+using namespace sardon::devtune;
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,4 @@
-#include "date_time_value.h"
+#include "common/core/date_time_value.h"
 
 #include "qt_printers.h"
 

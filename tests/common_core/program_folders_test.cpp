@@ -1,4 +1,4 @@
-#include "program_folders.h"
+#include "common/core/program_folders.h"
 
 #include "qt_printers.h"
 

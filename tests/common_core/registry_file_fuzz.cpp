@@ -1,7 +1,7 @@
 // Any bytes given as the settings file: parsing never crashes, and whatever
 // parses comes back the same after being written out and read again.
 
-#include "registry_file.h"
+#include "common/core/registry_file.h"
 
 #include <cstdint>
 #include <cstdlib>

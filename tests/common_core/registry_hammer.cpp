@@ -2,7 +2,7 @@
 // that programs saving at the same time lose nothing of each other's values.
 // Usage: registry_hammer FILE WRITER COUNT
 
-#include "registry.h"
+#include "common/core/registry.h"
 
 #include <QString>
 

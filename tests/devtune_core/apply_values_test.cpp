@@ -1,15 +1,17 @@
-#include "apply_values.h"
-#include "config_commands.h"
+#include "devtune/core/apply_values.h"
+#include "devtune/core/config_commands.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
 
-using devtune::ApplyReadAnswer;
-using devtune::ApplyReadProgress;
-using devtune::ErrorsText;
-using devtune::TApplyResult;
-using devtune::TReadApplied;
-using devtune::testing::DeviceFixture;
+using namespace sardon;
+
+using sardon::devtune::ApplyReadAnswer;
+using sardon::devtune::ApplyReadProgress;
+using sardon::devtune::ErrorsText;
+using sardon::devtune::TApplyResult;
+using sardon::devtune::TReadApplied;
+using sardon::devtune::testing::DeviceFixture;
 
 // The suite shares the function's name; keep the two apart by qualifying.
 class ApplyValues : public DeviceFixture
@@ -35,7 +37,7 @@ std::string answer(int address, const std::string &result)
 
 TEST_F(ApplyValues, ReachesParametersThroughGroupsAndNumberedGroups)
 {
-    const TApplyResult result = devtune::ApplyValues(
+    const TApplyResult result = sardon::devtune::ApplyValues(
         *device,
         Parsed("<Ответ><Результат>"
                "<Параметр название=\"Имя_прибора\" значение=\"Склад\"/>"

@@ -1,11 +1,13 @@
-#include "config_commands.h"
-#include "device_description.h"
+#include "devtune/core/config_commands.h"
+#include "devtune/core/device_description.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
 
-using namespace devtune;
-using devtune::testing::DeviceFixture;
+using namespace sardon;
+
+using namespace sardon::devtune;
+using sardon::devtune::testing::DeviceFixture;
 
 using ConfigCommands = DeviceFixture;
 
@@ -91,7 +93,7 @@ TEST(UnsafeAttributeChar, FindsWhatWouldEndTheAttribute)
         {"a&quot;b&amp;c&lt;&gt;&apos;&slash;", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(devtune::UnsafeAttributeChar(c.value), c.unsafe) << c.value;
+        EXPECT_EQ(sardon::devtune::UnsafeAttributeChar(c.value), c.unsafe) << c.value;
 }
 
 TEST_F(ConfigCommands, UnsafeValuesMakeNoCommand)
@@ -118,7 +120,7 @@ TEST(ConfigCommandsFromHostileDescription, NamesThatWouldBreakACommandMakeNoComm
     TDevTree tree;
     TDevNode *device = tree.AddDevice(std::make_unique<TDevice>(5, 105, "R7700-Ш"), icons::kOtherDevice);
     TSimpleXMLParser parser;
-    ASSERT_TRUE(parser.Parse(devtune::testing::DescriptionAnswer(
+    ASSERT_TRUE(parser.Parse(sardon::devtune::testing::DescriptionAnswer(
         "<Тип тип=\"текст\" название=\"Имя\" максимум=\"16\"/>"
         "<Параметр название='Имя\"x' тип=\"Имя\"/>"
         "<Параметр название=\"Метка\" тип=\"Имя\" значение='a\"b'/>")));

@@ -2,17 +2,19 @@
 // first NUL byte: building the tree, applying values and rendering every
 // node must never crash, hang or grow without bound.
 
-#include "USimpleXMLParser.h"
-#include "config_commands.h"
-#include "device_description.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/config_commands.h"
+#include "devtune/core/device_description.h"
 #include "fixtures.h"
-#include "node_document.h"
+#include "devtune/core/node_document.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-using namespace devtune;
+using namespace sardon;
+
+using namespace sardon::devtune;
 
 namespace {
 
@@ -83,7 +85,7 @@ extern "C" std::string SardonFuzzSeed(std::size_t index)
         "<Шлейф номер=\"2\"><Параметр название=\"Режим_шлейфа\" значение=\"Вкл\"/></Шлейф>"
         "<Зоны><Зона номер=\"3\"><Параметр название=\"Тип_зоны\" значение=\"Авто\"/></Зона></Зоны>"
         "</Результат></Ответ>";
-    std::string seed = devtune::testing::SampleDescription();
+    std::string seed = sardon::devtune::testing::SampleDescription();
     if (index == 1) {
         seed += '\0';
         seed += values;

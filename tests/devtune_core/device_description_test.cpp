@@ -1,13 +1,15 @@
-#include "device_description.h"
+#include "devtune/core/device_description.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <typeinfo>
 
-using namespace devtune;
-using devtune::testing::DescriptionAnswer;
-using devtune::testing::DeviceFixture;
+using namespace sardon;
+
+using namespace sardon::devtune;
+using sardon::devtune::testing::DescriptionAnswer;
+using sardon::devtune::testing::DeviceFixture;
 
 namespace {
 

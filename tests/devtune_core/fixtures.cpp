@@ -1,8 +1,8 @@
 #include "fixtures.h"
 
-#include "device_description.h"
+#include "devtune/core/device_description.h"
 
-namespace devtune::testing {
+namespace sardon::devtune::testing {
 
 std::string DescriptionAnswer(std::string_view result)
 {
@@ -87,4 +87,4 @@ TSimpleXMLParser &DeviceFixture::Parsed(std::string_view text)
     return parser;
 }
 
-} // namespace devtune::testing
+} // namespace sardon::devtune::testing

@@ -4,15 +4,15 @@
 // instances, a group of plain subgroups and a group of numbered subgroups
 // with a single parameter each.
 
-#include "USimpleXMLParser.h"
-#include "device_tree.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/device_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-namespace devtune::testing {
+namespace sardon::devtune::testing {
 
 // The answer to "Запрос параметров конфигурации прибора" for device 5.
 std::string SampleDescription();
@@ -38,4 +38,4 @@ protected:
     TSimpleXMLParser parser;
 };
 
-} // namespace devtune::testing
+} // namespace sardon::devtune::testing

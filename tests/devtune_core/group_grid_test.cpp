@@ -1,11 +1,11 @@
-#include "apply_values.h"
+#include "devtune/core/apply_values.h"
 #include "fixtures.h"
-#include "node_document.h"
+#include "devtune/core/node_document.h"
 
 #include <gtest/gtest.h>
 
-using namespace devtune;
-using devtune::testing::DeviceFixture;
+using namespace sardon::devtune;
+using sardon::devtune::testing::DeviceFixture;
 
 using GroupGrid = DeviceFixture;
 
@@ -44,7 +44,7 @@ TEST_F(GroupGrid, SubgroupsShowAsColumnsWithGreyUnknownValues)
         {"B~", "~", "~", ""},
     }));
 
-    (void)devtune::ApplyValues(*device, Parsed(
+    (void)sardon::devtune::ApplyValues(*device, Parsed(
         "<О><Р><Выходы><Выход_1><Параметр название=\"A\" значение=\"Да\"/><Параметр название=\"B\" значение=\"12\"/>"
         "</Выход_1><Выход_2><Параметр название=\"A\" значение=\"Нет\"/></Выход_2>"
         "<Выход_3><Параметр название=\"A\" значение=\"Да\"/></Выход_3></Выходы></Р></О>"), "/Р");

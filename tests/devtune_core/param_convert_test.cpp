@@ -1,13 +1,15 @@
-#include "USimpleXMLParser.h"
-#include "decimal_text.h"
-#include "device.h"
-#include "device_description.h"
-#include "device_params.h"
-#include "param_types.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/decimal_text.h"
+#include "devtune/core/device.h"
+#include "devtune/core/device_description.h"
+#include "devtune/core/device_params.h"
+#include "devtune/core/param_types.h"
 
 #include <gtest/gtest.h>
 
-using namespace devtune;
+using namespace sardon;
+
+using namespace sardon::devtune;
 
 namespace {
 

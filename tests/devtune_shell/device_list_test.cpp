@@ -1,9 +1,11 @@
-#include "devtune_commands.h"
-#include "USimpleXMLParser.h"
+#include "devtune/shell/devtune_commands.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <gtest/gtest.h>
 
-using devtune::commands::ParseDeviceList;
+using namespace sardon;
+
+using sardon::devtune::commands::ParseDeviceList;
 
 TEST(DeviceList, BothAnswerShapesAndBadEntries)
 {
@@ -48,5 +50,5 @@ TEST(DeviceCommandResult, OnlyAWordedRefusalMeansNoAnswerWillCome)
         {"<Результат/>", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(devtune::commands::Refusal(c.result), c.refusal) << c.result;
+        EXPECT_EQ(sardon::devtune::commands::Refusal(c.result), c.refusal) << c.result;
 }

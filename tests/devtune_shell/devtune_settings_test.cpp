@@ -1,12 +1,12 @@
-#include "devtune_settings.h"
-#include "registry.h"
+#include "devtune/shell/devtune_settings.h"
+#include "common/core/registry.h"
 #include "qt_printers.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-using devtune::DevtuneSettings;
+using sardon::devtune::DevtuneSettings;
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST(DevtuneSettings, MissingValuesKeepTheirDefaults)
     SettingsFile file;
     sardon::Registry registry(file.path());
     DevtuneSettings s;
-    s.load(registry.openKey(devtune::kSettingsKeyPath, true));
+    s.load(registry.openKey(sardon::devtune::kSettingsKeyPath, true));
     EXPECT_EQ(s.flags, 0x70u);
     EXPECT_EQ(s.leftWidth, 300);
     EXPECT_EQ(s.fontSize, 8);
@@ -62,7 +62,7 @@ TEST(DevtuneSettings, RoundTripThroughTheStore)
         written.save(key, QStringLiteral("/opt/sardon/devtune"));
     }
     sardon::Registry registry(file.path());
-    const sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, false);
+    const sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, false);
     DevtuneSettings read;
     read.load(key);
     EXPECT_TRUE(read.boundsStored);
@@ -86,7 +86,7 @@ TEST(DevtuneSettings, StoredFormsAndRanges)
     SettingsFile file;
     {
         sardon::Registry registry(file.path());
-        sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, true);
+        sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
         key.writeInteger(QStringLiteral("FontSize"), 0x30A);      // only the low byte counts: 10
         key.writeString(QStringLiteral("Flags"), QStringLiteral("3"));   // decimal text reads as a number
         key.writeString(QStringLiteral("ReaderAddress"), QStringLiteral("abc")); // other text reads as 0 -> clamped
@@ -94,7 +94,7 @@ TEST(DevtuneSettings, StoredFormsAndRanges)
         key.writeString(QStringLiteral("PassWord"), QStringLiteral("old-plain"));
     }
     sardon::Registry registry(file.path());
-    sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, false);
+    sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, false);
     DevtuneSettings s;
     QString legacy;
     s.load(key, &legacy);

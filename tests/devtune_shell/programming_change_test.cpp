@@ -1,13 +1,15 @@
-#include "programming_change.h"
+#include "devtune/shell/programming_change.h"
 
-#include "USimpleXMLParser.h"
-#include "device_description.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/device_description.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-using namespace devtune;
+using namespace sardon;
+
+using namespace sardon::devtune;
 
 namespace {
 

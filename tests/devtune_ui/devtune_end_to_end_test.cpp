@@ -2,12 +2,12 @@
 // connect, expand a device, read, change a value in the inspector, see the
 // workstation keep it and its live change reach the tree.
 
-#include "UAInspector.h"
-#include "UDevtune.h"
-#include "UIR7700Interfaces.h"
-#include "UProgress.h"
-#include "UR7700Client.h"
-#include "registry.h"
+#include "devtune/widgets/UAInspector.h"
+#include "devtune/ui/UDevtune.h"
+#include "common/link/UIR7700Interfaces.h"
+#include "devtune/ui/UProgress.h"
+#include "common/link/UR7700Client.h"
+#include "common/core/registry.h"
 #include "wait_for.h"
 #include "qt_printers.h"
 
@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+using namespace sardon;
+using namespace sardon::devtune;
 
 using sardon::testing::waitFor;
 
@@ -67,7 +70,7 @@ QTreeWidgetItem *childByText(QTreeWidgetItem *item, const QString &text)
     return nullptr;
 }
 
-int rowNamed(const devtune::TAInspector &inspector, const QString &name)
+int rowNamed(const sardon::devtune::TAInspector &inspector, const QString &name)
 {
     for (int row = 0; row < inspector.RowCount(); ++row)
         if (inspector.RowName(row) == name)
@@ -113,7 +116,7 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
     const QString registryFile = dir.filePath(QStringLiteral("registry.ini"));
     {
         sardon::Registry registry(registryFile);
-        sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, true);
+        sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
         key.writeString(QStringLiteral("Login"), QStringLiteral("VADOZADIV"));
         key.writeString(QStringLiteral("PassWord"), QStringLiteral("1234"));
     }
@@ -125,7 +128,7 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
         form.resize(900, 600);
         form.show();
         ASSERT_NE(readLoop1(form), nullptr);
-        devtune::TAInspector *inspector = form.DevAInspector();
+        sardon::devtune::TAInspector *inspector = form.DevAInspector();
         const int nameRow = rowNamed(*inspector, QStringLiteral("Название"));
         ASSERT_GE(nameRow, 0);
         EXPECT_EQ(inspector->RowValue(rowNamed(*inspector, QStringLiteral("Тип"))), QStringLiteral("Пожарный дымовой"));
@@ -141,7 +144,7 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
         ASSERT_TRUE(waitFor([&] {
             return inspector->RowValue(rowNamed(*inspector, QStringLiteral("Название"))) == newName;
         }, 10000));
-        const devtune::TDevNode *loop = form.DevTree().FindByKey(std::stoi(inspector->Key()));
+        const sardon::devtune::TDevNode *loop = form.DevTree().FindByKey(std::stoi(inspector->Key()));
         ASSERT_NE(loop, nullptr);
         EXPECT_EQ(loop->FindParam("Название")->GetText(), newName.toStdString());
         form.DevTreeView()->setCurrentItem(form.DevTreeView()->currentItem()->parent());   // "Шлейфы"
@@ -175,7 +178,7 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
     again.R7700Client()->setClassID(sim.classId());
     again.show();
     ASSERT_NE(readLoop1(again), nullptr);
-    devtune::TAInspector *inspector = again.DevAInspector();
+    sardon::devtune::TAInspector *inspector = again.DevAInspector();
     EXPECT_EQ(inspector->RowValue(rowNamed(*inspector, QStringLiteral("Название"))), newName);
 }
 

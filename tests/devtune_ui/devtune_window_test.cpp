@@ -3,13 +3,13 @@
 // cancelling, and the configuration pages (description, reading, writing,
 // live changes).
 
-#include "UAInspector.h"
-#include "UDevtune.h"
-#include "UProgress.h"
-#include "UR7700Client.h"
-#include "USequrity.h"
-#include "UYSGrid.h"
-#include "registry.h"
+#include "devtune/widgets/UAInspector.h"
+#include "devtune/ui/UDevtune.h"
+#include "devtune/ui/UProgress.h"
+#include "common/link/UR7700Client.h"
+#include "devtune/ui/USequrity.h"
+#include "common/widgets/UYSGrid.h"
+#include "common/core/registry.h"
 #include "wait_for.h"
 #include "workstation_stub.h"
 #include "qt_printers.h"
@@ -26,8 +26,11 @@
 
 #include <functional>
 
-using devtune::testing::StubOptions;
-using devtune::testing::WorkstationStub;
+using namespace sardon;
+using namespace sardon::devtune;
+
+using sardon::devtune::testing::StubOptions;
+using sardon::devtune::testing::WorkstationStub;
 using sardon::testing::waitFor;
 
 namespace {
@@ -66,7 +69,7 @@ protected:
     {
         const QString path = m_dir.filePath(QStringLiteral("registry.ini"));
         sardon::Registry registry(path);
-        sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, true);
+        sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
         key.writeString(QStringLiteral("Login"), l.login);
         key.writeString(QStringLiteral("PassWord"), l.password);
         key.writeInteger(QStringLiteral("Flags"), qint32(l.flags));
@@ -85,7 +88,7 @@ protected:
 
     std::unique_ptr<TDevtuneForm> connected(const WorkstationStub &stub)
     {
-        auto form = window(stub, {devtune::testing::kOperator, devtune::testing::kOperatorPassword});
+        auto form = window(stub, {sardon::devtune::testing::kOperator, sardon::devtune::testing::kOperatorPassword});
         form->JoinMenuItemClick();
         return form;
     }
@@ -112,7 +115,7 @@ protected:
         return device;
     }
 
-    static int rowNamed(const devtune::TAInspector &inspector, const QString &name)
+    static int rowNamed(const sardon::devtune::TAInspector &inspector, const QString &name)
     {
         for (int row = 0; row < inspector.RowCount(); ++row)
             if (inspector.RowName(row) == name)
@@ -138,7 +141,7 @@ TEST_F(DevtuneWindowTest, SecurityDialogAsksForAMissingLoginAndItsCancelLeavesNo
     WorkstationStub stub;
     ASSERT_TRUE(stub.attached());
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "auto " << c.autoConnect << " cancel " << c.cancel);
+        SCOPED_TRACE(::testing::Message() << "auto " << c.autoConnect << " cancel " << c.cancel);
         bool asked = false;
         whenModal<TSequrityForm>([&](TSequrityForm *dialog) {
             asked = true;
@@ -146,8 +149,8 @@ TEST_F(DevtuneWindowTest, SecurityDialogAsksForAMissingLoginAndItsCancelLeavesNo
                 dialog->reject();
                 return;
             }
-            dialog->findChildren<QLineEdit *>().at(0)->setText(devtune::testing::kOperator);
-            dialog->findChildren<QLineEdit *>().at(1)->setText(devtune::testing::kOperatorPassword);
+            dialog->findChildren<QLineEdit *>().at(0)->setText(sardon::devtune::testing::kOperator);
+            dialog->findChildren<QLineEdit *>().at(1)->setText(sardon::devtune::testing::kOperatorPassword);
             dialog->accept();
         });
         auto form = window(stub, {{}, {}, c.autoConnect ? 0x72u : 0x70u});
@@ -177,7 +180,7 @@ TEST_F(DevtuneWindowTest, RefusedRightsShowTheirBoxAndDropTheLink)
         text = box->text();
         box->accept();
     });
-    auto form = window(stub, {devtune::testing::kViewer, devtune::testing::kViewerPassword});
+    auto form = window(stub, {sardon::devtune::testing::kViewer, sardon::devtune::testing::kViewerPassword});
     form->JoinMenuItemClick();
     EXPECT_EQ(caption, QStringLiteral("Недостаточно прав для конфигурирования"));
     EXPECT_EQ(text, QStringLiteral("В качестве пароля для подключения задайте главный пароль пульта"));
@@ -349,7 +352,7 @@ TEST_F(DevtuneWindowTest, ReadingShowsValuesAndWritingFollowsTheLiveChange)
     EXPECT_EQ(form->DevYSGrid()->CellDisplayText(2, 2), QString());   // "Нет" shows empty
 
     form->DevTreeView()->setCurrentItem(common);
-    devtune::TAInspector *inspector = form->DevAInspector();
+    sardon::devtune::TAInspector *inspector = form->DevAInspector();
     const int sound = rowNamed(*inspector, QStringLiteral("Звук"));
     const int delay = rowNamed(*inspector, QStringLiteral("Задержка входа"));
     ASSERT_GE(sound, 0);
@@ -390,7 +393,7 @@ TEST_F(DevtuneWindowTest, TransposedOneColumnRowWritesIntoItsNumberedGroup)
     // "Шлейф 2" shows its two parameters; writing "Тип" goes into номер 2.
     QTreeWidgetItem *loop2 = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 2"));
     form->DevTreeView()->setCurrentItem(loop2);
-    devtune::TAInspector *inspector = form->DevAInspector();
+    sardon::devtune::TAInspector *inspector = form->DevAInspector();
     bool canExit = true;
     inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Тип"), QStringLiteral("Тревожный"),
                              canExit);
@@ -432,7 +435,7 @@ TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedBeforeAnythingIsSent)
     form->DevTreeView()->setCurrentItem(device);
     form->RefreshSpeedButtonClick();
     form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Общие")));
-    devtune::TAInspector *inspector = form->DevAInspector();
+    sardon::devtune::TAInspector *inspector = form->DevAInspector();
     const int name = rowNamed(*inspector, QStringLiteral("Название объекта"));
     ASSERT_GE(name, 0);
 
@@ -514,7 +517,7 @@ TEST_F(DevtuneWindowTest, ModeSwitchKeepsTheSameDeviceWithBit6)
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "bit 6 set" : "bit 6 clear");
         WorkstationStub stub;
-        auto form = window(stub, {devtune::testing::kOperator, devtune::testing::kOperatorPassword,
+        auto form = window(stub, {sardon::devtune::testing::kOperator, sardon::devtune::testing::kOperatorPassword,
                                   keep ? 0x70u : 0x30u});
         form->JoinMenuItemClick();
         form->DevTreeView()->setCurrentItem(deviceItem(form->DevTreeView(), 1));

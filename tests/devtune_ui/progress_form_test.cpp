@@ -1,4 +1,4 @@
-#include "UProgress.h"
+#include "devtune/ui/UProgress.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+using namespace sardon::devtune;
 
 TEST(ProgressForm, FinishEndsOnlyItsOwnWait)
 {

@@ -1,5 +1,5 @@
-#include "USettingsForm.h"
-#include "UDivisorSpinEdit.h"
+#include "devtune/ui/USettingsForm.h"
+#include "common/widgets/UDivisorSpinEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,10 +11,13 @@
 
 #include <functional>
 
+using namespace sardon;
+using namespace sardon::devtune;
+
 namespace {
 
 // Runs `inside` while the dialog is open, then closes it.
-bool runOpen(TSettingsForm &form, TSettingsForm::Page page, const devtune::DevtuneSettings &s,
+bool runOpen(TSettingsForm &form, TSettingsForm::Page page, const sardon::devtune::DevtuneSettings &s,
              const std::function<void()> &inside)
 {
     QTimer::singleShot(0, &form, [&] {
@@ -29,8 +32,8 @@ bool runOpen(TSettingsForm &form, TSettingsForm::Page page, const devtune::Devtu
 TEST(SettingsForm, AcceptEnabledOnlyWhileAFieldDiffers)
 {
     TSettingsForm form;
-    devtune::DevtuneSettings current;
-    current.set(devtune::ConnectAtStart, true);
+    sardon::devtune::DevtuneSettings current;
+    current.set(sardon::devtune::ConnectAtStart, true);
 
     struct Change
     {
@@ -69,7 +72,7 @@ TEST(SettingsForm, AcceptEnabledOnlyWhileAFieldDiffers)
 TEST(SettingsForm, OpensOnTheAskedPageAndHandsBackTheEdit)
 {
     TSettingsForm form;
-    devtune::DevtuneSettings current;
+    sardon::devtune::DevtuneSettings current;
     int page = -1;
     QTimer::singleShot(0, &form, [&] {
         page = form.Pages()->currentIndex();
@@ -79,14 +82,14 @@ TEST(SettingsForm, OpensOnTheAskedPageAndHandsBackTheEdit)
     });
     ASSERT_TRUE(form.Execute(TSettingsForm::PrintPage, current));
     EXPECT_EQ(page, int(TSettingsForm::PrintPage));
-    EXPECT_TRUE(form.Edited().has(devtune::ConnectAtStart));
+    EXPECT_TRUE(form.Edited().has(sardon::devtune::ConnectAtStart));
 }
 
 TEST(SettingsForm, SearchOptionFollowsAutomaticConnection)
 {
     TSettingsForm form;
-    devtune::DevtuneSettings current;
-    current.set(devtune::ConnectAtStart, false);
+    sardon::devtune::DevtuneSettings current;
+    current.set(sardon::devtune::ConnectAtStart, false);
     bool enabledOff = true, enabledOn = false;
     runOpen(form, TSettingsForm::SourcePage, current, [&] {
         auto *connect = form.findChild<QCheckBox *>(QStringLiteral("ConnectAtStartCheckBox"));

@@ -1,6 +1,6 @@
 #include "workstation_stub.h"
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
 
 #include <QDBusConnection>
@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-namespace devtune::testing {
+namespace sardon::devtune::testing {
 
 using sardon::sim::CommandCall;
 using sardon::sim::R7700Server;
@@ -228,4 +228,4 @@ void WorkstationStub::raise(const std::string &event)
                               Qt::BlockingQueuedConnection);
 }
 
-} // namespace devtune::testing
+} // namespace sardon::devtune::testing

@@ -17,7 +17,7 @@ namespace sardon::sim {
 class R7700Server;
 }
 
-namespace devtune::testing {
+namespace sardon::devtune::testing {
 
 // Login and password of an operator allowed to configure, and of one who is not.
 inline const QString kOperator = QStringLiteral("VADOZADIV");
@@ -67,4 +67,4 @@ private:
 // with "Тип" and "Включен".
 std::string DescriptionOfDevice1();
 
-} // namespace devtune::testing
+} // namespace sardon::devtune::testing

@@ -1,8 +1,8 @@
-#include "UAInspector.h"
+#include "devtune/widgets/UAInspector.h"
 
-#include "UDivisorSpinEdit.h"
-#include "UFileChoise.h"
-#include "UScriptEditor.h"
+#include "common/widgets/UDivisorSpinEdit.h"
+#include "devtune/widgets/UFileChoise.h"
+#include "devtune/widgets/UScriptEditor.h"
 
 #include "qt_printers.h"
 #include "wait_for.h"
@@ -22,7 +22,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-using namespace devtune;
+using namespace sardon;
+
+using namespace sardon::devtune;
 using sardon::testing::waitFor;
 
 namespace {

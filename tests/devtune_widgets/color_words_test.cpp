@@ -1,4 +1,4 @@
-#include "color_words.h"
+#include "devtune/widgets_core/color_words.h"
 
 #include "qt_printers.h"
 
@@ -6,7 +6,7 @@
 
 #include <QtEndian>
 
-using namespace devtune;
+using namespace sardon::devtune;
 
 namespace {
 
@@ -28,9 +28,9 @@ std::ostream &operator<<(std::ostream &os, const TWordSpan &s)
 
 } // namespace
 
-namespace devtune {
+namespace sardon::devtune {
 void PrintTo(const TWordSpan &s, std::ostream *os) { *os << s; }
-} // namespace devtune
+} // namespace sardon::devtune
 
 struct HighlightCase
 {

@@ -2,8 +2,8 @@
 // form of word sets and the inspector's documents. Neither may crash, hang or
 // allocate without bound; stored word sets read back the same once written.
 
-#include "color_words.h"
-#include "inspector_document.h"
+#include "devtune/widgets_core/color_words.h"
+#include "devtune/widgets_core/inspector_document.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -17,22 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    devtune::TCollectionColorWords words;
+    sardon::devtune::TCollectionColorWords words;
     if (words.ReadStored(bytes)) {
         const QByteArray once = words.WriteStored();
-        devtune::TCollectionColorWords again;
+        sardon::devtune::TCollectionColorWords again;
         if (!again.ReadStored(once) || again.WriteStored() != once)
             std::abort();
         for (int i = 0; i < 4 && i < words.Count(); ++i)
             (void)words.HighlightLine(words.Item(i).Words().replace(u',', u' '));
     }
 
-    devtune::TInspectorDocument doc;
+    sardon::devtune::TInspectorDocument doc;
     doc.Load(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     for (int i = 0; i < doc.Count(); ++i) {
         QString error;
-        (void)devtune::TInspectorDocument::NumberRange(doc.Row(i), &error);
-        (void)devtune::TInspectorDocument::TextLimit(doc.Row(i));
+        (void)sardon::devtune::TInspectorDocument::NumberRange(doc.Row(i), &error);
+        (void)sardon::devtune::TInspectorDocument::TextLimit(doc.Row(i));
     }
     return 0;
 }
@@ -42,8 +42,8 @@ extern "C" std::size_t SardonFuzzSeedCount() { return 3; }
 extern "C" std::string SardonFuzzSeed(std::size_t i)
 {
     if (i == 0) {
-        devtune::TCollectionColorWords words = devtune::TCollectionColorWords::MemoDefault();
-        words.Add(devtune::TCollectionColorWords::ScriptWindow("go,stop").Item(0));
+        sardon::devtune::TCollectionColorWords words = sardon::devtune::TCollectionColorWords::MemoDefault();
+        words.Add(sardon::devtune::TCollectionColorWords::ScriptWindow("go,stop").Item(0));
         return words.WriteStored().toStdString();
     }
     if (i == 1) {

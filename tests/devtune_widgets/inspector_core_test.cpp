@@ -1,11 +1,11 @@
-#include "inspector_document.h"
-#include "inspector_layout.h"
+#include "devtune/widgets_core/inspector_document.h"
+#include "devtune/widgets_core/inspector_layout.h"
 
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
-using namespace devtune;
+using namespace sardon::devtune;
 
 TEST(InspectorLayout, AutoAlignColumns)
 {

@@ -1,7 +1,7 @@
-#include "RichMemo.h"
-#include "UFormScriptEditor.h"
-#include "UScriptEditor.h"
-#include "WordsParamsEditor.h"
+#include "devtune/widgets/RichMemo.h"
+#include "devtune/widgets/UFormScriptEditor.h"
+#include "devtune/widgets/UScriptEditor.h"
+#include "devtune/widgets/WordsParamsEditor.h"
 
 #include "qt_printers.h"
 
@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-using namespace devtune;
+using namespace sardon::devtune;
 
 namespace {
 

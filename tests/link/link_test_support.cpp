@@ -1,8 +1,8 @@
 #include "link_test_support.h"
 
-#include "UIR7700Interfaces.h"
-#include "UR7700Client.h"
-#include "USimpleXMLParser.h"
+#include "common/link/UIR7700Interfaces.h"
+#include "common/link/UR7700Client.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "wait_for.h"
 
 #include <QDBusConnection>

@@ -1,13 +1,13 @@
 // The client side of the workstation link, against the real r7700sim or an
 // in-test server.
 
-#include "UR7700Client.h"
+#include "common/link/UR7700Client.h"
 #include "link_test_support.h"
 #include "qt_printers.h"
 #include "wait_for.h"
 
-#include "UIR7700Interfaces.h"
-#include "USimpleXMLParser.h"
+#include "common/link/UIR7700Interfaces.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+using namespace sardon;
 
 using namespace sardon::link;
 using namespace sardon::linktest;

@@ -1,8 +1,8 @@
 // The connection indicator: fixed 28 x 28, animated exactly while the link
 // is active.
 
-#include "UR7700Client.h"
-#include "UR7700Indicator.h"
+#include "common/link/UR7700Client.h"
+#include "common/link/UR7700Indicator.h"
 #include "link_test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 // Answers are fed through devtune's own model code, so a shape devtune
 // cannot read fails here.
 
-#include "UR7700Client.h"
-#include "USimpleXMLParser.h"
-#include "config_commands.h"
+#include "common/link/UR7700Client.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/config_commands.h"
 #include "device_catalog.h"
-#include "device_description.h"
+#include "devtune/core/device_description.h"
 #include "device_service.h"
-#include "devtune_commands.h"
+#include "devtune/shell/devtune_commands.h"
 #include "installation_fixture.h"
 #include "link_test_support.h"
 #include "qt_printers.h"
@@ -23,6 +23,8 @@
 
 #include <set>
 
+using namespace sardon;
+
 using namespace sardon::link;
 using namespace sardon::linktest;
 using namespace sardon::sim;
@@ -30,8 +32,8 @@ using sardon::testing::waitFor;
 
 namespace {
 
-const std::string kRead = devtune::kReadCommandName;
-const std::string kWrite = devtune::kWriteCommandName;
+const std::string kRead = sardon::devtune::kReadCommandName;
+const std::string kWrite = sardon::devtune::kWriteCommandName;
 const std::string kDescribe = "Запрос параметров конфигурации прибора";
 const std::string kSearch = "Запрос подключенных приборов";
 
@@ -82,7 +84,7 @@ struct Session
         QObject::connect(&client, &TR7700PublicClient::OnXmlEvents, [this](const std::string &e) { events.push_back(e); });
         connected = sim.started() && connectTo(client, sim.classId());
         if (connected)
-            client.Request(devtune::commands::kMessageFilter);
+            client.Request(sardon::devtune::commands::kMessageFilter);
     }
 
     std::string request(const std::string &text) { return client.Request(text); }
@@ -130,7 +132,7 @@ std::vector<std::string> listedDevices(const std::string &answer)
         return {};
     const std::string base = parser.Select("Пульт") ? "/Приборы/Пульт" : "/Приборы";
     std::vector<std::string> out;
-    for (const auto &device : devtune::commands::ParseDeviceList(parser, base))
+    for (const auto &device : sardon::devtune::commands::ParseDeviceList(parser, base))
         out.push_back(std::to_string(device->Address) + " " + device->TypeName + " " + std::to_string(device->Version));
     return out;
 }
@@ -139,23 +141,23 @@ std::vector<std::string> listedDevices(const std::string &answer)
 // simulator's answer.
 struct DeviceTree
 {
-    devtune::TDevTree tree;
-    devtune::TDevNode *node = nullptr;
+    sardon::devtune::TDevTree tree;
+    sardon::devtune::TDevNode *node = nullptr;
 
     bool load(Session &s, int address, const std::string &type)
     {
-        tree.AddDevice(std::make_unique<devtune::TDevice>(static_cast<std::uint8_t>(address), 105, type), 0);
+        tree.AddDevice(std::make_unique<sardon::devtune::TDevice>(static_cast<std::uint8_t>(address), 105, type), 0);
         const std::size_t from = s.events.size();
-        s.request(devtune::commands::DeviceParamsQuery(address));
+        s.request(sardon::devtune::commands::DeviceParamsQuery(address));
         TSimpleXMLParser parser;
         if (!parser.Parse(s.answer(kDescribe, from)))
             return false;
-        node = devtune::LoadDescriptionAnswer(tree, parser);
+        node = sardon::devtune::LoadDescriptionAnswer(tree, parser);
         return node != nullptr;
     }
 };
 
-const devtune::TDevNode *childByText(const devtune::TDevNode &node, const std::string &text)
+const sardon::devtune::TDevNode *childByText(const sardon::devtune::TDevNode &node, const std::string &text)
 {
     for (const auto &child : node.Children())
         if (child->Text() == text)
@@ -163,25 +165,25 @@ const devtune::TDevNode *childByText(const devtune::TDevNode &node, const std::s
     return nullptr;
 }
 
-const devtune::TDevNode *nodeAt(const devtune::TDevNode &device, const std::vector<std::string> &texts)
+const sardon::devtune::TDevNode *nodeAt(const sardon::devtune::TDevNode &device, const std::vector<std::string> &texts)
 {
-    const devtune::TDevNode *node = &device;
+    const sardon::devtune::TDevNode *node = &device;
     for (const auto &text : texts)
         if (!(node = node ? childByText(*node, text) : nullptr))
             return nullptr;
     return node;
 }
 
-std::string shown(const devtune::TDevNode &device, const std::vector<std::string> &texts)
+std::string shown(const sardon::devtune::TDevNode &device, const std::vector<std::string> &texts)
 {
-    const devtune::TDevNode *node = nodeAt(device, texts);
+    const sardon::devtune::TDevNode *node = nodeAt(device, texts);
     return node && node->Param() ? node->Param()->GetText() : "<no parameter>";
 }
 
-void countParams(const devtune::TDevNode &node, int *all, int *known)
+void countParams(const sardon::devtune::TDevNode &node, int *all, int *known)
 {
     for (const auto &child : node.Children()) {
-        if (const devtune::TParam *p = child->Param()) {
+        if (const sardon::devtune::TParam *p = child->Param()) {
             ++*all;
             *known += p->State() != 0;
         }
@@ -204,15 +206,15 @@ TEST(R7700SimDevtune, ConnectionAnswersFollowTheFixture)
     for (const Case &c : cases) {
         Session s(c.fixture, c.login, c.password);
         ASSERT_TRUE(s.connected) << c.fixture << " " << c.login;
-        EXPECT_EQ(innerAt(s.request(devtune::commands::kDatabaseLoadedQuery), ""), c.loaded) << c.fixture;
-        EXPECT_EQ(innerAt(s.request(devtune::commands::kRightsQuery), ""), c.rights) << c.login;
-        const std::string list = s.request(devtune::commands::kDeviceListQuery);
+        EXPECT_EQ(innerAt(s.request(sardon::devtune::commands::kDatabaseLoadedQuery), ""), c.loaded) << c.fixture;
+        EXPECT_EQ(innerAt(s.request(sardon::devtune::commands::kRightsQuery), ""), c.rights) << c.login;
+        const std::string list = s.request(sardon::devtune::commands::kDeviceListQuery);
         EXPECT_EQ(listedDevices(list), c.devices) << list;
     }
 
     Session demo(nullptr);
     ASSERT_TRUE(demo.connected);
-    const std::string list = demo.request(devtune::commands::kDeviceListQuery);
+    const std::string list = demo.request(sardon::devtune::commands::kDeviceListQuery);
     EXPECT_EQ(attributeAt(list, "/Приборы/Пульт", "название"), "Пульт 1");
     const auto devices = listedDevices(list);
     ASSERT_GE(devices.size(), 9u);
@@ -227,18 +229,18 @@ TEST(R7700SimDevtune, DatabaseLoadingCompletesLaterAndFollowsNotices)
 {
     Session s;
     ASSERT_TRUE(s.connected);
-    EXPECT_EQ(innerAt(s.request(devtune::commands::kDatabaseLoadedQuery), ""), "Не загружена");
+    EXPECT_EQ(innerAt(s.request(sardon::devtune::commands::kDatabaseLoadedQuery), ""), "Не загружена");
     ASSERT_TRUE(waitFor([&] { return !s.ofKind("БД", "").empty(); }, 5000));
     EXPECT_EQ(s.ofKind("БД", "").front(), "<БД операция=\"загрузка завершена\"/>");
-    EXPECT_EQ(innerAt(s.request(devtune::commands::kDatabaseLoadedQuery), ""), "Загружена");
+    EXPECT_EQ(innerAt(s.request(sardon::devtune::commands::kDatabaseLoadedQuery), ""), "Загружена");
 
     EXPECT_EQ(control(s.sim.classId(), "DatabaseNotice", QVariantList{QStringLiteral("очистка_конфигурации")}).toUInt(), 1u);
     ASSERT_TRUE(waitFor([&] { return s.ofKind("БД", "").size() == 2; }));
     EXPECT_EQ(s.ofKind("БД", "").back(), "<БД операция=\"очистка_конфигурации\"/>");
-    EXPECT_EQ(innerAt(s.request(devtune::commands::kDatabaseLoadedQuery), ""), "Не загружена");
+    EXPECT_EQ(innerAt(s.request(sardon::devtune::commands::kDatabaseLoadedQuery), ""), "Не загружена");
     control(s.sim.classId(), "DatabaseNotice", QVariantList{QStringLiteral("загрузка завершена")});
     ASSERT_TRUE(waitFor([&] { return s.ofKind("БД", "").size() >= 3; }));
-    EXPECT_EQ(innerAt(s.request(devtune::commands::kDatabaseLoadedQuery), ""), "Загружена");
+    EXPECT_EQ(innerAt(s.request(sardon::devtune::commands::kDatabaseLoadedQuery), ""), "Загружена");
     control(s.sim.classId(), "DatabaseNotice", QVariantList{QStringLiteral("\"/><Злое/>")});
     ASSERT_TRUE(waitFor([&] { return s.ofKind("БД", "").size() >= 4; }));
     EXPECT_EQ(attributeAt(s.ofKind("БД", "").back(), "/", "операция"), "&quot;&slash;&gt;&lt;Злое&slash;&gt;");
@@ -248,7 +250,7 @@ TEST(R7700SimDevtune, SearchReportsDevicesAsTheyAnswer)
 {
     Session s;
     ASSERT_TRUE(s.connected);
-    EXPECT_EQ(attributeAt(s.request(devtune::commands::kSearchDevices), "/", "описание"), "Команда выполнена");
+    EXPECT_EQ(attributeAt(s.request(sardon::devtune::commands::kSearchDevices), "/", "описание"), "Команда выполнена");
     const std::string final = s.answer(kSearch);
     ASSERT_FALSE(final.empty());
     const auto progress = s.ofKind("Прогрес", kSearch);
@@ -263,7 +265,7 @@ TEST(R7700SimDevtune, SearchReportsDevicesAsTheyAnswer)
         lastPercent = percent;
         TSimpleXMLParser parser;
         ASSERT_TRUE(parser.Parse(p));
-        const auto found = devtune::commands::ParseDeviceList(parser, "/Результат");
+        const auto found = sardon::devtune::commands::ParseDeviceList(parser, "/Результат");
         EXPECT_GE(found.size(), lastCount) << "each report lists every device found so far";
         lastCount = found.size();
     }
@@ -272,7 +274,7 @@ TEST(R7700SimDevtune, SearchReportsDevicesAsTheyAnswer)
     TSimpleXMLParser parser;
     ASSERT_TRUE(parser.Parse(progress.back()));
     std::vector<int> addresses;
-    for (const auto &d : devtune::commands::ParseDeviceList(parser, "/Результат"))
+    for (const auto &d : sardon::devtune::commands::ParseDeviceList(parser, "/Результат"))
         addresses.push_back(d->Address);
     EXPECT_EQ(addresses, (std::vector<int>{1, 2, 4, 5}));
     EXPECT_EQ(attributeAt(final, "/Данные/Прибор", "адрес"), "0");
@@ -296,10 +298,10 @@ TEST(R7700SimDevtune, CancelStopsTheRunningTask)
 {
     Session s;
     ASSERT_TRUE(s.connected);
-    s.request(devtune::commands::kSearchDevices);
+    s.request(sardon::devtune::commands::kSearchDevices);
     ASSERT_TRUE(waitFor([&] { return !s.ofKind("Прогрес", kSearch).empty(); }));
     EXPECT_EQ(s.clientsTasks(), "1");
-    const std::string sync = s.request(devtune::commands::kCancelTask);
+    const std::string sync = s.request(sardon::devtune::commands::kCancelTask);
     EXPECT_EQ(attributeAt(sync, "/", "описание"), "Команда выполнена");
     const std::string cancelled = s.answer("Отмена задания");
     EXPECT_EQ(attributeAt(cancelled, "/Результат", "описание"), "Команда выполнена");
@@ -310,7 +312,7 @@ TEST(R7700SimDevtune, CancelStopsTheRunningTask)
     const std::size_t before = s.ofKind("Прогрес", kSearch).size();
     const std::size_t from = s.events.size();
     for (int i = 0; i < 3; ++i) {
-        s.request(devtune::commands::DeviceParamsQuery(2));
+        s.request(sardon::devtune::commands::DeviceParamsQuery(2));
         ASSERT_FALSE(s.answer(kDescribe, s.events.size()).empty());
     }
     EXPECT_EQ(s.ofKind("Прогрес", kSearch).size(), before);
@@ -336,7 +338,7 @@ TEST(R7700SimDevtune, DescriptionAndProgressiveReadingFeedDevtunesModel)
 
     // The whole device: values arrive in several reports, then the rest.
     const std::size_t from = s.events.size();
-    s.request(*devtune::ReadCommand(*dev.node, 0));
+    s.request(*sardon::devtune::ReadCommand(*dev.node, 0));
     const std::string final = s.answer(kRead, from);
     ASSERT_FALSE(final.empty());
     const auto progress = s.ofKind("Прогрес", kRead);
@@ -350,7 +352,7 @@ TEST(R7700SimDevtune, DescriptionAndProgressiveReadingFeedDevtunesModel)
         lastPercent = percent;
         int before = 0, knownBefore = 0;
         countParams(*dev.node, &before, &knownBefore);
-        const auto r = devtune::ApplyReadProgress(dev.tree, parser);
+        const auto r = sardon::devtune::ApplyReadProgress(dev.tree, parser);
         EXPECT_EQ(r.DeviceNode, dev.node) << p;
         EXPECT_TRUE(r.Result.Errors.empty()) << p;
         int after = 0, knownAfter = 0;
@@ -361,7 +363,7 @@ TEST(R7700SimDevtune, DescriptionAndProgressiveReadingFeedDevtunesModel)
     EXPECT_GT(applied, 0);
     TSimpleXMLParser parser;
     ASSERT_TRUE(parser.Parse(final));
-    const auto r = devtune::ApplyReadAnswer(dev.tree, parser);
+    const auto r = sardon::devtune::ApplyReadAnswer(dev.tree, parser);
     EXPECT_TRUE(r.Result.Errors.empty());
     EXPECT_EQ(applied + r.Result.Matched, all);
     countParams(*dev.node, &all, &known);
@@ -377,7 +379,7 @@ TEST(R7700SimDevtune, DescriptionAndProgressiveReadingFeedDevtunesModel)
 
     // One parameter deep inside: one value, in the final answer.
     const std::size_t again = s.events.size();
-    s.request(*devtune::ReadCommand(*nodeAt(*dev.node, {"Шлейф 2", "Реакция", "Реле"}), 0));
+    s.request(*sardon::devtune::ReadCommand(*nodeAt(*dev.node, {"Шлейф 2", "Реакция", "Реле"}), 0));
     const std::string one = s.answer(kRead, again);
     EXPECT_EQ(innerAt(one, "/Результат"),
               "<Шлейф номер=\"2\"><Реакция><Параметр название=\"Реле\" значение=\"0\"/></Реакция></Шлейф>");
@@ -399,9 +401,9 @@ TEST(R7700SimDevtune, WritingStoresTheValueAndRaisesTheProgrammingEvent)
         {{"Общие"}, "Название прибора", "a/b>c", "Общие.Название прибора=a/b>c", "a/b>c"},
     };
     for (const Case &c : cases) {
-        const devtune::TDevNode *group = nodeAt(*dev.node, c.group);
+        const sardon::devtune::TDevNode *group = nodeAt(*dev.node, c.group);
         ASSERT_NE(group, nullptr);
-        const auto text = devtune::WriteValueCommand(*group, c.row, c.value);
+        const auto text = sardon::devtune::WriteValueCommand(*group, c.row, c.value);
         ASSERT_TRUE(text);
         const std::size_t from = s.events.size();
         EXPECT_EQ(attributeAt(s.request(*text), "/", "описание"), "Команда выполнена");
@@ -421,13 +423,13 @@ TEST(R7700SimDevtune, WritingStoresTheValueAndRaisesTheProgrammingEvent)
         // Read back as the device stores it.
         auto path = c.group;
         path.push_back(c.row);
-        const devtune::TDevNode *param = nodeAt(*dev.node, path);
+        const sardon::devtune::TDevNode *param = nodeAt(*dev.node, path);
         ASSERT_NE(param, nullptr);
         const std::size_t back = s.events.size();
-        s.request(*devtune::ReadCommand(*param, 0));
+        s.request(*sardon::devtune::ReadCommand(*param, 0));
         TSimpleXMLParser parser;
         ASSERT_TRUE(parser.Parse(s.answer(kRead, back)));
-        EXPECT_EQ(devtune::ApplyReadAnswer(dev.tree, parser).Result.Matched, 1) << c.change;
+        EXPECT_EQ(sardon::devtune::ApplyReadAnswer(dev.tree, parser).Result.Matched, 1) << c.change;
         EXPECT_EQ(shown(*dev.node, path), c.read);
     }
 
@@ -474,28 +476,28 @@ TEST(R7700SimDevtune, RefusedWritesAnswerWithAnErrorAndStoreNothing)
     DeviceTree dev;
     ASSERT_TRUE(dev.load(s, 4, "СК-4"));
     const std::size_t from = s.events.size();
-    s.request(*devtune::ReadCommand(*dev.node, 0));
+    s.request(*sardon::devtune::ReadCommand(*dev.node, 0));
     const std::string answer = s.answer(kRead, from);
     EXPECT_EQ(attributeAt(answer, "/Ошибка", "описание"), "Нет связи с прибором");
     TSimpleXMLParser parser;
     ASSERT_TRUE(parser.Parse(answer));
-    EXPECT_EQ(devtune::ApplyReadAnswer(dev.tree, parser).Result.Matched, 0);
+    EXPECT_EQ(sardon::devtune::ApplyReadAnswer(dev.tree, parser).Result.Matched, 0);
 }
 
 TEST(R7700SimDevtune, SilentDeviceKeepsTheWaitUntilCancelled)
 {
     Session s;
     ASSERT_TRUE(s.connected);
-    for (const std::string &text : {devtune::commands::DeviceParamsQuery(3), command(kRead, "<Прибор адрес=\"3\"></Прибор>"),
+    for (const std::string &text : {sardon::devtune::commands::DeviceParamsQuery(3), command(kRead, "<Прибор адрес=\"3\"></Прибор>"),
                                     command(kSearch, "<Прибор адрес=\"3\"/>")})
         EXPECT_EQ(attributeAt(s.request(text), "/", "описание"), "Команда выполнена");
     // A device that answers, asked afterwards, answers; the silent one never.
-    s.request(devtune::commands::DeviceParamsQuery(2));
+    s.request(sardon::devtune::commands::DeviceParamsQuery(2));
     const std::string answered = s.answer(kDescribe);
     EXPECT_EQ(attributeAt(answered, "/Данные/Прибор", "адрес"), "2");
     for (const auto &e : s.events)
         EXPECT_NE(attributeAt(e, "/Данные/Прибор", "адрес"), "3") << e;
-    s.request(devtune::commands::kCancelTask);
+    s.request(sardon::devtune::commands::kCancelTask);
     EXPECT_FALSE(s.answer("Отмена задания").empty());
 }
 
@@ -536,12 +538,12 @@ TEST(R7700SimDevtune, MalformedAndHostileDeviceCommandsAreAnswered)
     // Tasks beyond the limit are refused, not queued without end.
     std::string refused;
     for (std::size_t i = 0; i <= DeviceService::kMaxTasksPerClient && refused.empty(); ++i) {
-        const std::string sync = s.request(devtune::commands::kSearchDevices);
+        const std::string sync = s.request(sardon::devtune::commands::kSearchDevices);
         if (attributeAt(sync, "/", "описание") != "Команда выполнена")
             refused = sync;
     }
     EXPECT_EQ(attributeAt(refused, "/", "описание"), "Сервер занят");
-    s.request(devtune::commands::kCancelTask);
+    s.request(sardon::devtune::commands::kCancelTask);
     EXPECT_EQ(s.sim.process().state(), QProcess::Running);
 }
 
@@ -557,13 +559,13 @@ TEST(R7700SimDevtune, DemoDescriptionsLoadInDevtune)
         const DeviceModel *model = catalog.modelOf(device);
         ASSERT_NE(model, nullptr) << device.type;
         largest = std::max(largest, model->paramCount);
-        devtune::TDevTree tree;
-        tree.AddDevice(std::make_unique<devtune::TDevice>(static_cast<std::uint8_t>(device.address), 100, device.type), 0);
+        sardon::devtune::TDevTree tree;
+        tree.AddDevice(std::make_unique<sardon::devtune::TDevice>(static_cast<std::uint8_t>(device.address), 100, device.type), 0);
         TSimpleXMLParser answer;
         ASSERT_TRUE(answer.Parse("<Ответ><Название>" + kDescribe + "</Название><Данные><Прибор адрес=\""
                                  + std::to_string(device.address) + "\"/></Данные>"
                                  + R7700Server::answer("Команда выполнена", model->description) + "</Ответ>"));
-        const devtune::TDevNode *node = devtune::LoadDescriptionAnswer(tree, answer);
+        const sardon::devtune::TDevNode *node = sardon::devtune::LoadDescriptionAnswer(tree, answer);
         ASSERT_NE(node, nullptr) << device.type;
         int all = 0, known = 0;
         countParams(*node, &all, &known);

@@ -2,16 +2,18 @@
 // of a registered client, as a fixture and as a filter. Device work runs
 // with no delays, so each input's answers are built before the next.
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "installation_fixture.h"
 #include "message_filter.h"
 #include "r7700_server.h"
-#include "registration_number.h"
+#include "common/link/registration_number.h"
 
 #include <QCoreApplication>
 
 #include <cstdint>
 #include <string>
+
+using namespace sardon;
 
 using namespace sardon::sim;
 

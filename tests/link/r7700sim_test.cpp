@@ -1,18 +1,18 @@
 // The stand-in server: its answers, fixture, filters, registration number,
 // control interface and command line, and D-Bus activation.
 
-#include "UR7700Client.h"
+#include "common/link/UR7700Client.h"
 #include "installation_fixture.h"
 #include "link_test_support.h"
 #include "message_filter.h"
 #include "qt_printers.h"
 #include "r7700_server.h"
-#include "registration_number.h"
-#include "registry.h"
+#include "common/link/registration_number.h"
+#include "common/core/registry.h"
 #include "wait_for.h"
 
-#include "UIR7700Interfaces.h"
-#include "USimpleXMLParser.h"
+#include "common/link/UIR7700Interfaces.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace sardon;
 
 using namespace sardon::link;
 using namespace sardon::linktest;

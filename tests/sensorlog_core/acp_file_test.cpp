@@ -1,13 +1,13 @@
-#include "acp_file.h"
-#include "acp_generator.h"
+#include "sensorlog/core/acp_file.h"
+#include "sensorlog/core/acp_generator.h"
 #include "acp_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-using namespace sensorlog;
-using namespace sensorlog::testing;
+using namespace sardon::sensorlog;
+using namespace sardon::sensorlog::testing;
 
 namespace {
 

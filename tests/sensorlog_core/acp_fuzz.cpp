@@ -2,16 +2,16 @@
 // history must be a well-formed record sequence of its own sensor, and saving
 // must walk it without trouble. Also feeds raw value blocks to the conversion.
 
-#include "UAcpRecords.h"
-#include "UCXXConvert.h"
-#include "acp_file.h"
-#include "acp_generator.h"
+#include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/UCXXConvert.h"
+#include "sensorlog/core/acp_file.h"
+#include "sensorlog/core/acp_generator.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-using namespace sensorlog;
+using namespace sardon::sensorlog;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

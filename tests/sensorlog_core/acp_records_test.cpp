@@ -1,12 +1,12 @@
-#include "UAcpRecords.h"
+#include "sensorlog/core/UAcpRecords.h"
 #include "acp_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-using namespace sensorlog;
-using namespace sensorlog::testing;
+using namespace sardon::sensorlog;
+using namespace sardon::sensorlog::testing;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "acp_file.h"
+#include "sensorlog/core/acp_file.h"
 #include "acp_test_util.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-using namespace sensorlog;
-using namespace sensorlog::testing;
+using namespace sardon::sensorlog;
+using namespace sardon::sensorlog::testing;
 
 namespace {
 

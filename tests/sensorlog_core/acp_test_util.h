@@ -1,7 +1,7 @@
 #pragma once
 // Builders for record sequences and small helpers shared by the sensorlog core tests.
 
-#include "UAcpRecords.h"
+#include "sensorlog/core/UAcpRecords.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace sensorlog::testing {
+namespace sardon::sensorlog::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -72,4 +72,4 @@ inline std::vector<std::pair<int, double>> kindsAndTimes(std::span<const std::ui
     return out;
 }
 
-} // namespace sensorlog::testing
+} // namespace sardon::sensorlog::testing

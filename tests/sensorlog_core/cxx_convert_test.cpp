@@ -1,4 +1,4 @@
-#include "UCXXConvert.h"
+#include "sensorlog/core/UCXXConvert.h"
 
 #include "qt_printers.h"
 
@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-using namespace sensorlog;
+using namespace sardon::sensorlog;
 
 namespace {
 

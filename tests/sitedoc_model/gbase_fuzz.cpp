@@ -5,7 +5,7 @@
 
 #include "gbase_test_support.h"
 #include "gbase_writer.h"
-#include "graphic_base_loader.h"
+#include "sitedoc/model/graphic_base_loader.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-using namespace sitedoc;
+using namespace sardon::sitedoc;
 
 namespace {
 

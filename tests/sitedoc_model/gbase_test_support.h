@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QString>
 
-namespace sitedoc::testdata {
+namespace sardon::sitedoc::testdata {
 
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -150,4 +150,4 @@ inline gen::BaseSpec sampleBase()
     return base;
 }
 
-} // namespace sitedoc::testdata
+} // namespace sardon::sitedoc::testdata

@@ -1,9 +1,9 @@
 #include "gbase_test_support.h"
 #include "gbase_writer.h"
-#include "graphic_base_loader.h"
-#include "plan_picture_loader.h"
+#include "sitedoc/model/graphic_base_loader.h"
+#include "sitedoc/model/plan_picture_loader.h"
 #include "plan_drawing.h"
-#include "byte_io.h"
+#include "sitedoc/model/byte_io.h"
 
 #include "qt_printers.h"
 
@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace sitedoc;
-using namespace sitedoc::gen;
-using namespace sitedoc::testdata;
+using namespace sardon::sitedoc;
+using namespace sardon::sitedoc::gen;
+using namespace sardon::sitedoc::testdata;
 
 namespace {
 

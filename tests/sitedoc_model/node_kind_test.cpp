@@ -1,4 +1,4 @@
-#include "node_kind.h"
+#include "sitedoc/model/node_kind.h"
 
 #include "qt_printers.h"
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-using namespace sitedoc;
+using namespace sardon::sitedoc;
 
 namespace {
 

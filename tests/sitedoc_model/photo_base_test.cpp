@@ -1,8 +1,8 @@
-#include "photo_base.h"
+#include "sitedoc/model/photo_base.h"
 
-#include "byte_io.h"
-#include "date_time_value.h"
-#include "text_codec.h"
+#include "sitedoc/model/byte_io.h"
+#include "common/core/date_time_value.h"
+#include "common/core/text_codec.h"
 
 #include "qt_printers.h"
 
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace sitedoc;
+using namespace sardon::sitedoc;
 
 namespace {
 

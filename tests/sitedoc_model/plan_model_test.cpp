@@ -1,11 +1,11 @@
-#include "device_types.h"
-#include "plan_model.h"
+#include "sitedoc/model/device_types.h"
+#include "sitedoc/model/plan_model.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-using namespace sitedoc;
+using namespace sardon::sitedoc;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tag_scanner.h"
+#include "sitedoc/model/tag_scanner.h"
 
 #include <gtest/gtest.h>
 
-using namespace sitedoc;
-using namespace sitedoc::TagScanner;
+using namespace sardon::sitedoc;
+using namespace sardon::sitedoc::TagScanner;
 
 namespace {
 

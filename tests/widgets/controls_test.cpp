@@ -1,6 +1,6 @@
-#include "UAInternetLabel.h"
-#include "UAbout.h"
-#include "UMenuSpeedButton.h"
+#include "common/widgets/UAInternetLabel.h"
+#include "common/widgets/UAbout.h"
+#include "common/widgets/UMenuSpeedButton.h"
 
 #include "qt_printers.h"
 
@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace sardon;
 
 namespace {
 

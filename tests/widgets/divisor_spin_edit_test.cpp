@@ -1,5 +1,5 @@
-#include "UDivisorSpinEdit.h"
-#include "divided_number.h"
+#include "common/widgets/UDivisorSpinEdit.h"
+#include "common/widgets/divided_number.h"
 
 #include "qt_printers.h"
 
@@ -15,6 +15,8 @@
 
 #include <memory>
 #include <optional>
+
+using namespace sardon;
 
 using sardon::widgets::formatDivided;
 using sardon::widgets::parseDivided;

@@ -1,4 +1,4 @@
-#include "UYSGrid.h"
+#include "common/widgets/UYSGrid.h"
 
 #include "qt_printers.h"
 
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace sardon;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (elements, attributes, text without quoted runs, entities or runs of
 // whitespace) must read the same in our parser and in expat.
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "xml_test_util.h"
 
 #include <expat.h>
@@ -10,6 +10,8 @@
 
 #include <random>
 #include <vector>
+
+using namespace sardon;
 
 namespace {
 

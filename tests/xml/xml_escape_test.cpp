@@ -1,10 +1,12 @@
 // The dialect's six entities in both directions.
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+using namespace sardon;
 
 namespace {
 

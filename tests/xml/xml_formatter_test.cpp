@@ -1,8 +1,10 @@
 // InnerXML serialisation and the indented lines of the formatter.
 
-#include "UXMLFormatter.h"
+#include "common/xml/UXMLFormatter.h"
 
 #include <gtest/gtest.h>
+
+using namespace sardon;
 
 namespace {
 

@@ -2,13 +2,15 @@
 // InnerXML and FormatLines. The first two bytes choose the modes; the rest
 // is the document.
 
-#include "UXMLFormatter.h"
+#include "common/xml/UXMLFormatter.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace sardon;
 
 namespace {
 

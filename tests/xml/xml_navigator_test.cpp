@@ -1,11 +1,13 @@
 // Path lookup, Count, Select and the reading operations of the navigator.
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "xml_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+using namespace sardon;
 
 namespace {
 

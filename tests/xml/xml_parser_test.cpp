@@ -1,9 +1,11 @@
 // What the parser accepts and the tree it builds.
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 #include "xml_test_util.h"
 
 #include <gtest/gtest.h>
+
+using namespace sardon;
 
 namespace {
 

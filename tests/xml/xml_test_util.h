@@ -2,9 +2,11 @@
 // A compact, unambiguous picture of a parsed tree for comparing in tests:
 // element = name{attr=value,...}(children), text = "text" (quotes doubled).
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <string>
+
+namespace sardon {
 
 inline void dumpNode(const TSimpleXMLNavigator &nav, const TXMLNode *n, std::string &out)
 {
@@ -40,3 +42,5 @@ inline std::string dumpTree(const TSimpleXMLNavigator &nav)
     dumpNode(nav, nav.Root(), out);
     return out;
 }
+
+} // namespace sardon

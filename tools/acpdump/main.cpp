@@ -1,7 +1,7 @@
 // acpdump: lists the records of an .acp file in readable form.
 
-#include "UAcpRecords.h"
-#include "date_time_value.h"
+#include "sensorlog/core/UAcpRecords.h"
+#include "common/core/date_time_value.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-using namespace sensorlog;
+using namespace sardon::sensorlog;
 
 namespace {
 

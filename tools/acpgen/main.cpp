@@ -1,7 +1,7 @@
 // acpgen: writes a realistic .acp data file for benchmarks, tests and the demo.
 
-#include "acp_generator.h"
-#include "date_time_value.h"
+#include "sensorlog/core/acp_generator.h"
+#include "common/core/date_time_value.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("acpgen"));
 
-    sensorlog::AcpGeneratorOptions o;
+    sardon::sensorlog::AcpGeneratorOptions o;
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Writes a realistic .acp data file: sensors sorted by device address and loop, each with its\n"
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     }
 
     QString error;
-    if (!sensorlog::writeGeneratedAcpFile(output, o, &error)) {
+    if (!sardon::sensorlog::writeGeneratedAcpFile(output, o, &error)) {
         std::fprintf(stderr, "acpgen: %s: %s\n", qPrintable(output), qPrintable(error));
         return 1;
     }

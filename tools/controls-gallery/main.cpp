@@ -1,11 +1,11 @@
 // A window with every shared control filled with sample data, for looking at
 // them by hand and for screenshots.
 
-#include "UAInternetLabel.h"
-#include "UAbout.h"
-#include "UDivisorSpinEdit.h"
-#include "UMenuSpeedButton.h"
-#include "UYSGrid.h"
+#include "common/widgets/UAInternetLabel.h"
+#include "common/widgets/UAbout.h"
+#include "common/widgets/UDivisorSpinEdit.h"
+#include "common/widgets/UMenuSpeedButton.h"
+#include "common/widgets/UYSGrid.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+using namespace sardon;
 
 #ifndef SARDON_PROGRAM_VERSION
 #define SARDON_PROGRAM_VERSION "0.0.0"

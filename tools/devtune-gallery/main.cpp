@@ -6,8 +6,8 @@
 // KIND is a row kind ("текст", "список", ...) or a row number; its editor is
 // opened before the picture is taken.
 
-#include "RichMemo.h"
-#include "UAInspector.h"
+#include "devtune/widgets/RichMemo.h"
+#include "devtune/widgets/UAInspector.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,7 +18,7 @@
 
 #include <cstdio>
 
-using namespace devtune;
+using namespace sardon::devtune;
 
 namespace {
 

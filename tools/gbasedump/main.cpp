@@ -1,13 +1,13 @@
 // gbasedump DIR: prints a graphic base's plans and everything placed on them.
 
-#include "graphic_base_loader.h"
+#include "sitedoc/model/graphic_base_loader.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <string>
 
-using namespace sitedoc;
+using namespace sardon::sitedoc;
 
 namespace {
 

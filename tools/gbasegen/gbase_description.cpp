@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace sitedoc::gen {
+namespace sardon::sitedoc::gen {
 
 namespace {
 
@@ -409,4 +409,4 @@ std::optional<BaseSpec> parseBaseDescription(const QByteArray &json, QString *er
     return base;
 }
 
-} // namespace sitedoc::gen
+} // namespace sardon::sitedoc::gen

@@ -4,7 +4,7 @@
 // (lists in file order, 1-based numbers where they land). The JSON form is
 // documented in docs/gbase.md.
 
-#include "plan_model.h"
+#include "sitedoc/model/plan_model.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace sitedoc::gen {
+namespace sardon::sitedoc::gen {
 
 struct PictureLabel
 {
@@ -123,4 +123,4 @@ TMapRec buildPlan(const PlanSpec &desc);
 // Parses the JSON description; on failure returns nothing and sets error.
 std::optional<BaseSpec> parseBaseDescription(const QByteArray &json, QString *error);
 
-} // namespace sitedoc::gen
+} // namespace sardon::sitedoc::gen

@@ -1,9 +1,9 @@
 #include "gbase_writer.h"
 
-#include "byte_io.h"
-#include "gbase_layout.h"
+#include "sitedoc/model/byte_io.h"
+#include "sitedoc/model/gbase_layout.h"
 #include "plan_drawing.h"
-#include "text_codec.h"
+#include "common/core/text_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace sitedoc::gen {
+namespace sardon::sitedoc::gen {
 
 using io::ByteWriter;
 using namespace gbase;
@@ -336,4 +336,4 @@ bool GraphicBaseWriter::write(const QString &directory, const BaseSpec &base, QS
     return true;
 }
 
-} // namespace sitedoc::gen
+} // namespace sardon::sitedoc::gen

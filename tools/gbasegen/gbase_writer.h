@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace sitedoc::gen {
+namespace sardon::sitedoc::gen {
 
 // One record of an "e" file.
 struct ReaderFileEntry
@@ -49,4 +49,4 @@ public:
     static bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
 };
 
-} // namespace sitedoc::gen
+} // namespace sardon::sitedoc::gen

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (args[1] == QLatin1String("--symbols")) {
-        if (!QDir().mkpath(args[2]) || !sitedoc::gen::writeSymbolSheets(args[2])) {
+        if (!QDir().mkpath(args[2]) || !sardon::sitedoc::gen::writeSymbolSheets(args[2])) {
             std::fprintf(stderr, "gbasegen: cannot write the symbol sheets into %s\n", qPrintable(args[2]));
             return 1;
         }
@@ -34,8 +34,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QString error;
-    const auto base = sitedoc::gen::parseBaseDescription(in.readAll(), &error);
-    if (!base || !sitedoc::gen::GraphicBaseWriter::write(args[2], *base, &error)) {
+    const auto base = sardon::sitedoc::gen::parseBaseDescription(in.readAll(), &error);
+    if (!base || !sardon::sitedoc::gen::GraphicBaseWriter::write(args[2], *base, &error)) {
         std::fprintf(stderr, "gbasegen: %s: %s\n", qPrintable(args[1]), qPrintable(error));
         return 1;
     }

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace sitedoc::gen {
+namespace sardon::sitedoc::gen {
 
 namespace {
 
@@ -205,4 +205,4 @@ bool writeSymbolSheets(const QString &directory)
            && writeSheet(dir + QStringLiteral("sens15.bmp"), 2400, 270, 15, 120, 150, 30);
 }
 
-} // namespace sitedoc::gen
+} // namespace sardon::sitedoc::gen

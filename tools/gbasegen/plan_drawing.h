@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace sitedoc::gen {
+namespace sardon::sitedoc::gen {
 
 bool writeMetafilePicture(const QString &path, const PictureSpec &picture);
 // Needs a QGuiApplication for the labels' fonts.
@@ -17,4 +17,4 @@ bool writeBitmapPicture(const QString &path, const PictureSpec &picture);
 // row 120 for colour mode, device cells from y = 150), written into directory.
 bool writeSymbolSheets(const QString &directory);
 
-} // namespace sitedoc::gen
+} // namespace sardon::sitedoc::gen

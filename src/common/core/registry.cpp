@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "common/core/registry.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>

@@ -13,7 +13,7 @@
 // time lose nothing of each other's settings. One Registry object belongs to
 // one thread; keys opened from it must not outlive it.
 
-#include "registry_file.h"
+#include "common/core/registry_file.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "registry_file.h"
+#include "common/core/registry_file.h"
 
 #include <QStringDecoder>
 

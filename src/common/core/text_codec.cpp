@@ -1,4 +1,4 @@
-#include "text_codec.h"
+#include "common/core/text_codec.h"
 
 #include <algorithm>
 #include <array>

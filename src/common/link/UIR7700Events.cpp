@@ -1,6 +1,6 @@
-#include "UIR7700Events.h"
+#include "common/link/UIR7700Events.h"
 
-#include "UIR7700Interfaces.h"
+#include "common/link/UIR7700Interfaces.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "UIR7700Interfaces.h"
+#include "common/link/UIR7700Interfaces.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
-#include "UR7700Client.h"
+#include "common/link/UR7700Client.h"
 
-#include "USimpleXMLParser.h"
-#include "registration_number.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "common/link/registration_number.h"
 
 #include <QThread>
 

@@ -2,7 +2,7 @@
 // The link as the programs use it: connecting registers the plug-in with the
 // workstation under a client name, and a refused registration drops the link.
 
-#include "UR7700PublicClient.h"
+#include "common/link/UR7700PublicClient.h"
 
 #include <functional>
 

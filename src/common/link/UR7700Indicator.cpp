@@ -1,6 +1,6 @@
-#include "UR7700Indicator.h"
+#include "common/link/UR7700Indicator.h"
 
-#include "UR7700PublicClient.h"
+#include "common/link/UR7700PublicClient.h"
 
 #include <QPainter>
 

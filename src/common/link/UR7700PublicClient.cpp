@@ -1,7 +1,7 @@
-#include "UR7700PublicClient.h"
+#include "common/link/UR7700PublicClient.h"
 
-#include "UIR7700Events.h"
-#include "UIR7700Interfaces.h"
+#include "common/link/UIR7700Events.h"
+#include "common/link/UIR7700Interfaces.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
-#include "registration_number.h"
+#include "common/link/registration_number.h"
 
-#include "registry.h"
+#include "common/core/registry.h"
 
 #include <QMessageAuthenticationCode>
 

@@ -1,6 +1,8 @@
-#include "UAInternetLabel.h"
+#include "common/widgets/UAInternetLabel.h"
 
 #include <QMouseEvent>
+
+namespace sardon {
 
 TAInternetLabel::TAInternetLabel(QWidget *parent)
     : TAInternetLabel(QString(), parent)
@@ -75,3 +77,5 @@ void TAInternetLabel::restore()
     setFont(m_fontWasSet ? m_savedFont : QFont());
     setPalette(m_paletteWasSet ? m_savedPalette : QPalette());
 }
+
+} // namespace sardon

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPalette>
 
+namespace sardon {
+
 class TAInternetLabel : public QLabel
 {
     Q_OBJECT
@@ -42,3 +44,5 @@ private:
     bool m_fontWasSet = false;    // else it follows the parent again
     bool m_paletteWasSet = false;
 };
+
+} // namespace sardon

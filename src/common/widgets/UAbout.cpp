@@ -1,7 +1,7 @@
-#include "UAbout.h"
+#include "common/widgets/UAbout.h"
 
-#include "UAInternetLabel.h"
-#include "shell_open.h"
+#include "common/widgets/UAInternetLabel.h"
+#include "common/widgets/shell_open.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace sardon {
 
 using sardon::widgets::shellOpen;
 
@@ -103,3 +105,5 @@ void TAbout::UpdateVersionLabel()
 {
     m_versionLabel->setEnabled(QFileInfo::exists(QDir::current().absoluteFilePath(QLatin1String(kVersionFile))));
 }
+
+} // namespace sardon

@@ -6,8 +6,11 @@
 #include <QPixmap>
 #include <QString>
 
-class TAInternetLabel;
 class QLabel;
+
+namespace sardon {
+
+class TAInternetLabel;
 
 // A program's version, set once in its CMakeLists.txt as a compile
 // definition and handed to the about window.
@@ -57,3 +60,5 @@ private:
     TAInternetLabel *m_versionLabel;
     TAInternetLabel *m_webLabel;
 };
+
+} // namespace sardon

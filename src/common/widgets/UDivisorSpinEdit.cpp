@@ -1,6 +1,6 @@
-#include "UDivisorSpinEdit.h"
+#include "common/widgets/UDivisorSpinEdit.h"
 
-#include "divided_number.h"
+#include "common/widgets/divided_number.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+
+namespace sardon {
 
 using sardon::widgets::formatDivided;
 using sardon::widgets::parseDivided;
@@ -237,3 +239,5 @@ void TDivisorSpinEdit::showValue(quint32 value)
         lineEdit()->setText(text);
     update(); // the arrows' enabled state follows the value
 }
+
+} // namespace sardon

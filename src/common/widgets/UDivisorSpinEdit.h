@@ -6,6 +6,8 @@
 #include <QAbstractSpinBox>
 #include <QtGlobal>
 
+namespace sardon {
+
 class TDivisorSpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
@@ -68,3 +70,5 @@ private:
     QChar m_separator = u',';
     int m_wheelRemainder = 0;
 };
+
+} // namespace sardon

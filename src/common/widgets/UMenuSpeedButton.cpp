@@ -1,4 +1,4 @@
-#include "UMenuSpeedButton.h"
+#include "common/widgets/UMenuSpeedButton.h"
 
 #include <QEnterEvent>
 #include <QIcon>
@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <qdrawutil.h>
+
+namespace sardon {
 
 namespace {
 
@@ -228,3 +230,5 @@ void TMenuSpeedButton::UpdateHot()
     m_main->SetHot(hot);
     m_arrow->SetHot(hot);
 }
+
+} // namespace sardon

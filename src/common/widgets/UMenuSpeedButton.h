@@ -9,6 +9,8 @@
 
 #include <QMenu>
 
+namespace sardon {
+
 enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 class TEnLeSpeedButton : public QAbstractButton
@@ -108,3 +110,5 @@ private:
     QPointer<QMenu> m_menu;
     bool m_menuShowing = false;
 };
+
+} // namespace sardon

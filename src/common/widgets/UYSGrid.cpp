@@ -1,4 +1,4 @@
-#include "UYSGrid.h"
+#include "common/widgets/UYSGrid.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -44,6 +44,8 @@ QString cutToWidth(const QFontMetrics &metrics, const QString &text, int width)
 }
 
 } // namespace sardon::widgets
+
+namespace sardon {
 
 using sardon::widgets::cutToWidth;
 
@@ -653,3 +655,5 @@ void TYSGrid::hideHint()
     if (m_hint)
         m_hint->hide();
 }
+
+} // namespace sardon

@@ -20,6 +20,8 @@ namespace sardon::widgets {
 QString cutToWidth(const QFontMetrics &metrics, const QString &text, int width);
 } // namespace sardon::widgets
 
+namespace sardon {
+
 // The hot hint: the whole text of a cell that does not fit, shown over it.
 class TGridHintWindow : public QWidget
 {
@@ -182,3 +184,5 @@ private:
     int m_hintCol = -1;
     QPointer<TGridHintWindow> m_hint;
 };
+
+} // namespace sardon

@@ -1,4 +1,4 @@
-#include "divided_number.h"
+#include "common/widgets/divided_number.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "shell_open.h"
+#include "common/widgets/shell_open.h"
 
 #include <QDesktopServices>
 #include <QDir>

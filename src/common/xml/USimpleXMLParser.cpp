@@ -1,4 +1,4 @@
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <array>
 #include <charconv>
@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+
+namespace sardon {
 
 namespace {
 
@@ -786,3 +788,5 @@ std::string UnescapeXML(std::string_view text)
     }
     return out;
 }
+
+} // namespace sardon

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace sardon {
+
 // Whitespace handling inside text runs.
 enum TSpaces : std::uint8_t { spPreserve, spStrip };
 
@@ -150,3 +152,5 @@ class TSimpleXMLParser : public TCustomXMLParser
 std::string EscapeXML(std::string_view text);
 // Decodes the six entities; any other ampersand is kept as it is.
 std::string UnescapeXML(std::string_view text);
+
+} // namespace sardon

@@ -1,8 +1,10 @@
-#include "UXMLFormatter.h"
+#include "common/xml/UXMLFormatter.h"
 
-#include "text_codec.h"
+#include "common/core/text_codec.h"
 
 #include <cstddef>
+
+namespace sardon {
 
 namespace {
 
@@ -91,3 +93,5 @@ void TXMLFormatter::FormatLines(int indent, int maxWidth, bool escape, std::vect
         lines.push_back(std::move(out));
     }
 }
+
+} // namespace sardon

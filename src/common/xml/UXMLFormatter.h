@@ -1,10 +1,12 @@
 #pragma once
 // Indented, human-readable text of a parsed XML tree (configuration exports).
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <string>
 #include <vector>
+
+namespace sardon {
 
 class TXMLFormatter : public TSimpleXMLParser
 {
@@ -16,3 +18,5 @@ public:
     // written when there is no Current.
     void FormatLines(int indent, int maxWidth, bool escape, std::vector<std::string> &lines) const;
 };
+
+} // namespace sardon

@@ -1,9 +1,9 @@
-#include "apply_values.h"
+#include "devtune/core/apply_values.h"
 
-#include "decimal_text.h"
-#include "xml_walk.h"
+#include "devtune/core/decimal_text.h"
+#include "devtune/core/xml_walk.h"
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::string ErrorsText(const std::vector<TApplyError> &errors)
     return text;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

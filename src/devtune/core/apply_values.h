@@ -2,16 +2,16 @@
 // Storing values reported by a device (read answers and their progress
 // events) in the parameter objects below a node.
 
-#include "device_tree.h"
+#include "devtune/core/device_tree.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-class TSimpleXMLNavigator;
-struct TXMLNode;
+namespace sardon { class TSimpleXMLNavigator; }
+namespace sardon { struct TXMLNode; }
 
-namespace devtune {
+namespace sardon::devtune {
 
 // A reported value that its parameter could not take.
 struct TApplyError
@@ -40,4 +40,4 @@ TApplyResult ApplyValues(TDevNode &node, TSimpleXMLNavigator &nav, std::string_v
 // "Группа 1.Параметр: TSetValues: Нет такого значения", one line per error.
 std::string ErrorsText(const std::vector<TApplyError> &errors);
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,13 +1,13 @@
-#include "config_commands.h"
+#include "devtune/core/config_commands.h"
 
-#include "USimpleXMLParser.h"
-#include "decimal_text.h"
-#include "xml_walk.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/decimal_text.h"
+#include "devtune/core/xml_walk.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -182,4 +182,4 @@ TReadApplied ApplyReadAnswer(TDevTree &tree, TSimpleXMLNavigator &answer)
     return applyRead(tree, answer, "/Данные/Прибор");
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

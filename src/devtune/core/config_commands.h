@@ -3,18 +3,18 @@
 // the parameters' place in the description tree, from the device down, so
 // that the workstation knows which device memory to address.
 
-#include "apply_values.h"
-#include "device_tree.h"
-#include "setting_flags.h"
+#include "devtune/core/apply_values.h"
+#include "devtune/core/device_tree.h"
+#include "devtune/core/setting_flags.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-class TSimpleXMLNavigator;
+namespace sardon { class TSimpleXMLNavigator; }
 
-namespace devtune {
+namespace sardon::devtune {
 
 inline constexpr const char *kReadCommandName = "Чтение параметра конфигурации прибора (прогрессивное)";
 inline constexpr const char *kWriteCommandName = "Запись параметра конфигурации прибора";
@@ -65,4 +65,4 @@ struct TReadApplied
 TReadApplied ApplyReadProgress(TDevTree &tree, TSimpleXMLNavigator &event);
 TReadApplied ApplyReadAnswer(TDevTree &tree, TSimpleXMLNavigator &answer);
 
-} // namespace devtune
+} // namespace sardon::devtune

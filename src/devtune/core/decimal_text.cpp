@@ -1,9 +1,9 @@
-#include "decimal_text.h"
+#include "devtune/core/decimal_text.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -190,4 +190,4 @@ int IntegerOr(std::string_view text, int fallback)
     return ParseInteger(text).value_or(fallback);
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace devtune {
+namespace sardon::devtune {
 
 // raw / divisor in plain decimal notation, shortest form: no trailing zeros,
 // no exponent; a fraction that does not terminate is rounded to 15
@@ -28,4 +28,4 @@ std::optional<int> ParseInteger(std::string_view text);
 // Like ParseInteger, but a missing or malformed text reads as fallback.
 int IntegerOr(std::string_view text, int fallback);
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,8 +1,8 @@
-#include "device.h"
+#include "devtune/core/device.h"
 
 #include <cstdio>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string DeviceNodeText(const TDevice &device)
     return "Адрес : " + std::to_string(device.Address) + " Тип: " + device.TypeName;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

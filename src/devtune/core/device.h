@@ -2,13 +2,13 @@
 // A device of the installation as the configurator knows it: its address,
 // firmware version and type, and the value types of its format descriptions.
 
-#include "param_types.h"
+#include "devtune/core/param_types.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace devtune {
+namespace sardon::devtune {
 
 class TDevice
 {
@@ -46,4 +46,4 @@ std::string VersionText(std::uint8_t version);
 // "Адрес : 5 Тип: R7700" — the text of a device node.
 std::string DeviceNodeText(const TDevice &device);
 
-} // namespace devtune
+} // namespace sardon::devtune

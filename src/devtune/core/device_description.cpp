@@ -1,11 +1,11 @@
-#include "device_description.h"
+#include "devtune/core/device_description.h"
 
-#include "decimal_text.h"
-#include "xml_walk.h"
+#include "devtune/core/decimal_text.h"
+#include "devtune/core/xml_walk.h"
 
 #include <limits>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -200,4 +200,4 @@ TDevNode *LoadDescriptionAnswer(TDevTree &tree, TSimpleXMLNavigator &answer)
     return node;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -2,17 +2,17 @@
 // Turning a device's format description (the answer to "Запрос параметров
 // конфигурации прибора") into its value types and parameter tree.
 
-#include "device_tree.h"
+#include "devtune/core/device_tree.h"
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-class TSimpleXMLNavigator;
-struct TXMLNode;
+namespace sardon { class TSimpleXMLNavigator; }
+namespace sardon { struct TXMLNode; }
 
-namespace devtune {
+namespace sardon::devtune {
 
 // A description the configurator refuses as a whole; the device keeps what
 // it had. The message is "LoadDescription: " and a Russian text.
@@ -52,4 +52,4 @@ void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer);
 // answer names no listed device (then nothing changes).
 TDevNode *LoadDescriptionAnswer(TDevTree &tree, TSimpleXMLNavigator &answer);
 
-} // namespace devtune
+} // namespace sardon::devtune

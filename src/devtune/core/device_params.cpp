@@ -1,8 +1,8 @@
-#include "device_params.h"
+#include "devtune/core/device_params.h"
 
-#include "decimal_text.h"
+#include "devtune/core/decimal_text.h"
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::string DeviceValueText(const TParam &param, std::string_view shown)
     return std::string(shown);
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -3,13 +3,13 @@
 // repeated groups and typed parameters. Each parameter converts between the
 // device's raw value and the text the operator sees.
 
-#include "param_types.h"
+#include "devtune/core/param_types.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace devtune {
+namespace sardon::devtune {
 
 class TDeviceObject
 {
@@ -189,4 +189,4 @@ private:
 // The text that reaches the device for a shown value: bits travel as "1"/"0".
 std::string DeviceValueText(const TParam &param, std::string_view shown);
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,9 +1,9 @@
-#include "device_tree.h"
+#include "devtune/core/device_tree.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -284,4 +284,4 @@ std::string NodePath(const TDevNode &node, bool belowDevice)
     return path;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -4,8 +4,8 @@
 // description. Nodes own their data objects; the window's tree view mirrors
 // this structure and maps its items to nodes by Key().
 
-#include "device.h"
-#include "device_params.h"
+#include "devtune/core/device.h"
+#include "devtune/core/device_params.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace devtune {
+namespace sardon::devtune {
 
 // Indexes into the configurator's one image list.
 namespace icons {
@@ -143,4 +143,4 @@ std::string ShownName(std::string_view name);
 // with belowDevice), joined by ".".
 std::string NodePath(const TDevNode &node, bool belowDevice = false);
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,11 +1,11 @@
-#include "node_document.h"
+#include "devtune/core/node_document.h"
 
-#include "device.h"
+#include "devtune/core/device.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -260,4 +260,4 @@ TNodeView NodeDocument(const TDevNode *node, std::uint32_t flags)
     return view;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

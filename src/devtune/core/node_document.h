@@ -3,15 +3,15 @@
 // "Параметры" document of the parameter inspector, the group grid, or the
 // blank page, and which commands that selection allows.
 
-#include "device_tree.h"
-#include "setting_flags.h"
+#include "devtune/core/device_tree.h"
+#include "devtune/core/setting_flags.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace devtune {
+namespace sardon::devtune {
 
 // One "Параметр" element of the inspector document; shownName and the value
 // are inserted as they are.
@@ -82,4 +82,4 @@ struct TNodeView
 // is the node's Key().
 TNodeView NodeDocument(const TDevNode *node, std::uint32_t flags);
 
-} // namespace devtune
+} // namespace sardon::devtune

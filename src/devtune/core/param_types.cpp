@@ -1,6 +1,6 @@
-#include "param_types.h"
+#include "devtune/core/param_types.h"
 
-namespace devtune {
+namespace sardon::devtune {
 
 TRangeType::TRangeType(std::string name, int divisor, int start, int end)
     : TParamType(std::move(name))
@@ -53,4 +53,4 @@ const TParamType *TParamTypes::Find(std::string_view name) const
     return it == FByName.end() ? nullptr : it->second;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace devtune {
+namespace sardon::devtune {
 
 // A value that cannot be converted for a parameter (a text not in a set, a
 // number that is not one). The message is shown to the operator as it is.
@@ -104,4 +104,4 @@ private:
     std::unordered_map<std::string, const TParamType *> FByName;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

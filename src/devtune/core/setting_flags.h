@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-namespace devtune::flags {
+namespace sardon::devtune::flags {
 inline constexpr std::uint32_t kReadAllLevels = 1u << 3;
 inline constexpr std::uint32_t kChooseGridOrientation = 1u << 4;
 inline constexpr std::uint32_t kPlusForYes = 1u << 5;
-} // namespace devtune::flags
+} // namespace sardon::devtune::flags

@@ -1,6 +1,6 @@
-#include "xml_walk.h"
+#include "devtune/core/xml_walk.h"
 
-namespace devtune::xml {
+namespace sardon::devtune::xml {
 
 std::string Attr(const TSimpleXMLNavigator &nav, const TXMLNode *element, std::string_view name)
 {
@@ -31,4 +31,4 @@ std::string InnerText(TSimpleXMLNavigator &nav, const TXMLNode *element)
     return text;
 }
 
-} // namespace devtune::xml
+} // namespace sardon::devtune::xml

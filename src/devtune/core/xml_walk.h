@@ -3,12 +3,12 @@
 // element in document order and its attributes. Walking siblings directly
 // keeps long lists linear where indexed paths would rescan them.
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <string>
 #include <string_view>
 
-namespace devtune::xml {
+namespace sardon::devtune::xml {
 
 // Value of the element's first attribute with that name, exactly as
 // written (entities not decoded); empty when missing.
@@ -30,4 +30,4 @@ void ForEachChildElement(const TSimpleXMLNavigator &nav, const TXMLNode *element
     }
 }
 
-} // namespace devtune::xml
+} // namespace sardon::devtune::xml

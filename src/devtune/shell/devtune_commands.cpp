@@ -1,10 +1,10 @@
-#include "devtune_commands.h"
+#include "devtune/shell/devtune_commands.h"
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <charconv>
 
-namespace devtune::commands {
+namespace sardon::devtune::commands {
 
 std::string DeviceParamsQuery(int address)
 {
@@ -41,4 +41,4 @@ std::vector<std::unique_ptr<TDevice>> ParseDeviceList(TSimpleXMLNavigator &xml, 
     return devices;
 }
 
-} // namespace devtune::commands
+} // namespace sardon::devtune::commands

@@ -2,16 +2,16 @@
 // The workstation commands of devtune's connection and device list, and the
 // reading of the device lists that answer them.
 
-#include "device.h"
+#include "devtune/core/device.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class TSimpleXMLNavigator;
+namespace sardon { class TSimpleXMLNavigator; }
 
-namespace devtune::commands {
+namespace sardon::devtune::commands {
 
 inline const std::string kMessageFilter =
     "<Команда><Название>Установить фильтр сообщений для клиента</Название><Данные>"
@@ -44,4 +44,4 @@ std::optional<std::string> Refusal(const std::string &result);
 // current element.
 std::vector<std::unique_ptr<TDevice>> ParseDeviceList(TSimpleXMLNavigator &xml, const std::string &basePath);
 
-} // namespace devtune::commands
+} // namespace sardon::devtune::commands

@@ -1,10 +1,10 @@
-#include "devtune_settings.h"
+#include "devtune/shell/devtune_settings.h"
 
-#include "registry.h"
+#include "common/core/registry.h"
 
 #include <algorithm>
 
-namespace devtune {
+namespace sardon::devtune {
 namespace {
 
 int readClamped(const sardon::RegistryKey &key, const QString &name, int def, int lo, int hi)
@@ -76,4 +76,4 @@ void DevtuneSettings::save(sardon::RegistryKey &key, const QString &programPath)
     key.writeString(QStringLiteral("Path"), programPath);
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

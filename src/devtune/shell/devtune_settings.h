@@ -11,7 +11,7 @@ namespace sardon {
 class RegistryKey;
 }
 
-namespace devtune {
+namespace sardon::devtune {
 
 inline const QString kSettingsKeyPath = QStringLiteral("Software\\KAVREL\\SARDON\\R7700\\PlugIns\\Devtune");
 inline const QString kMenuName = QStringLiteral("Конфигурирование приборов");
@@ -62,4 +62,4 @@ struct DevtuneSettings
     void save(sardon::RegistryKey &key, const QString &programPath) const;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace devtune {
+namespace sardon::devtune {
 
 class PasswordVault
 {
@@ -29,4 +29,4 @@ private:
     bool m_disabled;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

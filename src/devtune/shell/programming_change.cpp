@@ -1,8 +1,8 @@
-#include "programming_change.h"
+#include "devtune/shell/programming_change.h"
 
 #include <exception>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -60,4 +60,4 @@ TProgrammingChange ApplyProgrammingChange(TDevTree &tree, int deviceAddress, std
     return result;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

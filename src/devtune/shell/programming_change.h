@@ -3,13 +3,13 @@
 // configuration tree: its change text names a parameter by the texts of the
 // tree nodes leading to it, and carries the value the device now holds.
 
-#include "device_tree.h"
+#include "devtune/core/device_tree.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace devtune {
+namespace sardon::devtune {
 
 struct TProgrammingChange
 {
@@ -31,4 +31,4 @@ TProgrammingChange ApplyProgrammingChange(TDevTree &tree, int deviceAddress, std
 // configuration.
 bool IsKeyChange(std::string_view change);
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,21 +1,21 @@
-#include "UDevtune.h"
+#include "devtune/ui/UDevtune.h"
 
-#include "UAInspector.h"
-#include "UAbout.h"
-#include "UMenuSpeedButton.h"
-#include "UProgress.h"
-#include "UR7700Client.h"
-#include "USequrity.h"
-#include "USettingsForm.h"
-#include "UYSGrid.h"
-#include "devtune_commands.h"
-#include "devtune_icons.h"
-#include "config_commands.h"
-#include "device_description.h"
-#include "password_vault.h"
-#include "programming_change.h"
-#include "registry.h"
-#include "shell_open.h"
+#include "devtune/widgets/UAInspector.h"
+#include "common/widgets/UAbout.h"
+#include "common/widgets/UMenuSpeedButton.h"
+#include "devtune/ui/UProgress.h"
+#include "common/link/UR7700Client.h"
+#include "devtune/ui/USequrity.h"
+#include "devtune/ui/USettingsForm.h"
+#include "common/widgets/UYSGrid.h"
+#include "devtune/shell/devtune_commands.h"
+#include "devtune/ui/devtune_icons.h"
+#include "devtune/core/config_commands.h"
+#include "devtune/core/device_description.h"
+#include "devtune/shell/password_vault.h"
+#include "devtune/shell/programming_change.h"
+#include "common/core/registry.h"
+#include "common/widgets/shell_open.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -40,9 +40,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace sardon;
+using namespace sardon::devtune;
+
 using sardon::link::TR7700Client;
 using sardon::link::TR7700Error;
-namespace cmd = devtune::commands;
+namespace cmd = sardon::devtune::commands;
+
+namespace sardon::devtune {
 
 namespace {
 
@@ -89,7 +94,7 @@ QVBoxLayout *columnLayout(QWidget *column)
 TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     : QMainWindow(parent)
     , m_registryFile(registryFile)
-    , m_vault(std::make_unique<devtune::PasswordVault>())
+    , m_vault(std::make_unique<sardon::devtune::PasswordVault>())
     , m_client(new TR7700Client(this))
     , m_progress(new TProgressForm(this))
     , m_settingsForm(new TSettingsForm(this))
@@ -110,7 +115,7 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     {
         sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
         QString legacyPassword;
-        m_settings.load(registry.openKey(devtune::kSettingsKeyPath, true), &legacyPassword);
+        m_settings.load(registry.openKey(sardon::devtune::kSettingsKeyPath, true), &legacyPassword);
         if (!m_settings.login.isEmpty()) {
             if (auto saved = m_vault->read(m_settings.login))
                 m_settings.password = *saved;
@@ -153,7 +158,7 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
 
     // Step 3: connecting waits until the window is up and the loop runs.
     QMetaObject::invokeMethod(this, [this] {
-        if (m_settings.has(devtune::ConnectAtStart) && !Connected())
+        if (m_settings.has(sardon::devtune::ConnectAtStart) && !Connected())
             JoinMenuItemClick();
     }, Qt::QueuedConnection);
 }
@@ -204,7 +209,7 @@ void TDevtuneForm::createActions()
     m_exportAction->setEnabled(false);
 
     m_describeAction = make(QStringLiteral("Подписывать кнопки"), {}, [this] {
-        m_settings.set(devtune::DescribeButtons, m_describeAction->isChecked());
+        m_settings.set(sardon::devtune::DescribeButtons, m_describeAction->isChecked());
         applyDescribeButtons();
     });
     m_describeAction->setCheckable(true);
@@ -394,7 +399,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     }
     rightLayout->addLayout(titleRow);
 
-    auto *inspector = new devtune::TAInspector(pages);
+    auto *inspector = new sardon::devtune::TAInspector(pages);
     inspector->SetAutoAligment(true);
     inspector->SetHotHint(true);
     pages->addWidget(inspector);
@@ -445,7 +450,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
 
 void TDevtuneForm::applyDescribeButtons()
 {
-    const bool describe = m_settings.has(devtune::DescribeButtons);
+    const bool describe = m_settings.has(sardon::devtune::DescribeButtons);
     m_describeAction->setChecked(describe);
     const struct { QAction *action; const char *caption; } captions[] = {
         {m_searchAction, "Найти"}, {m_loadAction, "Загрузить"}, {m_sourceAction, "Источник"},
@@ -654,7 +659,7 @@ void TDevtuneForm::clearTrees()
 
 void TDevtuneForm::resetDevView()
 {
-    m_view = devtune::TNodeView{};
+    m_view = sardon::devtune::TNodeView{};
     m_devGrid->SetRowCount(0);
     m_devGrid->SetColCount(0);
     m_devInspector->LoadXML(std::string_view("<Параметры />"));
@@ -664,23 +669,23 @@ void TDevtuneForm::ensureRoots()
 {
     if (m_devTree->topLevelItemCount() == 0) {
         auto *root = new QTreeWidgetItem(m_devTree, {kRootText});
-        root->setIcon(0, devtune::icons::icon(devtune::icons::kRoot));
+        root->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kRoot));
         root->setData(0, kNodeKeyRole, m_devices.Root().Key());
     }
     if (m_keyTree->topLevelItemCount() == 0) {
         auto *root = new QTreeWidgetItem(m_keyTree, {kRootText});
-        root->setIcon(0, devtune::icons::icon(devtune::icons::kRoot));
+        root->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kRoot));
     }
 }
 
-void TDevtuneForm::addDevice(std::unique_ptr<devtune::TDevice> device)
+void TDevtuneForm::addDevice(std::unique_ptr<sardon::devtune::TDevice> device)
 {
     ensureRoots();
     const int address = device->Address;
-    const int iconIndex = devtune::icons::deviceTypeIndex(qs(device->TypeName));
-    const QIcon icon = devtune::icons::icon(iconIndex);
-    const QString text = qs(devtune::DeviceNodeText(*device));
-    devtune::TDevNode *node = m_devices.AddDevice(std::move(device), iconIndex);
+    const int iconIndex = sardon::devtune::icons::deviceTypeIndex(qs(device->TypeName));
+    const QIcon icon = sardon::devtune::icons::icon(iconIndex);
+    const QString text = qs(sardon::devtune::DeviceNodeText(*device));
+    sardon::devtune::TDevNode *node = m_devices.AddDevice(std::move(device), iconIndex);
     for (QTreeWidget *tree : {m_devTree, m_keyTree}) {
         auto *item = new QTreeWidgetItem(tree->topLevelItem(0), {text});
         item->setIcon(0, icon);
@@ -727,7 +732,7 @@ void TDevtuneForm::SearchSpeedButtonClick()
     }
 }
 
-devtune::TDevNode *TDevtuneForm::nodeOfItem(const QTreeWidgetItem *item) const
+sardon::devtune::TDevNode *TDevtuneForm::nodeOfItem(const QTreeWidgetItem *item) const
 {
     if (!item)
         return nullptr;
@@ -735,17 +740,17 @@ devtune::TDevNode *TDevtuneForm::nodeOfItem(const QTreeWidgetItem *item) const
     return key.isValid() ? m_devices.FindByKey(key.toInt()) : nullptr;
 }
 
-devtune::TDevice *TDevtuneForm::deviceOfItem(const QTreeWidgetItem *item) const
+sardon::devtune::TDevice *TDevtuneForm::deviceOfItem(const QTreeWidgetItem *item) const
 {
     while (item && !item->data(0, kDeviceAddressRole).isValid())
         item = item->parent();
     if (!item)
         return nullptr;
-    devtune::TDevNode *node = m_devices.FindDevice(item->data(0, kDeviceAddressRole).toInt());
+    sardon::devtune::TDevNode *node = m_devices.FindDevice(item->data(0, kDeviceAddressRole).toInt());
     return node ? node->Device() : nullptr;
 }
 
-QTreeWidgetItem *TDevtuneForm::itemForNode(QTreeWidget *tree, const devtune::TDevNode *node) const
+QTreeWidgetItem *TDevtuneForm::itemForNode(QTreeWidget *tree, const sardon::devtune::TDevNode *node) const
 {
     if (!node)
         return nullptr;
@@ -757,7 +762,7 @@ QTreeWidgetItem *TDevtuneForm::itemForNode(QTreeWidget *tree, const devtune::TDe
 
 void TDevtuneForm::DevTreeViewExpanding(QTreeWidgetItem *item)
 {
-    devtune::TDevice *device = item ? deviceOfItem(item) : nullptr;
+    sardon::devtune::TDevice *device = item ? deviceOfItem(item) : nullptr;
     const bool isDeviceItem = item && item->data(0, kDeviceAddressRole).isValid();
     if (isDeviceItem && device && !device->ParamsLoaded) {
         // Refused until the description has arrived; its answer expands it.
@@ -769,21 +774,21 @@ void TDevtuneForm::DevTreeViewExpanding(QTreeWidgetItem *item)
             requestAndWait(cmd::DeviceParamsQuery(device->Address), kDescriptionTitle);
         return;
     }
-    devtune::TDevNode *node = nodeOfItem(item);
+    sardon::devtune::TDevNode *node = nodeOfItem(item);
     if (node && node->IsGroupLike()) {
         node->SetExpanded(true);
-        node->SetImageIndex(devtune::icons::kGroupExpanded);
-        item->setIcon(0, devtune::icons::icon(devtune::icons::kGroupExpanded));
+        node->SetImageIndex(sardon::devtune::icons::kGroupExpanded);
+        item->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kGroupExpanded));
     }
 }
 
 void TDevtuneForm::DevTreeViewCollapsed(QTreeWidgetItem *item)
 {
-    devtune::TDevNode *node = nodeOfItem(item);
+    sardon::devtune::TDevNode *node = nodeOfItem(item);
     if (node && node->IsGroupLike()) {
         node->SetExpanded(false);
-        node->SetImageIndex(devtune::icons::kGroupCollapsed);
-        item->setIcon(0, devtune::icons::icon(devtune::icons::kGroupCollapsed));
+        node->SetImageIndex(sardon::devtune::icons::kGroupCollapsed);
+        item->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kGroupCollapsed));
     }
 }
 
@@ -803,17 +808,17 @@ QTreeWidgetItem *TDevtuneForm::deviceItem(QTreeWidget *tree, int address) const
     return nullptr;
 }
 
-void TDevtuneForm::addNodeItems(QTreeWidgetItem *item, const devtune::TDevNode &node)
+void TDevtuneForm::addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node)
 {
     for (const auto &child : node.Children()) {
         auto *childItem = new QTreeWidgetItem(item, {qs(child->Text())});
-        childItem->setIcon(0, devtune::icons::icon(child->ImageIndex()));
+        childItem->setIcon(0, sardon::devtune::icons::icon(child->ImageIndex()));
         childItem->setData(0, kNodeKeyRole, child->Key());
         addNodeItems(childItem, *child);
     }
 }
 
-void TDevtuneForm::mirrorDeviceItems(const devtune::TDevNode &deviceNode)
+void TDevtuneForm::mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode)
 {
     QTreeWidgetItem *item = deviceItem(m_devTree, deviceNode.Device()->Address);
     if (!item)
@@ -846,11 +851,11 @@ void TDevtuneForm::ShowDevNode(bool keepInspectorRow)
     if (!m_devInspector)
         return;   // still building the window
     const int row = keepInspectorRow ? m_devInspector->SelectedRow() : -1;
-    const devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
-    m_view = devtune::NodeDocument(node, m_settings.flags);
+    const sardon::devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
+    m_view = sardon::devtune::NodeDocument(node, m_settings.flags);
     const bool onValuesPage = !m_devValuesPage || m_devValuesPage->isChecked();
 
-    if (m_view.Page == devtune::TRightPage::Grid) {
+    if (m_view.Page == sardon::devtune::TRightPage::Grid) {
         m_devInspector->LoadXML(std::string_view("<Параметры />"));
         m_devGrid->SetColCount(m_view.Grid.ColCount());
         m_devGrid->SetRowCount(m_view.Grid.RowCount());
@@ -868,12 +873,12 @@ void TDevtuneForm::ShowDevNode(bool keepInspectorRow)
     }
     if (onValuesPage) {
         switch (m_view.Page) {
-        case devtune::TRightPage::Inspector: m_devPages->setCurrentIndex(InspectorPage); break;
-        case devtune::TRightPage::Grid: m_devPages->setCurrentIndex(GridPage); break;
-        case devtune::TRightPage::Blank: m_devPages->setCurrentIndex(BlankPage); break;
+        case sardon::devtune::TRightPage::Inspector: m_devPages->setCurrentIndex(InspectorPage); break;
+        case sardon::devtune::TRightPage::Grid: m_devPages->setCurrentIndex(GridPage); break;
+        case sardon::devtune::TRightPage::Blank: m_devPages->setCurrentIndex(BlankPage); break;
         }
     }
-    if (m_view.Page == devtune::TRightPage::Grid)
+    if (m_view.Page == sardon::devtune::TRightPage::Grid)
         fitGridColumns();
     m_defValueAction->setEnabled(Connected() && onValuesPage && m_view.DefaultEnabled);
 }
@@ -882,7 +887,7 @@ void TDevtuneForm::fitGridColumns()
 {
     // Widths follow the grid's width, so they are set once it is on screen
     // and again whenever it is resized.
-    if (m_view.Page != devtune::TRightPage::Grid)
+    if (m_view.Page != sardon::devtune::TRightPage::Grid)
         return;
     const std::vector<int> widths = m_view.Grid.ColumnWidths(m_devGrid->viewport()->width());
     for (int col = 0; col < int(widths.size()) && col < m_devGrid->ColCount(); ++col)
@@ -897,7 +902,7 @@ bool TDevtuneForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TDevtuneForm::selectInspectorRow(devtune::TAInspector *inspector, int row)
+void TDevtuneForm::selectInspectorRow(sardon::devtune::TAInspector *inspector, int row)
 {
     // The inspector selects rows from its keys; Home then Down walks to the row.
     if (inspector->RowCount() == 0)
@@ -912,7 +917,7 @@ void TDevtuneForm::selectInspectorRow(devtune::TAInspector *inspector, int row)
 
 void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
 {
-    const devtune::TGridText text = m_view.Grid.ColumnName(col);
+    const sardon::devtune::TGridText text = m_view.Grid.ColumnName(col);
     data = qs(text.Text);
     if (text.Grey)
         color = Qt::gray;
@@ -920,7 +925,7 @@ void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
 
 void TDevtuneForm::GridGetCellData(int row, int col, QColor &color, QString &data)
 {
-    const devtune::TGridText text = m_view.Grid.CellData(row, col, m_settings.has(devtune::YesAsPlus));
+    const sardon::devtune::TGridText text = m_view.Grid.CellData(row, col, m_settings.has(sardon::devtune::YesAsPlus));
     data = qs(text.Text);
     if (text.Grey)
         color = Qt::gray;
@@ -976,19 +981,19 @@ void TDevtuneForm::SetMode(Mode mode, bool byUser)
     m_modeAction->setToolTip(config ? QStringLiteral("Показать ключи  Ctrl-F1") : QStringLiteral("Показать конфигурацию  Ctrl-F1"));
     m_modeAction->setIconText(config ? QStringLiteral("Ключи") : QStringLiteral("Конфиг."));
     m_modeButton->setToolTip(m_modeAction->toolTip());
-    if (m_settings.has(devtune::DescribeButtons))
+    if (m_settings.has(sardon::devtune::DescribeButtons))
         m_modeButton->SetCaption(m_modeAction->iconText());
     if (!config) {
         m_printAction->setEnabled(false);
         m_exportAction->setEnabled(false);
     }
-    if (byUser && old != mode && m_settings.has(devtune::KeepSameDevice)) {
+    if (byUser && old != mode && m_settings.has(sardon::devtune::KeepSameDevice)) {
         QTreeWidget *from = config ? m_keyTree : m_devTree;
         QTreeWidget *to = config ? m_devTree : m_keyTree;
         QTreeWidgetItem *selected = from->currentItem();
         if (selected && !selected->parent()) {
             to->setCurrentItem(to->topLevelItem(0));
-        } else if (devtune::TDevice *device = deviceOfItem(selected); device && deviceOfItem(to->currentItem()) != device) {
+        } else if (sardon::devtune::TDevice *device = deviceOfItem(selected); device && deviceOfItem(to->currentItem()) != device) {
             for (int i = 0; to->topLevelItemCount() && i < to->topLevelItem(0)->childCount(); ++i) {
                 QTreeWidgetItem *candidate = to->topLevelItem(0)->child(i);
                 if (candidate->data(0, kDeviceAddressRole).toInt() == device->Address) {
@@ -1005,8 +1010,8 @@ void TDevtuneForm::ShowSettings(int page)
 {
     if (!m_settingsForm->Execute(TSettingsForm::Page(page), m_settings))
         return;
-    const devtune::DevtuneSettings &edited = m_settingsForm->Edited();
-    const bool plusChanged = edited.has(devtune::YesAsPlus) != m_settings.has(devtune::YesAsPlus);
+    const sardon::devtune::DevtuneSettings &edited = m_settingsForm->Edited();
+    const bool plusChanged = edited.has(sardon::devtune::YesAsPlus) != m_settings.has(sardon::devtune::YesAsPlus);
     const QRect bounds = m_settings.bounds;
     const int leftWidth = m_settings.leftWidth;
     const QString login = m_settings.login, password = m_settings.password;
@@ -1134,7 +1139,7 @@ void TDevtuneForm::ConnectedDevicesFound()
 
 void TDevtuneForm::DeviceParamsAnswer()
 {
-    devtune::TDevNode *node = devtune::LoadDescriptionAnswer(m_devices, SimpleXMLParser);
+    sardon::devtune::TDevNode *node = sardon::devtune::LoadDescriptionAnswer(m_devices, SimpleXMLParser);
     if (!node)
         return;
     mirrorDeviceItems(*node);
@@ -1146,11 +1151,11 @@ void TDevtuneForm::ProgressiveReadAnswer(bool final)
     if (!final) {
         // Values show in the tree's objects at once; the right side follows
         // with the final answer.
-        noteRefusals(devtune::ApplyReadProgress(m_devices, SimpleXMLParser).Result.Errors);
+        noteRefusals(sardon::devtune::ApplyReadProgress(m_devices, SimpleXMLParser).Result.Errors);
         return;
     }
     m_devTree->setUpdatesEnabled(false);
-    const devtune::TReadApplied applied = devtune::ApplyReadAnswer(m_devices, SimpleXMLParser);
+    const sardon::devtune::TReadApplied applied = sardon::devtune::ApplyReadAnswer(m_devices, SimpleXMLParser);
     noteRefusals(applied.Result.Errors);
     if (applied.DeviceNode)
         ShowDevNode(true);
@@ -1181,19 +1186,19 @@ void TDevtuneForm::JournalEvent(const QString &name)
     if (!SimpleXMLParser.Select("/Источник"))
         return;
     const std::string change = SimpleXMLParser.InnerXML(false);
-    const devtune::TProgrammingChange applied = devtune::ApplyProgrammingChange(m_devices, address, change);
+    const sardon::devtune::TProgrammingChange applied = sardon::devtune::ApplyProgrammingChange(m_devices, address, change);
     if (!applied.Error.empty()) {
-        noteRefusals({devtune::TApplyError{change, {}, applied.Error}});
+        noteRefusals({sardon::devtune::TApplyError{change, {}, applied.Error}});
         if (!m_progress->IsWaiting())
             QMetaObject::invokeMethod(this, &TDevtuneForm::showRefusals, Qt::QueuedConnection);
     }
-    const devtune::TDevNode *shown = nodeOfItem(m_devTree->currentItem());
+    const sardon::devtune::TDevNode *shown = nodeOfItem(m_devTree->currentItem());
     if (m_mode == Mode::Configuration && shown
         && std::find(applied.Walked.begin(), applied.Walked.end(), shown) != applied.Walked.end())
         ShowDevNode(true);
 }
 
-void TDevtuneForm::noteRefusals(const std::vector<devtune::TApplyError> &errors)
+void TDevtuneForm::noteRefusals(const std::vector<sardon::devtune::TApplyError> &errors)
 {
     m_refusals.insert(m_refusals.end(), errors.begin(), errors.end());
 }
@@ -1202,7 +1207,7 @@ void TDevtuneForm::showRefusals()
 {
     if (m_refusals.empty())
         return;
-    const QString text = qs(devtune::ErrorsText(m_refusals));
+    const QString text = qs(sardon::devtune::ErrorsText(m_refusals));
     m_refusals.clear();
     QMessageBox::warning(this, kRefusalsTitle, text);
 }
@@ -1212,51 +1217,51 @@ void TDevtuneForm::showRefusals()
 
 void TDevtuneForm::RefreshSpeedButtonClick()
 {
-    const devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
+    const sardon::devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
     if (!Connected() || !node)
         return;
-    const std::optional<std::string> command = devtune::ReadCommand(*node, m_settings.flags);
+    const std::optional<std::string> command = sardon::devtune::ReadCommand(*node, m_settings.flags);
     if (!command)
         return;
     m_refusals.clear();
-    requestAndWait(*command, qs(devtune::kReadCommandName));
+    requestAndWait(*command, qs(sardon::devtune::kReadCommandName));
     showRefusals();
 }
 
 void TDevtuneForm::DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit)
 {
-    const devtune::TDevNode *node = m_devices.FindByKey(key.toInt());
+    const sardon::devtune::TDevNode *node = m_devices.FindByKey(key.toInt());
     if (!Connected() || !node)
         return;
-    if (const std::optional<char> unsafe = devtune::UnsafeAttributeChar(value.toStdString())) {
+    if (const std::optional<char> unsafe = sardon::devtune::UnsafeAttributeChar(value.toStdString())) {
         canExit = false;   // the inspector keeps showing the old value
-        QMessageBox::warning(this, qs(devtune::kWriteCommandName),
+        QMessageBox::warning(this, qs(sardon::devtune::kWriteCommandName),
                              QStringLiteral("Значение «%1» не записано: символ «%2» в значении параметра недопустим. "
                                             "Прежнее значение сохранено.")
                                  .arg(value, QChar::fromLatin1(*unsafe)));
         return;
     }
-    const auto command = devtune::WriteValueCommand(*node, name.toStdString(), value.toStdString());
+    const auto command = sardon::devtune::WriteValueCommand(*node, name.toStdString(), value.toStdString());
     if (command)
-        requestAndWait(*command, qs(devtune::kWriteCommandName));
+        requestAndWait(*command, qs(sardon::devtune::kWriteCommandName));
     showRefusals();
 }
 
 void TDevtuneForm::DefParamValueSpeedButtonClick()
 {
     const int row = m_devInspector->SelectedRow();
-    const devtune::TDevNode *node = m_devices.FindByKey(QString::fromStdString(m_devInspector->Key()).toInt());
+    const sardon::devtune::TDevNode *node = m_devices.FindByKey(QString::fromStdString(m_devInspector->Key()).toInt());
     if (!Connected() || row < 0 || !node)
         return;
-    const auto command = devtune::WriteDefaultCommand(*node, m_devInspector->RowName(row).toStdString());
+    const auto command = sardon::devtune::WriteDefaultCommand(*node, m_devInspector->RowName(row).toStdString());
     if (command)
-        requestAndWait(*command, qs(devtune::kWriteCommandName));
+        requestAndWait(*command, qs(sardon::devtune::kWriteCommandName));
     showRefusals();
 }
 
 void TDevtuneForm::AboutMenuItemClick()
 {
-    const TAboutInfo info{devtune::icons::icon(devtune::icons::kRoot).pixmap(48, 48), devtune::kMenuName, kWebAddress,
+    const TAboutInfo info{sardon::devtune::icons::icon(sardon::devtune::icons::kRoot).pixmap(48, 48), sardon::devtune::kMenuName, kWebAddress,
                           TProgramVersion::FromString(QStringLiteral(SARDON_PROGRAM_VERSION))};
     TAbout about(info, this);
     about.exec();
@@ -1278,9 +1283,11 @@ void TDevtuneForm::closeEvent(QCloseEvent *event)
         m_vault->write(m_settings.login, m_settings.password);
     {
         sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
-        sardon::RegistryKey key = registry.openKey(devtune::kSettingsKeyPath, true);
+        sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
         m_settings.save(key, QCoreApplication::applicationFilePath());
     }
     m_client->setActive(false);
     event->accept();
 }
+
+} // namespace sardon::devtune

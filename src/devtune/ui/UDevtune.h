@@ -3,10 +3,10 @@
 // trees (configuration and keys), the dispatch of the workstation's XML events
 // and the modal wait every device command runs under.
 
-#include "USimpleXMLParser.h"
-#include "devtune_settings.h"
-#include "device_tree.h"
-#include "node_document.h"
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/shell/devtune_settings.h"
+#include "devtune/core/device_tree.h"
+#include "devtune/core/node_document.h"
 
 #include <QMainWindow>
 
@@ -24,21 +24,23 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TProgressForm;
-class TSequrityForm;
-class TMenuSpeedButton;
-class TSettingsForm;
-class TYSGrid;
+namespace sardon::devtune { class TProgressForm; }
+namespace sardon::devtune { class TSequrityForm; }
+namespace sardon { class TMenuSpeedButton; }
+namespace sardon::devtune { class TSettingsForm; }
+namespace sardon { class TYSGrid; }
 
 namespace sardon::link {
 class TR7700Client;
 }
 
-namespace devtune {
+namespace sardon::devtune {
 class PasswordVault;
 class TAInspector;
 struct TApplyError;
 }
+
+namespace sardon::devtune {
 
 class TDevtuneForm : public QMainWindow
 {
@@ -62,9 +64,9 @@ public:
     TSettingsForm *SettingsForm() const { return m_settingsForm; }
     TSequrityForm *SequrityForm() const { return m_sequrityForm; }
     sardon::link::TR7700Client *R7700Client() const { return m_client; }
-    const devtune::DevtuneSettings &Settings() const { return m_settings; }
-    const devtune::TDevTree &DevTree() const { return m_devices; }
-    devtune::TAInspector *DevAInspector() const { return m_devInspector; }
+    const sardon::devtune::DevtuneSettings &Settings() const { return m_settings; }
+    const sardon::devtune::TDevTree &DevTree() const { return m_devices; }
+    sardon::devtune::TAInspector *DevAInspector() const { return m_devInspector; }
     TYSGrid *DevYSGrid() const { return m_devGrid; }
     TMenuSpeedButton *DevKeySpeedButton() const { return m_modeButton; }
     // Which page the configuration side shows.
@@ -142,41 +144,41 @@ private:
     void KeyCodeEvent(const QString &name);
 
     // Trees.
-    void addDevice(std::unique_ptr<devtune::TDevice> device);
+    void addDevice(std::unique_ptr<sardon::devtune::TDevice> device);
     void ensureRoots();
-    QTreeWidgetItem *itemForNode(QTreeWidget *tree, const devtune::TDevNode *node) const;
-    devtune::TDevNode *nodeOfItem(const QTreeWidgetItem *item) const;
-    devtune::TDevice *deviceOfItem(const QTreeWidgetItem *item) const;
+    QTreeWidgetItem *itemForNode(QTreeWidget *tree, const sardon::devtune::TDevNode *node) const;
+    sardon::devtune::TDevNode *nodeOfItem(const QTreeWidgetItem *item) const;
+    sardon::devtune::TDevice *deviceOfItem(const QTreeWidgetItem *item) const;
     void showNodePath();
     void updateCommandState();
     // Mirrors a device node's subtree into its tree item (replacing what the
     // item held).
-    void mirrorDeviceItems(const devtune::TDevNode &deviceNode);
-    void addNodeItems(QTreeWidgetItem *item, const devtune::TDevNode &node);
+    void mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode);
+    void addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node);
     QTreeWidgetItem *deviceItem(QTreeWidget *tree, int address) const;
     // Shows the selected configuration node on the right side; keeps the
     // inspector row selected when asked to.
     void ShowDevNode(bool keepInspectorRow = false);
-    void selectInspectorRow(devtune::TAInspector *inspector, int row);
+    void selectInspectorRow(sardon::devtune::TAInspector *inspector, int row);
     void fitGridColumns();
     void resetDevView();
     void GridGetColumnName(int col, QColor &color, QString &data);
     void GridGetCellData(int row, int col, QColor &color, QString &data);
     // Values of an answer that their parameters refused: gathered while a
     // wait runs, shown once after it ended.
-    void noteRefusals(const std::vector<devtune::TApplyError> &errors);
+    void noteRefusals(const std::vector<sardon::devtune::TApplyError> &errors);
     void showRefusals();
 
-    devtune::DevtuneSettings m_settings;
+    sardon::devtune::DevtuneSettings m_settings;
     QString m_registryFile;
-    std::unique_ptr<devtune::PasswordVault> m_vault;
+    std::unique_ptr<sardon::devtune::PasswordVault> m_vault;
     bool m_keyringWarned = false;
 
     TSimpleXMLParser SimpleXMLParser;
-    devtune::TNodeView m_view;             // what the configuration side shows now
-    std::vector<devtune::TApplyError> m_refusals;
+    sardon::devtune::TNodeView m_view;             // what the configuration side shows now
+    std::vector<sardon::devtune::TApplyError> m_refusals;
     sardon::link::TR7700Client *m_client;
-    devtune::TDevTree m_devices;
+    sardon::devtune::TDevTree m_devices;
     bool m_databaseLoaded = false;
     Mode m_mode = Mode::Configuration;
 
@@ -219,10 +221,12 @@ private:
     QStackedWidget *m_devPages = nullptr;
     QStackedWidget *m_keyPages = nullptr;
     TYSGrid *m_devGrid = nullptr;
-    devtune::TAInspector *m_devInspector = nullptr;
-    devtune::TAInspector *m_keyInspector = nullptr;
+    sardon::devtune::TAInspector *m_devInspector = nullptr;
+    sardon::devtune::TAInspector *m_keyInspector = nullptr;
     QAction *m_devValuesPage = nullptr;    // "Текущее значение параметров"
     TYSGrid *m_devHistoryGrid = nullptr;
     TYSGrid *m_keyHistoryGrid = nullptr;
     QLabel *m_statusPanel = nullptr;
 };
+
+} // namespace sardon::devtune

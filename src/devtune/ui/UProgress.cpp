@@ -1,4 +1,4 @@
-#include "UProgress.h"
+#include "devtune/ui/UProgress.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace sardon::devtune {
 
 namespace {
 constexpr int kMarqueeTickMs = 100;
@@ -94,3 +96,5 @@ void TProgressForm::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace sardon::devtune

@@ -10,6 +10,8 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+namespace sardon::devtune {
+
 class TProgressForm : public QDialog
 {
     Q_OBJECT
@@ -46,3 +48,5 @@ private:
     QTimer *m_marqueeTimer;
     bool m_waiting = false;
 };
+
+} // namespace sardon::devtune

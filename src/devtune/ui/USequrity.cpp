@@ -1,4 +1,4 @@
-#include "USequrity.h"
+#include "devtune/ui/USequrity.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace sardon::devtune {
 
 TSequrityForm::TSequrityForm(QWidget *parent)
     : QDialog(parent)
@@ -45,3 +47,5 @@ bool TSequrityForm::Ask(const QString &login, const QString &password)
 QString TSequrityForm::Login() const { return m_login->text(); }
 QString TSequrityForm::Password() const { return m_password->text(); }
 bool TSequrityForm::Remember() const { return m_remember->isChecked(); }
+
+} // namespace sardon::devtune

@@ -7,6 +7,8 @@
 class QCheckBox;
 class QLineEdit;
 
+namespace sardon::devtune {
+
 class TSequrityForm : public QDialog
 {
     Q_OBJECT
@@ -26,3 +28,5 @@ private:
     QLineEdit *m_password;
     QCheckBox *m_remember;
 };
+
+} // namespace sardon::devtune

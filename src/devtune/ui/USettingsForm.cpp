@@ -1,6 +1,6 @@
-#include "USettingsForm.h"
+#include "devtune/ui/USettingsForm.h"
 
-#include "UDivisorSpinEdit.h"
+#include "common/widgets/UDivisorSpinEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +10,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using devtune::DevtuneSettings;
-using devtune::SettingsFlag;
+namespace sardon::devtune {
+
+using sardon::devtune::DevtuneSettings;
+using sardon::devtune::SettingsFlag;
 
 namespace {
 
@@ -121,15 +123,15 @@ bool TSettingsForm::Execute(Page startPage, const DevtuneSettings &current)
 void TSettingsForm::fill(const DevtuneSettings &s)
 {
     m_filling = true;
-    m_connectAtStart->setChecked(s.has(devtune::ConnectAtStart));
-    m_searchDevices->setChecked(s.has(devtune::SearchDevices));
-    m_readOnAllLevels->setChecked(s.has(devtune::ReadOnAllLevels));
+    m_connectAtStart->setChecked(s.has(sardon::devtune::ConnectAtStart));
+    m_searchDevices->setChecked(s.has(sardon::devtune::SearchDevices));
+    m_readOnAllLevels->setChecked(s.has(sardon::devtune::ReadOnAllLevels));
     m_fontSize->SetValue(quint32(s.fontSize));
     m_fontBold->setChecked(s.fontBold);
-    m_describeButtons->setChecked(s.has(devtune::DescribeButtons));
-    m_gridOrientation->setChecked(s.has(devtune::ChooseGridOrientation));
-    m_yesAsPlus->setChecked(s.has(devtune::YesAsPlus));
-    m_keepSameDevice->setChecked(s.has(devtune::KeepSameDevice));
+    m_describeButtons->setChecked(s.has(sardon::devtune::DescribeButtons));
+    m_gridOrientation->setChecked(s.has(sardon::devtune::ChooseGridOrientation));
+    m_yesAsPlus->setChecked(s.has(sardon::devtune::YesAsPlus));
+    m_keepSameDevice->setChecked(s.has(sardon::devtune::KeepSameDevice));
     m_printBold->setChecked(s.printFontBold);
     m_printFontSize->SetValue(quint32(s.printFontSize));
     m_printLineIndent->SetValue(quint32(s.printLineIndent));
@@ -144,15 +146,15 @@ void TSettingsForm::fill(const DevtuneSettings &s)
 void TSettingsForm::collect()
 {
     DevtuneSettings &s = m_edited;
-    s.set(devtune::ConnectAtStart, m_connectAtStart->isChecked());
-    s.set(devtune::SearchDevices, m_searchDevices->isChecked());
-    s.set(devtune::ReadOnAllLevels, m_readOnAllLevels->isChecked());
+    s.set(sardon::devtune::ConnectAtStart, m_connectAtStart->isChecked());
+    s.set(sardon::devtune::SearchDevices, m_searchDevices->isChecked());
+    s.set(sardon::devtune::ReadOnAllLevels, m_readOnAllLevels->isChecked());
     s.fontSize = int(m_fontSize->Value());
     s.fontBold = m_fontBold->isChecked();
-    s.set(devtune::DescribeButtons, m_describeButtons->isChecked());
-    s.set(devtune::ChooseGridOrientation, m_gridOrientation->isChecked());
-    s.set(devtune::YesAsPlus, m_yesAsPlus->isChecked());
-    s.set(devtune::KeepSameDevice, m_keepSameDevice->isChecked());
+    s.set(sardon::devtune::DescribeButtons, m_describeButtons->isChecked());
+    s.set(sardon::devtune::ChooseGridOrientation, m_gridOrientation->isChecked());
+    s.set(sardon::devtune::YesAsPlus, m_yesAsPlus->isChecked());
+    s.set(sardon::devtune::KeepSameDevice, m_keepSameDevice->isChecked());
     s.printFontBold = m_printBold->isChecked();
     s.printFontSize = int(m_printFontSize->Value());
     s.printLineIndent = int(m_printLineIndent->Value());
@@ -170,3 +172,5 @@ void TSettingsForm::updateState()
     collect();
     m_accept->setEnabled(!m_edited.sameDialogFields(m_current));
 }
+
+} // namespace sardon::devtune

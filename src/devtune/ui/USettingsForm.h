@@ -3,7 +3,7 @@
 // settings; "Принять" hands the copy back and is enabled only while the copy
 // differs from the settings it was opened with.
 
-#include "devtune_settings.h"
+#include "devtune/shell/devtune_settings.h"
 
 #include <QDialog>
 
@@ -11,7 +11,10 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
-class TDivisorSpinEdit;
+
+namespace sardon { class TDivisorSpinEdit; }
+
+namespace sardon::devtune {
 
 class TSettingsForm : public QDialog
 {
@@ -24,20 +27,20 @@ public:
 
     // Shows the dialog on `page` filled from `current`; true when the
     // operator pressed "Принять", with the result in Edited().
-    bool Execute(Page page, const devtune::DevtuneSettings &current);
-    const devtune::DevtuneSettings &Edited() const { return m_edited; }
+    bool Execute(Page page, const sardon::devtune::DevtuneSettings &current);
+    const sardon::devtune::DevtuneSettings &Edited() const { return m_edited; }
 
     // Exposed for tests.
     QPushButton *AcceptButton() const { return m_accept; }
     QTabWidget *Pages() const { return m_pages; }
 
 private:
-    void fill(const devtune::DevtuneSettings &s);
+    void fill(const sardon::devtune::DevtuneSettings &s);
     void collect();
     void updateState();
 
-    devtune::DevtuneSettings m_current;
-    devtune::DevtuneSettings m_edited;
+    sardon::devtune::DevtuneSettings m_current;
+    sardon::devtune::DevtuneSettings m_edited;
     bool m_filling = false;
 
     QTabWidget *m_pages;
@@ -59,3 +62,5 @@ private:
     QComboBox *m_readerNumber;
     QPushButton *m_accept;
 };
+
+} // namespace sardon::devtune

@@ -1,11 +1,11 @@
-#include "devtune_icons.h"
+#include "devtune/ui/devtune_icons.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace devtune::icons {
+namespace sardon::devtune::icons {
 namespace {
 
 constexpr int kSize = 16;
@@ -187,4 +187,4 @@ QIcon icon(int index)
     return *it;
 }
 
-} // namespace devtune::icons
+} // namespace sardon::devtune::icons

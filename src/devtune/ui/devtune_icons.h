@@ -2,13 +2,13 @@
 // devtune's tree icons, indexed as the trees address them. The pictures are
 // drawn here rather than loaded, so the set scales and needs no files.
 
-#include "device_tree.h"   // the index constants
+#include "devtune/core/device_tree.h"   // the index constants
 
 #include <QIcon>
 #include <QString>
 #include <QStringList>
 
-namespace devtune::icons {
+namespace sardon::devtune::icons {
 
 // 0..16: the device types of our line, see deviceTypeIndex().
 inline constexpr int kFirstDeviceType = 0;
@@ -22,4 +22,4 @@ const QStringList &deviceLineTypeNames();
 
 QIcon icon(int index);
 
-} // namespace devtune::icons
+} // namespace sardon::devtune::icons

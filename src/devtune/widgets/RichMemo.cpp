@@ -1,4 +1,4 @@
-#include "RichMemo.h"
+#include "devtune/widgets/RichMemo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-namespace devtune {
+namespace sardon::devtune {
 
 QColor ToQColor(TColor color, const QColor &fallback)
 {
@@ -151,4 +151,4 @@ void TRichMemo::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

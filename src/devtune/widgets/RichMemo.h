@@ -2,7 +2,7 @@
 // The script window's text editor: an ordinary multi-line editor whose words
 // are coloured by word sets, with its own Russian context menu.
 
-#include "color_words.h"
+#include "devtune/widgets_core/color_words.h"
 
 #include <QColor>
 #include <QPlainTextEdit>
@@ -11,7 +11,7 @@
 
 class QMenu;
 
-namespace devtune {
+namespace sardon::devtune {
 
 // A stored colour as shown: plain colours as they are, system colours as the
 // given fallback (the palette entry the caller stands for).
@@ -105,4 +105,4 @@ private:
     TScrollStyle FScrollBars = TScrollStyle::Both;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,9 +1,9 @@
-#include "UAInspector.h"
+#include "devtune/widgets/UAInspector.h"
 
-#include "UDivisorSpinEdit.h"
-#include "UFileChoise.h"
-#include "UScriptEditor.h"
-#include "inspector_layout.h"
+#include "common/widgets/UDivisorSpinEdit.h"
+#include "devtune/widgets/UFileChoise.h"
+#include "devtune/widgets/UScriptEditor.h"
+#include "devtune/widgets_core/inspector_layout.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -680,4 +680,4 @@ bool TAInspector::eventFilter(QObject *watched, QEvent *event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -3,7 +3,7 @@
 // by a "Параметры" document, with an in-place editor suited to each row's kind.
 // It knows nothing of devices; all meaning lies in the document it is given.
 
-#include "inspector_document.h"
+#include "devtune/widgets_core/inspector_document.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-namespace devtune {
+namespace sardon::devtune {
 
 enum class TBorderStyle { bsNone, bsSingle };
 
@@ -133,4 +133,4 @@ private:
     QPoint FHintCell{-1, -1};
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,6 +1,6 @@
-#include "UFileChoise.h"
+#include "devtune/widgets/UFileChoise.h"
 
-#include "inspector_layout.h"
+#include "devtune/widgets_core/inspector_layout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace devtune {
+namespace sardon::devtune {
 
 void SetUpFileDialog(QFileDialog &dialog, const QString &folder, const QString &extension, const QString &filter)
 {
@@ -61,4 +61,4 @@ void TFileChoise::ButtonClick()
         SetText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

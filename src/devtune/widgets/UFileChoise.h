@@ -10,7 +10,7 @@ class QFileDialog;
 class QFrame;
 class QToolButton;
 
-namespace devtune {
+namespace sardon::devtune {
 
 // Folder, default extension and "title|patterns" filter of a file dialog;
 // empty ones leave the dialog's own.
@@ -56,4 +56,4 @@ public:
     void ButtonClick() override;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

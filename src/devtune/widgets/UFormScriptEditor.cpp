@@ -1,8 +1,8 @@
-#include "UFormScriptEditor.h"
+#include "devtune/widgets/UFormScriptEditor.h"
 
-#include "RichMemo.h"
-#include "UFileChoise.h"
-#include "text_codec.h"
+#include "devtune/widgets/RichMemo.h"
+#include "devtune/widgets/UFileChoise.h"
+#include "common/core/text_codec.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace devtune {
+namespace sardon::devtune {
 
 TFormScriptEditor::TFormScriptEditor(QWidget *parent)
     : QDialog(parent), FToolBar(new QToolBar(this)), FMemo(new TRichMemo(this)), FStatusBar(new QStatusBar(this))
@@ -109,4 +109,4 @@ void TFormScriptEditor::LoadButtonClick()
         LoadFromFile(path);
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

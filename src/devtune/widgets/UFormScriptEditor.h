@@ -8,7 +8,7 @@ class QAction;
 class QStatusBar;
 class QToolBar;
 
-namespace devtune {
+namespace sardon::devtune {
 
 class TRichMemo;
 
@@ -54,4 +54,4 @@ private:
     QAction *FCancel;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

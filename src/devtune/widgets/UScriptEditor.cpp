@@ -1,13 +1,13 @@
-#include "UScriptEditor.h"
+#include "devtune/widgets/UScriptEditor.h"
 
-#include "RichMemo.h"
-#include "UFormScriptEditor.h"
+#include "devtune/widgets/RichMemo.h"
+#include "devtune/widgets/UFormScriptEditor.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QStyle>
 
-namespace devtune {
+namespace sardon::devtune {
 
 TScriptEditor::TScriptEditor(QWidget *parent)
     : TButtonEdit(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), parent)
@@ -35,4 +35,4 @@ void TScriptEditor::ButtonClick()
     delete window;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

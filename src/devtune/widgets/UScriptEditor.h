@@ -2,9 +2,9 @@
 // The script field: a one-line view of a script with a button that opens the
 // script window to edit it.
 
-#include "UFileChoise.h"
+#include "devtune/widgets/UFileChoise.h"
 
-namespace devtune {
+namespace sardon::devtune {
 
 class TFormScriptEditor;
 
@@ -29,4 +29,4 @@ signals:
     void ScriptWindowOpened(TFormScriptEditor *window);
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

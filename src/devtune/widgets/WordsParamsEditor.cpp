@@ -1,6 +1,6 @@
-#include "WordsParamsEditor.h"
+#include "devtune/widgets/WordsParamsEditor.h"
 
-#include "RichMemo.h"
+#include "devtune/widgets/RichMemo.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace devtune {
+namespace sardon::devtune {
 
 TWordsParamsEditor::TWordsParamsEditor(QWidget *parent)
     : QDialog(parent), FWords(new QLineEdit(this)), FColorButton(new QPushButton(QStringLiteral("Выбрать..."), this)),
@@ -92,4 +92,4 @@ bool TWordsParamsEditor::Execute(QWidget *parent, TColorWords &set)
     return true;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -2,7 +2,7 @@
 // A small dialog that edits one word set of the highlighting memo: its words,
 // colour, bold or normal, and the bracket options.
 
-#include "color_words.h"
+#include "devtune/widgets_core/color_words.h"
 
 #include <QDialog>
 
@@ -10,7 +10,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-namespace devtune {
+namespace sardon::devtune {
 
 class TWordsParamsEditor : public QDialog
 {
@@ -45,4 +45,4 @@ private:
     QCheckBox *FCloseBracket;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

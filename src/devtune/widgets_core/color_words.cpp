@@ -1,13 +1,13 @@
-#include "color_words.h"
+#include "devtune/widgets_core/color_words.h"
 
-#include "text_codec.h"
+#include "common/core/text_codec.h"
 
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -174,4 +174,4 @@ TCollectionColorWords TCollectionColorWords::ScriptWindow(const QString &words)
     return c;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

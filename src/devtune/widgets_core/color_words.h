@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace devtune {
+namespace sardon::devtune {
 
 // A colour as the stored form keeps it: 0x00BBGGRR for a plain colour, the
 // high bit set for a system colour (the toolkit's palette entry).
@@ -95,4 +95,4 @@ private:
     std::vector<TColorWords> FItems;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

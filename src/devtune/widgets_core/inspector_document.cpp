@@ -1,11 +1,11 @@
-#include "inspector_document.h"
+#include "devtune/widgets_core/inspector_document.h"
 
-#include "USimpleXMLParser.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace devtune {
+namespace sardon::devtune {
 
 namespace {
 
@@ -102,4 +102,4 @@ int TInspectorDocument::TextLimit(const TInspectorRow &row)
     return v && *v > 0 ? int(std::min<qint64>(*v, std::numeric_limits<int>::max())) : 0;
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace devtune {
+namespace sardon::devtune {
 
 struct TInspectorRow
 {
@@ -58,4 +58,4 @@ private:
     std::vector<TInspectorRow> FRows;
 };
 
-} // namespace devtune
+} // namespace sardon::devtune

@@ -1,11 +1,11 @@
-#include "inspector_layout.h"
+#include "devtune/widgets_core/inspector_layout.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
 
-namespace devtune {
+namespace sardon::devtune {
 
 std::pair<int, int> AutoAlignColumns(int w0, int w1, int usableWidth)
 {
@@ -68,4 +68,4 @@ QString FirstLine(const QString &text)
     return end < 0 ? text : text.left(end);
 }
 
-} // namespace devtune
+} // namespace sardon::devtune

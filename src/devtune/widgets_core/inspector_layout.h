@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-namespace devtune {
+namespace sardon::devtune {
 
 // Column widths that keep the proportion w0 : w1 and fill usableWidth, the
 // second column one pixel short (the grid line). Widths never go negative;
@@ -29,4 +29,4 @@ QString ScriptFilter(const QString &title, const QString &extension);
 // The first line of a text (the hot hint shows only that).
 QString FirstLine(const QString &text);
 
-} // namespace devtune
+} // namespace sardon::devtune

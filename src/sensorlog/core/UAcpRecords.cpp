@@ -1,4 +1,4 @@
-#include "UAcpRecords.h"
+#include "sensorlog/core/UAcpRecords.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 namespace {
 
 // Little-endian field access. The project builds for little-endian hosts only,
@@ -430,4 +430,4 @@ std::size_t TSensorRecords::historyBytes() const
     return n;
 }
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 
 struct TConversionSet;
 
@@ -256,4 +256,4 @@ private:
     bool changed_ = false;
 };
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

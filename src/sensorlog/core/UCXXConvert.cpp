@@ -1,4 +1,4 @@
-#include "UCXXConvert.h"
+#include "sensorlog/core/UCXXConvert.h"
 
 #include <cmath>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 namespace {
 
 struct Range {
@@ -369,4 +369,4 @@ const TConversionSet *ConversionSetFor(std::uint16_t typeCode)
     return nullptr;
 }
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <variant>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 
 inline int loopFamily(std::uint16_t typeCode) { return (typeCode >> 8) & 0x7F; }
 inline int loopSubtype(std::uint16_t typeCode) { return typeCode & 0xFF; }
@@ -62,4 +62,4 @@ inline constexpr std::uint8_t kWidestSample = 255;
 // The set for a loop type, or nullptr when its values are shown as raw ADC.
 const TConversionSet *ConversionSetFor(std::uint16_t typeCode);
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

@@ -1,4 +1,4 @@
-#include "acp_file.h"
+#include "sensorlog/core/acp_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <optional>
 #include <utility>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 
 EAcpFileError::EAcpFileError(const std::string &text)
     : std::runtime_error(std::string(kAcpFileOperation) + ": " + text)
@@ -533,4 +533,4 @@ AcpFileResult SaveAcpFile(const TSensorRecords &store, const QString &path, cons
     return result;
 }
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

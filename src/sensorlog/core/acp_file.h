@@ -1,7 +1,7 @@
 #pragma once
 // Loading and saving .acp data files, and appending settings records to them.
 
-#include "UAcpRecords.h"
+#include "sensorlog/core/UAcpRecords.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 
 // Failures of the file operations. what() is the operation's name, ": " and
 // the Russian text, e.g. "CreateOrOpenAcpFile: Не наш файл" (UTF-8).
@@ -93,4 +93,4 @@ struct AcpSaveRequest {
 AcpFileResult SaveAcpFile(const TSensorRecords &store, const QString &path, const AcpSaveRequest &request,
                           const AcpProgressFn &progress = {});
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

@@ -1,7 +1,7 @@
-#include "acp_generator.h"
+#include "sensorlog/core/acp_generator.h"
 
-#include "UAcpRecords.h"
-#include "date_time_value.h"
+#include "sensorlog/core/UAcpRecords.h"
+#include "common/core/date_time_value.h"
 
 #include <QFile>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -193,4 +193,4 @@ bool writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &optio
     return true;
 }
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace sensorlog {
+namespace sardon::sensorlog {
 
 struct AcpGeneratorOptions {
     int sensors = 8;                    // 1..16129 (127 devices x 127 loops)
@@ -35,4 +35,4 @@ void generateAcp(const AcpGeneratorOptions &options,
 // Writes the file; false with a reason on failure.
 bool writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &options, QString *error = nullptr);
 
-} // namespace sensorlog
+} // namespace sardon::sensorlog

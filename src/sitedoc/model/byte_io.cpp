@@ -1,8 +1,8 @@
-#include "byte_io.h"
+#include "sitedoc/model/byte_io.h"
 
-#include "text_codec.h"
+#include "common/core/text_codec.h"
 
-namespace sitedoc::io {
+namespace sardon::sitedoc::io {
 
 void ByteWriter::text(std::string_view utf8, std::size_t width)
 {
@@ -11,4 +11,4 @@ void ByteWriter::text(std::string_view utf8, std::size_t width)
     sardon::text::writeFixedField(m_data.data() + at, width, utf8);
 }
 
-} // namespace sitedoc::io
+} // namespace sardon::sitedoc::io

@@ -4,7 +4,7 @@
 // written explicitly, so the layout does not depend on the compiler's padding or
 // on the host's byte order.
 
-#include "text_codec.h"
+#include "common/core/text_codec.h"
 
 #include <QByteArray>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace sitedoc::io {
+namespace sardon::sitedoc::io {
 
 // One little-endian 32-bit field: a single load on little-endian hosts (the
 // compiler does not merge four byte loads into one on its own).
@@ -198,4 +198,4 @@ private:
     QByteArray m_data;
 };
 
-} // namespace sitedoc::io
+} // namespace sardon::sitedoc::io

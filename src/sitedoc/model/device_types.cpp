@@ -1,6 +1,6 @@
-#include "device_types.h"
+#include "sitedoc/model/device_types.h"
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 int DeviceTypeImage(std::string_view typeName)
 {
@@ -27,4 +27,4 @@ int DeviceTypeReaderSlots(std::string_view typeName)
     return 0;
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 struct DeviceTypeInfo
 {
@@ -43,4 +43,4 @@ int DeviceTypeImage(std::string_view typeName);
 // Reader slots of a plan device of this type (the console has one).
 int DeviceTypeReaderSlots(std::string_view typeName);
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sitedoc::gbase {
+namespace sardon::sitedoc::gbase {
 
 inline constexpr std::size_t kHeaderSize = 220;          // "ghbase.dat", and the head of "e" files
 inline constexpr std::size_t kHeaderPlanCountAt = 28;
@@ -52,4 +52,4 @@ QString directoryPath(const QString &directory);
 // File names of plan i (0-based): the number in the name is i + 1.
 QString planFileName(char prefix, int planIndex, const char *extension = ".dat");
 
-} // namespace sitedoc::gbase
+} // namespace sardon::sitedoc::gbase

@@ -1,9 +1,9 @@
-#include "graphic_base_loader.h"
+#include "sitedoc/model/graphic_base_loader.h"
 
-#include "byte_io.h"
-#include "gbase_layout.h"
-#include "plan_picture_loader.h"
-#include "text_codec.h"
+#include "sitedoc/model/byte_io.h"
+#include "sitedoc/model/gbase_layout.h"
+#include "sitedoc/model/plan_picture_loader.h"
+#include "common/core/text_codec.h"
 
 #include <QFile>
 #include <QDir>
@@ -18,7 +18,7 @@
 #include <limits>
 #include <optional>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 using io::ByteReader;
 using namespace gbase;
@@ -643,4 +643,4 @@ GraphicBaseLoadResult GraphicBaseLoader::LoadPlanData(PlanModel &model, const QS
     return result;
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

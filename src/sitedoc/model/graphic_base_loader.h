@@ -2,11 +2,11 @@
 // Reads the workstation's graphic base: "ghbase.dat" and, per plan, the picture
 // and the "m", "e", "y", "k" files, into the plans of a PlanModel.
 
-#include "plan_model.h"
+#include "sitedoc/model/plan_model.h"
 
 #include <QString>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 struct GraphicBaseLoadResult
 {
@@ -35,4 +35,4 @@ public:
     static void readExtensionFile(TMapRec &plan, const QByteArray &bytes);
 };
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -1,8 +1,8 @@
-#include "node_kind.h"
+#include "sitedoc/model/node_kind.h"
 
 #include <QRegularExpression>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 int ITreeNode::level() const
 {
@@ -106,4 +106,4 @@ const ITreeNode *FindChildByCaption(const ITreeNode &node, const QString &text)
     return nullptr;
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

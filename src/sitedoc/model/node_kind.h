@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 class ITreeNode
 {
@@ -53,4 +53,4 @@ const ITreeNode *FindChildByCaption(const ITreeNode &node, const QString &text);
 QString captionHead(const QString &caption);
 QString readerHead(const QString &caption);
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

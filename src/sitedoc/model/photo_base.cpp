@@ -1,9 +1,9 @@
-#include "photo_base.h"
+#include "sitedoc/model/photo_base.h"
 
-#include "byte_io.h"
-#include "date_time_value.h"
-#include "gbase_layout.h"
-#include "text_codec.h"
+#include "sitedoc/model/byte_io.h"
+#include "common/core/date_time_value.h"
+#include "sitedoc/model/gbase_layout.h"
+#include "common/core/text_codec.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 namespace {
 
@@ -411,4 +411,4 @@ bool PhotoBase::readKeyHolder(const QString &directory, int personIndex, TPeople
     return true;
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

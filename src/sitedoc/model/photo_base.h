@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 inline constexpr std::size_t kPhotoHeaderSize = 220;
 inline constexpr std::size_t kDivisionRecordSize = 1956;
@@ -110,4 +110,4 @@ private:
     PhotoBaseError m_error;
 };
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -1,9 +1,9 @@
-#include "plan_colors.h"
+#include "sitedoc/model/plan_colors.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 namespace {
 void checkIndex(int index, int high, const char *table)
@@ -62,4 +62,4 @@ void ReportRowColors::reset()
     m_entries.fill({rgbColor(255, 255, 255), false});
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

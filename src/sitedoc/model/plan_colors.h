@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 using TColor = std::int32_t;
 
@@ -55,4 +55,4 @@ private:
     std::array<Entry, kHighIndex + 1> m_entries{};
 };
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -1,8 +1,8 @@
-#include "plan_model.h"
+#include "sitedoc/model/plan_model.h"
 
 #include <QSvgRenderer>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 int TMapRec::zoneLoopCount() const
 {
@@ -40,4 +40,4 @@ void ReleaseModel(PlanModel &model)
     std::vector<THozKey>().swap(model.hozKeys);
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -4,8 +4,8 @@
 // and key holders as the workstation reports it. Plain records in declared order;
 // the two halves are paired by number and address by the main window, not here.
 
-#include "plan_colors.h"
-#include "state_table.h"
+#include "sitedoc/model/plan_colors.h"
+#include "sitedoc/model/state_table.h"
 
 #include <QImage>
 #include <QByteArray>
@@ -19,7 +19,7 @@
 
 class QSvgRenderer;
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 struct TPoint
 {
@@ -338,4 +338,4 @@ struct PlanModel
 // lists. Colour tables and the state table stay.
 void ReleaseModel(PlanModel &model);
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

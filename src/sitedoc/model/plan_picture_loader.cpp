@@ -1,7 +1,7 @@
-#include "plan_picture_loader.h"
+#include "sitedoc/model/plan_picture_loader.h"
 
-#include "byte_io.h"
-#include "gbase_layout.h"
+#include "sitedoc/model/byte_io.h"
+#include "sitedoc/model/gbase_layout.h"
 
 #include <QFile>
 #include <QSvgRenderer>
@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 namespace {
 constexpr std::uint32_t kEmrHeader = 1;
@@ -131,4 +131,4 @@ PlanPicture loadPlanPicture(const QString &directory, int planIndex)
     return blankPlanPicture();
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -1,12 +1,12 @@
 #pragma once
 // Plan pictures: "g" n ".emf" first, then "g" n ".bmp", else a blank bitmap.
 
-#include "plan_model.h"
+#include "sitedoc/model/plan_model.h"
 
 #include <QByteArray>
 #include <QString>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 inline constexpr int kBlankPictureSide = 20;
 
@@ -27,4 +27,4 @@ QSize metafileSize(const QByteArray &emf);
 // Converts a well-formed metafile to SVG, drawn at the given size. Empty on failure.
 QByteArray metafileToSvg(const QByteArray &emf, QSize size);
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -1,6 +1,6 @@
-#include "state_table.h"
+#include "sitedoc/model/state_table.h"
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 StateEntry StateTable::StateLookup(std::string_view stateText) const
 {
@@ -10,4 +10,4 @@ StateEntry StateTable::StateLookup(std::string_view stateText) const
     return {std::string(kUnknownName), 0};
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

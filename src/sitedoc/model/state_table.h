@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 struct StateEntry
 {
@@ -30,4 +30,4 @@ private:
     std::vector<std::string> m_names;
 };
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -1,6 +1,6 @@
-#include "tag_scanner.h"
+#include "sitedoc/model/tag_scanner.h"
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 namespace TagScanner {
 
@@ -219,4 +219,4 @@ void ParseDeviceKeys(PlanModel &model, int deviceEntryIndex, std::string_view an
     }
 }
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc

@@ -5,12 +5,12 @@
 // of another element stays in a content as "/name>", attribute values are taken
 // undecoded between double quotes.
 
-#include "plan_model.h"
+#include "sitedoc/model/plan_model.h"
 
 #include <string>
 #include <string_view>
 
-namespace sitedoc {
+namespace sardon::sitedoc {
 
 struct FoundElement
 {
@@ -42,4 +42,4 @@ void ParseZoneLoops(PlanModel &model, int zoneIndex, std::string_view answer);
 void ParseDeviceLoops(PlanModel &model, int deviceIndex, std::string_view answer);
 void ParseDeviceKeys(PlanModel &model, int deviceEntryIndex, std::string_view answer);
 
-} // namespace sitedoc
+} // namespace sardon::sitedoc
