@@ -1,6 +1,7 @@
 // r7700sim: stands in for the R7700 workstation's automation server on the
 // D-Bus session bus, answering from an installation fixture.
 
+#include "adc_service.h"
 #include "installation_fixture.h"
 #include "r7700_server.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,7 +53,16 @@ int main(int argc, char **argv)
                                              QStringLiteral("LEVEL"), QStringLiteral("1"));
     const QCommandLineOption noEventsOption(QStringLiteral("no-events"),
                                             QStringLiteral("Offer no connection point for events (to try clients against such a server)."));
-    cli.addOptions({fixtureOption, classOption, verbosityOption, noEventsOption});
+    const QCommandLineOption adcPortOption(QStringLiteral("adc-port"),
+                                           QStringLiteral("TCP port of the ADC service stand-in on 127.0.0.1 (default 3000; 0: none)."),
+                                           QStringLiteral("PORT"), QStringLiteral("3000"));
+    const QCommandLineOption adcPasswordOption(QStringLiteral("adc-password"),
+                                               QStringLiteral("Password the ADC service asks its clients for (default: none)."),
+                                               QStringLiteral("TEXT"));
+    const QCommandLineOption adcNoStorageOption(QStringLiteral("adc-no-storage"),
+                                                QStringLiteral("The ADC service reports that it keeps no values."));
+    cli.addOptions({fixtureOption, classOption, verbosityOption, noEventsOption, adcPortOption, adcPasswordOption,
+                    adcNoStorageOption});
     cli.process(app);
 
     QString fixturePath = cli.value(fixtureOption);
@@ -103,6 +114,30 @@ int main(int argc, char **argv)
         action.sa_flags = SA_RESTART;
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
+    }
+
+    // The ADC service on TCP, beside the automation server.
+    bool portOk = false;
+    const uint adcPort = cli.value(adcPortOption).toUInt(&portOk);
+    if (!portOk || adcPort > 65535) {
+        std::fprintf(stderr, "r7700sim: --adc-port takes 0..65535\n");
+        return 2;
+    }
+    std::unique_ptr<sardon::sim::AdcService> adc;
+    if (adcPort != 0) {
+        sardon::sim::AdcServiceOptions adcOptions;
+        adcOptions.password = cli.value(adcPasswordOption);
+        adcOptions.noStorageFile = cli.isSet(adcNoStorageOption);
+        adcOptions.verbosity = options.verbosity;
+        adc = std::make_unique<sardon::sim::AdcService>(
+            sardon::sim::AdcInstallation::demo(&server.fixture()), adcOptions);
+        // A busy port (another stand-in serves it) leaves the automation
+        // server running: clients started by D-Bus activation need only that.
+        QString adcError;
+        if (!adc->listen(QHostAddress::LocalHost, quint16(adcPort), &adcError)) {
+            std::fprintf(stderr, "r7700sim: no ADC service on port %u: %s\n", adcPort, qPrintable(adcError));
+            adc.reset();
+        }
     }
 
     QDBusConnection bus = QDBusConnection::sessionBus();

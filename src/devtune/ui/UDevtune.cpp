@@ -12,7 +12,7 @@
 #include "devtune/ui/devtune_icons.h"
 #include "devtune/core/config_commands.h"
 #include "devtune/core/device_description.h"
-#include "devtune/shell/password_vault.h"
+#include "common/keyring/password_vault.h"
 #include "devtune/shell/programming_change.h"
 #include "common/core/registry.h"
 #include "common/widgets/shell_open.h"
@@ -94,7 +94,7 @@ QVBoxLayout *columnLayout(QWidget *column)
 TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     : QMainWindow(parent)
     , m_registryFile(registryFile)
-    , m_vault(std::make_unique<sardon::devtune::PasswordVault>())
+    , m_vault(std::make_unique<sardon::PasswordVault>(QStringLiteral("sardon-devtune")))
     , m_client(new TR7700Client(this))
     , m_progress(new TProgressForm(this))
     , m_settingsForm(new TSettingsForm(this))

@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 namespace sardon::devtune { class TProgressForm; }
 namespace sardon::devtune { class TSequrityForm; }
 namespace sardon { class TMenuSpeedButton; }
+namespace sardon { class PasswordVault; }
 namespace sardon::devtune { class TSettingsForm; }
 namespace sardon { class TYSGrid; }
 
@@ -35,7 +36,6 @@ class TR7700Client;
 }
 
 namespace sardon::devtune {
-class PasswordVault;
 class TAInspector;
 struct TApplyError;
 }
@@ -171,7 +171,7 @@ private:
 
     sardon::devtune::DevtuneSettings m_settings;
     QString m_registryFile;
-    std::unique_ptr<sardon::devtune::PasswordVault> m_vault;
+    std::unique_ptr<sardon::PasswordVault> m_vault;
     bool m_keyringWarned = false;
 
     TSimpleXMLParser SimpleXMLParser;

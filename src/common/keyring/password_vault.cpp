@@ -1,11 +1,11 @@
-#include "devtune/shell/password_vault.h"
+#include "common/keyring/password_vault.h"
 
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
 #include <QTimer>
 
-namespace sardon::devtune {
+namespace sardon {
 namespace {
 
 // A keyring that does not answer must not freeze the program.
@@ -78,4 +78,4 @@ void PasswordVault::remove(const QString &login)
     runJob(job);
 }
 
-} // namespace sardon::devtune
+} // namespace sardon

@@ -6,15 +6,16 @@
 
 #include <optional>
 
-namespace sardon::devtune {
+namespace sardon {
 
 class PasswordVault
 {
 public:
+    // One service per program ("sardon-devtune", "sardon-sensorlog").
     // $SARDON_NO_KEYRING=1 makes the vault unavailable (tests, CI).
-    explicit PasswordVault(QString service = QStringLiteral("sardon-devtune"));
+    explicit PasswordVault(QString service);
 
-    // The password saved for a login; nullopt when none is saved or the
+    // The password saved under a name (a login); nullopt when none is saved or the
     // keyring cannot be reached.
     std::optional<QString> read(const QString &login);
     // False when the keyring cannot be reached; errorString() tells why.
@@ -29,4 +30,4 @@ private:
     bool m_disabled;
 };
 
-} // namespace sardon::devtune
+} // namespace sardon

@@ -1,0 +1,102 @@
+#pragma once
+// The stand-in of the workstation's ADC service on TCP: greets a client's
+// hello (with a password request when one is set), sends the configuration
+// and the stored history, then live samples every few seconds; answers
+// sensor commands with the sensor's new settings record. Tests and the demo
+// drive its control operations: drop connections in the middle of a message,
+// send in tiny chunks, send a hostile length.
+
+#include "adc_installation.h"
+
+#include "common/net/frame_assembler.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace sardon::sim {
+
+struct AdcServiceOptions
+{
+    QString password;                 // empty: no password asked
+    QByteArray passwordKey;           // the scrambler's key; empty: the default
+    bool noStorageFile = false;       // answer hello with "no storage file"
+    int liveIntervalMs = 5000;        // live samples; 0: none
+    int historyDays = 3;
+    int historyStepSeconds = 300;
+    int blockBytes = 4096;            // largest data block sent
+    std::uint32_t seed = 7700;
+    int verbosity = 1;
+};
+
+class AdcService : public QObject
+{
+    Q_OBJECT
+public:
+    AdcService(AdcInstallation installation, AdcServiceOptions options, QObject *parent = nullptr);
+    ~AdcService() override;
+
+    // Listens on address:port (0: any free port); false with the reason.
+    bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
+    quint16 serverPort() const;
+
+    AdcInstallation &installation() { return m_installation; }
+    int clientCount() const { return int(m_clients.size()); }
+    // Clients that passed hello (and the password, when asked).
+    int readyClientCount() const;
+    // Sensor commands received, oldest first.
+    const std::vector<QByteArray> &receivedCommands() const { return m_commands; }
+
+    // ------------------------------------------------------ control operations
+    // Sends the next message of every client only in part, then drops it.
+    void dropConnectionsMidMessage();
+    // Sends every following message in pieces of this many bytes (0: whole).
+    void setChunkSize(int bytes) { m_chunkSize = bytes; }
+    // Sends a header declaring this total length to every ready client.
+    void sendHostileLength(std::int32_t total);
+    void setNoStorageFile(bool on) { m_options.noStorageFile = on; }
+    void setPassword(const QString &password) { m_options.password = password; }
+    // One round of live samples now.
+    void sendLiveSamples();
+    // Sends bytes as they are to every ready client (tests).
+    void sendRaw(const QByteArray &bytes);
+
+signals:
+    void clientReady();
+    void commandReceived();
+
+private:
+    struct Client;
+
+    void onNewConnection();
+    void onReadyRead(Client &client);
+    void handle(Client &client, const QByteArray &message);
+    void sendConfiguration(Client &client);
+    void send(Client &client, const QByteArray &bytes);
+    void broadcast(const QByteArray &bytes);
+    void applyCommand(const QByteArray &message);
+    void log(int level, const QString &text) const;
+    QByteArray scrambledPassword() const;
+
+    AdcInstallation m_installation;
+    AdcServiceOptions m_options;
+    QTcpServer *m_server = nullptr;
+    QTimer *m_live = nullptr;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    std::vector<QByteArray> m_commands;
+    std::mt19937 m_random;
+    int m_chunkSize = 0;
+    bool m_dropMidMessage = false;
+};
+
+} // namespace sardon::sim

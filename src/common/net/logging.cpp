@@ -1,0 +1,2 @@
+#include "common/net/logging.h"
+Q_LOGGING_CATEGORY(lcNet, "sardon.common.net", QtInfoMsg)

@@ -1,0 +1,73 @@
+#pragma once
+// Applies the ADC service's data blocks to the sensor store and the
+// configuration lists.
+//
+// After a reconnect the service may send a sensor's history again. The store
+// must not hold a sample twice, so per sensor the newest time applied of each
+// record kind is kept: a sample not newer than the last one applied is a
+// repeat and is dropped; a settings or loop type record older than the last
+// one of its kind is dropped, and one of the same time only when it says
+// nothing new. Samples of one sensor therefore enter the store in time order.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace sardon::sensorlog {
+
+class TConfigLists;
+class TSensorRecords;
+
+struct TSensorKey
+{
+    std::uint8_t address = 0;
+    std::uint8_t loop = 0;
+    bool operator==(const TSensorKey &) const = default;
+};
+
+struct TDataBlockReport
+{
+    int applied = 0;            // sub-records that changed the store or the lists
+    int repeated = 0;           // dropped as already held
+    int filtered = 0;           // for another sensor than the embedded graph's
+    int unknownKinds = 0;       // skipped by their length
+    int malformed = 0;          // too short for their kind, or running past the block
+    int unconverted = 0;        // raw values of an unknown type or that failed to convert
+    QString firstConversionError; // the conversion's text of the first failure
+};
+
+class TAdcIngest
+{
+public:
+    TAdcIngest();
+
+    // Only this sensor's records are taken (the embedded graph); none: all.
+    void setFilter(std::optional<TSensorKey> filter) { m_filter = filter; }
+    const std::optional<TSensorKey> &filter() const { return m_filter; }
+
+    // A whole data block message, header included. Never throws; what could
+    // not be used is counted in the report and the rest of the block is applied.
+    TDataBlockReport applyDataBlock(TSensorRecords &store, TConfigLists &lists,
+                                    std::span<const std::uint8_t> message);
+
+    // The store was emptied: nothing is known to be held any more.
+    void forget();
+
+private:
+    struct Newest
+    {
+        double settings;
+        double sample;
+        double loopType;
+    };
+    Newest &newest(std::uint8_t address, std::uint8_t loop);
+    bool passes(std::uint8_t address, std::uint8_t loop) const;
+
+    std::optional<TSensorKey> m_filter;
+    std::vector<Newest> m_newest; // by address * 256 + loop
+};
+
+} // namespace sardon::sensorlog

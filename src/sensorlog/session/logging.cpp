@@ -1,0 +1,2 @@
+#include "sensorlog/session/logging.h"
+Q_LOGGING_CATEGORY(lcSensorlogSession, "sardon.sensorlog.session", QtInfoMsg)

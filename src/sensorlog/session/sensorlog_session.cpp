@@ -1,0 +1,329 @@
+#include "sensorlog/session/sensorlog_session.h"
+
+#include "common/core/date_time_value.h"
+#include "common/core/text_codec.h"
+#include "sensorlog/core/acp_file.h"
+#include "sensorlog/core/adc_protocol.h"
+#include "sensorlog/session/UACommonSocket.h"
+#include "sensorlog/session/logging.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace sardon::sensorlog {
+
+QString sensorlogTitle(const QString &file)
+{
+    const QString title = QStringLiteral("sensorlog - Управление считыванием и просмотр АЦП");
+    return file.isEmpty() ? title : title + QStringLiteral(" [") + file + QLatin1Char(']');
+}
+
+TSensorlogSession::TSensorlogSession(QObject *parent)
+    : QObject(parent)
+    , m_title(sensorlogTitle())
+{
+}
+
+TSensorlogSession::~TSensorlogSession()
+{
+    closeClient();
+}
+
+void TSensorlogSession::setSettings(const TSensorlogSettings &settings)
+{
+    m_settings = settings;
+}
+
+void TSensorlogSession::setEmbeddedSensor(std::optional<TSensorKey> sensor)
+{
+    m_ingest.setFilter(sensor);
+}
+
+void TSensorlogSession::setRememberedPassword(const QString &password)
+{
+    if (password.isEmpty())
+        return;
+    m_password = adc::scramblePassword(text::toCp1251Bytes(password), m_settings.passwordKey);
+    m_passwordToRemember = password;
+}
+
+bool TSensorlogSession::isConnected() const
+{
+    return m_client && m_client->isConnected();
+}
+
+std::uint64_t TSensorlogSession::bytesReceived() const
+{
+    return m_client ? m_client->bytesReceived() : 0;
+}
+
+std::uint64_t TSensorlogSession::bytesSent() const
+{
+    return m_client ? m_client->bytesSent() : 0;
+}
+
+void TSensorlogSession::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit titleChanged(title);
+}
+
+void TSensorlogSession::closeClient()
+{
+    if (!m_client)
+        return;
+    const bool wasConnected = m_client->isConnected();
+    m_client->disconnect(this);
+    m_client.reset();
+    m_passwordPending = false;
+    if (m_load.shown()) {
+        m_load.connectionDown();
+        emit loadingClosed();
+    }
+    if (wasConnected)
+        emit connectionStateChanged(false);
+}
+
+void TSensorlogSession::OpenDataSource()
+{
+    closeClient();
+    m_store.clear();
+    m_ingest.forget();
+    m_lists.clear();
+    m_fileLoaded = false;
+    m_problems = {};
+    switch (m_settings.source) {
+    case kSourceFile: {
+        const AcpFileResult result = LoadAcpFile(m_store, m_settings.acpFile);
+        m_fileLoaded = result.ok;
+        setTitle(result.ok ? sensorlogTitle(m_settings.acpFile) : sensorlogTitle());
+        if (!result.ok)
+            emit failed(result.error);
+        break;
+    }
+    case kSourceRemote: {
+        setTitle(sensorlogTitle());
+        m_client = std::make_unique<TTcpClient>(m_settings.ipAddress, quint16(m_settings.port));
+        connect(m_client.get(), &TTcpClient::OnConnect, this, &TSensorlogSession::onConnect);
+        connect(m_client.get(), &TTcpClient::OnDisconnect, this, &TSensorlogSession::onDisconnect);
+        connect(m_client.get(), &TTcpClient::dataReady, this, &TSensorlogSession::scheduleDrain);
+        connect(m_client.get(), &TTcpClient::OnError, this, [this](const QString &text) {
+            qCDebug(lcSensorlogSession) << text;
+            emit connectionError(text);
+        });
+        break;
+    }
+    default:
+        setTitle(sensorlogTitle());
+        break;
+    }
+    rebuildVisibleSensors();
+}
+
+void TSensorlogSession::onConnect()
+{
+    ++m_connection;
+    m_passwordSent = false;
+    m_load.connectionUp();
+    qCInfo(lcSensorlogSession) << "connected to the ADC service at" << m_settings.ipAddress << m_settings.port;
+    emit connectionStateChanged(true);
+}
+
+void TSensorlogSession::onDisconnect()
+{
+    qCInfo(lcSensorlogSession) << "ADC service connection lost";
+    m_lists.clear();
+    if (m_load.shown()) {
+        m_load.connectionDown();
+        emit loadingClosed();
+    }
+    emit connectionStateChanged(false);
+}
+
+void TSensorlogSession::rebuildVisibleSensors()
+{
+    TVisibleOptions options;
+    options.remoteSource = m_settings.source == kSourceRemote;
+    options.hideDeleted = m_settings.hideDeleted || embedded();
+    options.typeFilter = m_settings.typeFilter;
+    options.shownTypes = m_settings.shownTypes;
+    options.sortType = m_settings.sortType;
+    m_visible = buildVisibleSensors(m_store, m_lists, options);
+    emit sensorsChanged();
+}
+
+bool TSensorlogSession::canAdd() const
+{
+    if (embedded())
+        return false;
+    if (m_settings.source == kSourceFile)
+        return m_fileLoaded;
+    return m_settings.source == kSourceRemote && isConnected();
+}
+
+bool TSensorlogSession::canRestoreByList() const
+{
+    return !embedded() && m_settings.source == kSourceRemote && isConnected();
+}
+
+void TSensorlogSession::SendSensorCommand(std::uint8_t address, std::uint8_t loop, std::uint8_t state,
+                                          std::int32_t interval, std::uint8_t threshold)
+{
+    switch (m_settings.source) {
+    case kSourceFile: {
+        const AcpFileResult result = AppendSensorSettings(m_store, m_settings.acpFile, address, loop, state,
+                                                          interval, threshold, datetime::now());
+        if (!result.ok)
+            emit failed(result.error);
+        break;
+    }
+    case kSourceRemote:
+        if (isConnected())
+            m_client->Send(adc::buildSensorCommand(address, loop, threshold, interval, state));
+        break;
+    default:
+        break;
+    }
+    rebuildVisibleSensors();
+}
+
+// ------------------------------------------------------------------ messages
+
+void TSensorlogSession::scheduleDrain()
+{
+    if (m_drainScheduled || m_passwordPending)
+        return;
+    m_drainScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_drainScheduled = false;
+        drainReceived();
+    });
+}
+
+void TSensorlogSession::drainReceived()
+{
+    if (!m_client)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray message;
+    while (!m_passwordPending && m_client && m_client->takeMessage(message)) {
+        handleMessage(message);
+        if (clock.elapsed() >= kDrainBudgetMs) {
+            // Let paints and input through; the rest follows at once.
+            if (m_client && m_client->queuedMessages() > 0)
+                scheduleDrain();
+            return;
+        }
+    }
+}
+
+void TSensorlogSession::handleMessage(const QByteArray &message)
+{
+    const auto bytes = adc::bytesOf(message);
+    const auto header = adc::readHeader(bytes);
+    if (!header)
+        return;
+    if (m_load.beforeMessage(isConnected()))
+        emit loadingShown();
+    switch (header->code) {
+    case adc::kPasswordRequest:
+        if (!m_passwordSent && m_password) {
+            sendPassword(*m_password);
+        } else {
+            m_passwordPending = true;
+            m_pendingConnection = m_connection;
+            emit passwordWanted();
+        }
+        break;
+    case adc::kRefresh:
+        rebuildVisibleSensors();
+        break;
+    case adc::kClearConfiguration:
+        m_lists.clear();
+        break;
+    case adc::kZone:
+        if (const auto zone = adc::readZone(bytes))
+            m_lists.addZone(zone->number, zone->name);
+        break;
+    case adc::kDevice:
+        if (const auto device = adc::readDevice(bytes))
+            m_lists.addDevice(device->address, device->name);
+        break;
+    case adc::kLoop:
+        if (const auto loop = adc::readLoop(bytes)) {
+            if (m_lists.addLoop(loop->address, loop->loop, std::uint16_t(loop->zone), loop->name)) {
+                if (TSensorRecord *sensor = m_store.find(loop->address, loop->loop))
+                    sensor->zone = std::uint8_t(loop->zone);
+            }
+        }
+        break;
+    case adc::kConfigurationSize:
+        if (const auto size = adc::readConfigurationSize(bytes)) {
+            m_load.setTotal(std::max<std::int32_t>(*size, 0));
+            emit loadingProgress();
+        }
+        break;
+    case adc::kNoStorageFile:
+        m_load.noStorageFile();
+        emit loadingClosed();
+        emit noStorageFile();
+        break;
+    case adc::kDataBlock: {
+        const TDataBlockReport report = m_ingest.applyDataBlock(m_store, m_lists, bytes);
+        if (report.malformed || report.unconverted) {
+            m_problems.malformed += report.malformed;
+            m_problems.unconverted += report.unconverted;
+            if (m_problems.firstConversionError.isEmpty())
+                m_problems.firstConversionError = report.firstConversionError;
+            qCDebug(lcSensorlogSession) << "data block:" << report.malformed << "malformed," << report.unconverted
+                               << "raw values not converted" << report.firstConversionError;
+        }
+        break;
+    }
+    default:
+        qCDebug(lcSensorlogSession) << "message with unknown code" << header->code << "dropped";
+        break;
+    }
+    if (m_load.shown() || m_load.totalKnown()) {
+        const bool wasShown = m_load.shown();
+        if (m_load.afterMessage(message.size()))
+            emit loadingClosed();
+        else if (wasShown)
+            emit loadingProgress();
+    }
+}
+
+void TSensorlogSession::sendPassword(const QByteArray &scrambled)
+{
+    if (m_client && m_client->Send(adc::buildPassword(scrambled)))
+        m_passwordSent = true;
+}
+
+void TSensorlogSession::answerPassword(const QString &password, bool remember)
+{
+    if (!m_passwordPending)
+        return;
+    m_passwordPending = false;
+    m_password = adc::scramblePassword(text::toCp1251Bytes(password), m_settings.passwordKey);
+    if (remember)
+        m_passwordToRemember = password;
+    // An answer for a connection that has since been lost is kept for the
+    // next request but not sent unasked.
+    if (m_pendingConnection == m_connection && isConnected())
+        sendPassword(*m_password);
+    scheduleDrain();
+}
+
+void TSensorlogSession::cancelPassword()
+{
+    if (!m_passwordPending)
+        return;
+    // Nothing is sent; what the service sent behind its request is still handled.
+    m_passwordPending = false;
+    scheduleDrain();
+}
+
+} // namespace sardon::sensorlog

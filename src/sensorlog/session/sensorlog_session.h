@@ -1,0 +1,142 @@
+#pragma once
+// sensorlog's controller: opens the data source (the .acp file or the ADC
+// service), turns the service's messages into the sensor store and the
+// configuration lists, keeps the list of sensors the grid shows, sends sensor
+// commands, and runs the password exchange. Windows call it and show what
+// its signals say.
+
+#include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/adc_ingest.h"
+#include "sensorlog/core/config_lists.h"
+#include "sensorlog/core/load_progress.h"
+#include "sensorlog/core/sensor_lists.h"
+#include "sensorlog/session/sensorlog_settings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sardon::sensorlog {
+
+class TTcpClient;
+
+class TSensorlogSession : public QObject
+{
+    Q_OBJECT
+public:
+    // Longest the UI thread spends on received messages before it lets other
+    // events run; the rest follows in the next turn of the event loop.
+    static constexpr int kDrainBudgetMs = 15;
+
+    explicit TSensorlogSession(QObject *parent = nullptr);
+    ~TSensorlogSession() override;
+
+    const TSensorlogSettings &settings() const { return m_settings; }
+    // Takes the settings; call OpenDataSource for a changed source to take effect.
+    void setSettings(const TSensorlogSettings &settings);
+    // The embedded graph takes only this sensor's data; nothing: every sensor.
+    void setEmbeddedSensor(std::optional<TSensorKey> sensor);
+    bool embedded() const { return m_ingest.filter().has_value(); }
+
+    // The password remembered from an earlier run (as typed), sent when the
+    // service first asks on a connection.
+    void setRememberedPassword(const QString &password);
+    // The password to remember at exit; nothing when the user did not ask.
+    std::optional<QString> passwordToRemember() const { return m_passwordToRemember; }
+
+    // ------------------------------------------------------------ data source
+
+    // Empties the store and the lists, drops the client, then loads the file
+    // (source 0) or starts the client (source 1); source 2 does nothing.
+    void OpenDataSource();
+    QString windowTitle() const { return m_title; }
+    bool fileLoaded() const { return m_fileLoaded; }
+    bool isConnected() const;
+    std::uint64_t bytesReceived() const;
+    std::uint64_t bytesSent() const;
+
+    const TSensorRecords &store() const { return m_store; }
+    TSensorRecords &store() { return m_store; }
+    const TConfigLists &lists() const { return m_lists; }
+
+    // The rows of the main grid: store indices.
+    const std::vector<int> &visibleSensors() const { return m_visible; }
+    void rebuildVisibleSensors();
+    // Sorting and filters apply to the service's data only.
+    bool filtersEnabled() const { return m_settings.source == kSourceRemote; }
+
+    // Add and restore-by-list follow the connection (or the loaded file).
+    bool canAdd() const;
+    bool canRestoreByList() const;
+
+    // ---------------------------------------------------------- sensor commands
+
+    // Routed by the data source: the file takes it at once; the service when
+    // connected (its answer changes the store); otherwise nothing.
+    void SendSensorCommand(std::uint8_t address, std::uint8_t loop, std::uint8_t state,
+                           std::int32_t interval, std::uint8_t threshold);
+
+    // ------------------------------------------------------------- password
+
+    // The user's answer to passwordWanted.
+    void answerPassword(const QString &password, bool remember);
+    void cancelPassword();
+    bool passwordPending() const { return m_passwordPending; }
+
+    // The loading window's figures.
+    const TLoadProgress &loadProgress() const { return m_load; }
+    const TDataBlockReport &lastProblems() const { return m_problems; }
+
+    // Handles received messages now (tests and benchmarks); the event loop
+    // otherwise does it in slices of kDrainBudgetMs.
+    void drainReceived();
+
+signals:
+    void connectionStateChanged(bool connected);
+    void sensorsChanged();          // the visible list was rebuilt
+    void titleChanged(const QString &title);
+    void passwordWanted();          // answer with answerPassword / cancelPassword
+    void loadingShown();
+    void loadingProgress();         // the figures of loadProgress() moved
+    void loadingClosed();
+    void noStorageFile();           // the service keeps no values: warn the user
+    void failed(const QString &message);
+    void connectionError(const QString &text); // transport texts, for the log and the status line
+
+private:
+    void closeClient();
+    void onConnect();
+    void onDisconnect();
+    void scheduleDrain();
+    void handleMessage(const QByteArray &message);
+    void sendPassword(const QByteArray &scrambled);
+    void setTitle(const QString &title);
+
+    TSensorlogSettings m_settings;
+    TSensorRecords m_store;
+    TConfigLists m_lists;
+    TAdcIngest m_ingest;
+    TLoadProgress m_load;
+    TDataBlockReport m_problems;
+    std::vector<int> m_visible;
+    std::unique_ptr<TTcpClient> m_client;
+    QString m_title;
+    bool m_fileLoaded = false;
+
+    std::optional<QByteArray> m_password;       // scrambled, to send for the rest of the run
+    std::optional<QString> m_passwordToRemember;
+    bool m_passwordSent = false;                // on this connection
+    bool m_passwordPending = false;             // the user is being asked
+    int m_connection = 0;                       // counts connections
+    int m_pendingConnection = 0;                // the connection the user is asked for
+    bool m_drainScheduled = false;
+};
+
+// The window title for a source and the loaded file.
+QString sensorlogTitle(const QString &file = {});
+
+} // namespace sardon::sensorlog

@@ -1,0 +1,301 @@
+// The session against the ADC service stand-in hosted in the test: loading
+// the configuration, sensor commands, the password exchange, losing and
+// regaining the connection, hostile and chopped streams; and the file source.
+
+#include "adc_service.h"
+
+#include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/acp_file.h"
+#include "sensorlog/session/sensorlog_session.h"
+
+#include "wait_for.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace sardon::sensorlog;
+using sardon::sim::AdcInstallation;
+using sardon::sim::AdcService;
+using sardon::sim::AdcServiceOptions;
+using sardon::testing::waitFor;
+
+namespace {
+
+class SensorlogSessionTest : public ::testing::Test
+{
+protected:
+    void startService(AdcServiceOptions options = {})
+    {
+        options.liveIntervalMs = 0;
+        options.historyDays = 1;
+        options.historyStepSeconds = 900;
+        options.verbosity = 0;
+        service = std::make_unique<AdcService>(AdcInstallation::demo(nullptr), options);
+        ASSERT_TRUE(service->listen(QHostAddress::LocalHost, 0));
+    }
+
+    void openRemote()
+    {
+        TSensorlogSettings settings;
+        settings.source = kSourceRemote;
+        settings.ipAddress = QStringLiteral("127.0.0.1");
+        settings.port = service->serverPort();
+        session.setSettings(settings);
+        session.OpenDataSource();
+    }
+
+    // The configuration has arrived and been handled.
+    bool loaded()
+    {
+        return session.isConnected() && !session.lists().devices().empty() && session.store().size() > 0
+            && !session.loadProgress().shown() && session.loadProgress().totalKnown();
+    }
+
+    std::size_t historyBytes() const { return session.store().historyBytes(); }
+
+    std::unique_ptr<AdcService> service;
+    TSensorlogSession session;
+};
+
+} // namespace
+
+TEST_F(SensorlogSessionTest, LoadsTheConfigurationWithTheLoadingWindow)
+{
+    startService();
+    QSignalSpy shown(&session, &TSensorlogSession::loadingShown);
+    QSignalSpy closed(&session, &TSensorlogSession::loadingClosed);
+    QSignalSpy state(&session, &TSensorlogSession::connectionStateChanged);
+    openRemote();
+    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_GE(session.loadProgress().done(), session.loadProgress().total());
+    const AdcInstallation &demo = service->installation();
+    EXPECT_EQ(session.store().size(), demo.sensors.size());
+    EXPECT_EQ(session.lists().devices().size(), demo.devices.size());
+    EXPECT_EQ(session.lists().zones().size(), demo.zones.size());
+    EXPECT_FALSE(session.visibleSensors().empty());
+    // The raw temperatures arrived as converted values once the type was known.
+    const TSensorRecord *raw = session.store().find(2, 2);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(std::uint16_t(raw->typeCode), sardon::sim::kTypeTemperatureRaw);
+    EXPECT_GT(raw->convertedRecords, 0);
+    EXPECT_EQ(raw->zone, demo.findLoop(2, 2)->zone);
+    EXPECT_TRUE(session.canAdd());
+    EXPECT_TRUE(session.canRestoreByList());
+    EXPECT_GT(session.bytesReceived(), 0u);
+    EXPECT_EQ(session.bytesSent(), 8u); // hello
+}
+
+TEST_F(SensorlogSessionTest, AddedSensorComesBackAndSurvivesAReconnectWithoutRepeats)
+{
+    startService();
+    openRemote();
+    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    ASSERT_EQ(session.store().find(2, 4), nullptr);
+    session.SendSensorCommand(2, 4, kStateAdded, 90, 2);
+    EXPECT_EQ(session.store().find(2, 4), nullptr); // only the service's answer changes the store
+    ASSERT_TRUE(waitFor([&] { return session.store().find(2, 4) != nullptr; }));
+    const std::size_t rows = session.visibleSensors().size();
+    EXPECT_EQ(session.store().find(2, 4)->interval, 90);
+    ASSERT_EQ(service->receivedCommands().size(), 1u);
+
+    const std::size_t held = historyBytes();
+    QSignalSpy state(&session, &TSensorlogSession::connectionStateChanged);
+    service->dropConnectionsMidMessage();
+    ASSERT_TRUE(waitFor([&] { return state.count() >= 2 && session.isConnected() && loaded(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return service->readyClientCount() == 1; }));
+    // The service sent its whole history again: nothing was stored twice. Only
+    // the live round it sent before dropping may have added a sample each.
+    service->sendLiveSamples();
+    ASSERT_TRUE(waitFor([&] { return historyBytes() > held; }));
+    EXPECT_LE(historyBytes(), held + 2 * service->installation().sensors.size() * kAcpSampleSize);
+    EXPECT_EQ(session.visibleSensors().size(), rows);
+}
+
+TEST_F(SensorlogSessionTest, CommandsWhileNotConnectedAreDropped)
+{
+    startService();
+    const quint16 port = service->serverPort();
+    service.reset();
+    TSensorlogSettings settings;
+    settings.source = kSourceRemote;
+    settings.port = port;
+    session.setSettings(settings);
+    session.OpenDataSource();
+    session.SendSensorCommand(1, 1, kStateAdded, 60, 1);
+    EXPECT_EQ(session.store().size(), 0u);
+    EXPECT_FALSE(session.canAdd());
+    EXPECT_FALSE(session.canRestoreByList());
+}
+
+TEST_F(SensorlogSessionTest, ChoppedStreamLoadsTheSame)
+{
+    startService();
+    service->setChunkSize(3);
+    openRemote();
+    ASSERT_TRUE(waitFor([&] { return loaded(); }, 20000));
+    EXPECT_EQ(session.store().size(), service->installation().sensors.size());
+}
+
+TEST_F(SensorlogSessionTest, HostileLengthDropsTheConnectionAndItComesBack)
+{
+    startService();
+    openRemote();
+    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    const std::size_t held = historyBytes();
+    QSignalSpy errors(&session, &TSensorlogSession::connectionError);
+    QSignalSpy state(&session, &TSensorlogSession::connectionStateChanged);
+    service->sendHostileLength(0x7FFFFFF0);
+    ASSERT_TRUE(waitFor([&] { return state.count() >= 2 && loaded(); }, 10000));
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("FClient.WmSocketEvent.Recv: Сообщение очень длинно"));
+    EXPECT_EQ(historyBytes(), held);
+
+    service->sendHostileLength(3);
+    ASSERT_TRUE(waitFor([&] { return errors.count() >= 2; }));
+    EXPECT_EQ(errors.last().first().toString(), QStringLiteral("FClient.WmSocketEvent.Recv: Неправильный аргумент"));
+}
+
+TEST_F(SensorlogSessionTest, NoStorageFileEndsTheLoadWithAWarning)
+{
+    AdcServiceOptions options;
+    options.noStorageFile = true;
+    startService(options);
+    QSignalSpy warning(&session, &TSensorlogSession::noStorageFile);
+    QSignalSpy shown(&session, &TSensorlogSession::loadingShown);
+    openRemote();
+    ASSERT_TRUE(warning.wait(5000));
+    EXPECT_FALSE(session.loadProgress().shown());
+    EXPECT_EQ(shown.count(), 1);
+}
+
+TEST_F(SensorlogSessionTest, EmbeddedGraphTakesOnlyItsSensor)
+{
+    startService();
+    session.setEmbeddedSensor(TSensorKey{3, 1});
+    openRemote();
+    ASSERT_TRUE(waitFor([&] { return session.isConnected() && session.store().size() == 1
+                                 && session.store()[0].history.size() > 1000; }));
+    EXPECT_EQ(session.store()[0].address, 3);
+    EXPECT_FALSE(session.canAdd());
+}
+
+// ------------------------------------------------------------------ password
+
+namespace {
+
+class PasswordTest : public SensorlogSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        AdcServiceOptions options;
+        options.password = QStringLiteral("Пароль7");
+        startService(options);
+    }
+};
+
+} // namespace
+
+TEST_F(PasswordTest, RememberedPasswordIsSentWithoutAsking)
+{
+    QSignalSpy wanted(&session, &TSensorlogSession::passwordWanted);
+    session.setRememberedPassword(QStringLiteral("Пароль7"));
+    openRemote();
+    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    EXPECT_EQ(wanted.count(), 0);
+}
+
+TEST_F(PasswordTest, AskedPasswordIsUsedAndKeptWhenToBeRemembered)
+{
+    QSignalSpy wanted(&session, &TSensorlogSession::passwordWanted);
+    openRemote();
+    ASSERT_TRUE(wanted.wait(5000));
+    EXPECT_TRUE(session.passwordPending());
+    session.answerPassword(QStringLiteral("Пароль7"), true);
+    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    EXPECT_EQ(session.passwordToRemember(), QStringLiteral("Пароль7"));
+    EXPECT_EQ(wanted.count(), 1);
+}
+
+TEST_F(PasswordTest, SecondRequestOnAConnectionAsksTheUserAgain)
+{
+    QSignalSpy wanted(&session, &TSensorlogSession::passwordWanted);
+    session.setRememberedPassword(QStringLiteral("старый"));
+    openRemote();
+    ASSERT_TRUE(wanted.wait(5000)); // the remembered one was refused
+    session.answerPassword(QStringLiteral("Пароль7"), false);
+    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    EXPECT_EQ(wanted.count(), 1);
+}
+
+TEST_F(PasswordTest, CancelSendsNothing)
+{
+    QSignalSpy wanted(&session, &TSensorlogSession::passwordWanted);
+    openRemote();
+    ASSERT_TRUE(wanted.wait(5000));
+    session.cancelPassword();
+    EXPECT_FALSE(session.passwordPending());
+    // Still connected, nothing loaded, nothing sent but hello.
+    ASSERT_TRUE(waitFor([&] { return session.isConnected(); }));
+    EXPECT_EQ(session.bytesSent(), 8u);
+    EXPECT_EQ(session.store().size(), 0u);
+    EXPECT_EQ(service->readyClientCount(), 0);
+}
+
+// ---------------------------------------------------------------- file source
+
+TEST(SensorlogFileSource, CommandsGoToTheFileAndTheStoreAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.acp"));
+    TSensorlogSession session;
+    TSensorlogSettings settings;
+    settings.source = kSourceFile;
+    settings.acpFile = path;
+    session.setSettings(settings);
+    session.OpenDataSource(); // a missing file is created
+    EXPECT_TRUE(session.fileLoaded());
+    EXPECT_TRUE(session.canAdd());
+    EXPECT_FALSE(session.canRestoreByList());
+    EXPECT_EQ(session.windowTitle(), QStringLiteral("sensorlog - Управление считыванием и просмотр АЦП [") + path + "]");
+
+    session.SendSensorCommand(4, 2, kStateAdded, 60, 1);
+    session.SendSensorCommand(4, 2, kStateDeleted, 60, 1);
+    ASSERT_EQ(session.visibleSensors().size(), 1u);
+    EXPECT_EQ(session.store()[0].state, kStateDeleted);
+
+    TSensorlogSession reader;
+    reader.setSettings(settings);
+    reader.OpenDataSource();
+    ASSERT_EQ(reader.store().size(), 1u);
+    EXPECT_EQ(reader.store()[0].state, kStateDeleted);
+    EXPECT_EQ(reader.store()[0].history.size(), 2 * kAcpSettingsSize);
+}
+
+TEST(SensorlogFileSource, ForeignFileLeavesThePlainTitle)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foreign.acp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an acp file");
+    file.close();
+    TSensorlogSession session;
+    TSensorlogSettings settings;
+    settings.acpFile = path;
+    session.setSettings(settings);
+    QSignalSpy failed(&session, &TSensorlogSession::failed);
+    session.OpenDataSource();
+    EXPECT_FALSE(session.fileLoaded());
+    EXPECT_FALSE(session.canAdd());
+    EXPECT_EQ(session.windowTitle(), QStringLiteral("sensorlog - Управление считыванием и просмотр АЦП"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("CreateOrOpenAcpFile: Не наш файл"));
+}
