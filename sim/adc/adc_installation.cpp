@@ -119,6 +119,11 @@ QByteArray settingsSubRecord(const AdcSensor &sensor, double time)
         AcpSettings{sensor.address, sensor.loop, sensor.threshold, sensor.interval, sensor.state, time}));
 }
 
+QByteArray loopTypeSubRecord(const AdcSensor &sensor, double time)
+{
+    return recordBytes(encodeAcpRecord(AcpLoopType{sensor.address, sensor.loop, sensor.typeCode, time}));
+}
+
 QByteArray sampleSubRecord(const AdcSensor &sensor, std::uint8_t adc, double time)
 {
     if (sensor.typeCode == kTypeTemperatureRaw) {
@@ -153,7 +158,7 @@ void AdcInstallation::generateHistory(double end, int days, int stepSeconds, std
         h.clear();
         sensor.state = 0;
         h += settingsSubRecord(sensor, begin);
-        h += recordBytes(encodeAcpRecord(AcpLoopType{sensor.address, sensor.loop, sensor.typeCode, begin + step / 2}));
+        h += loopTypeSubRecord(sensor, begin + step / 2);
         sensor.state = 3;
         h += settingsSubRecord(sensor, begin + step / 2);
         // A pause in the middle: the device stopped answering for a while.
@@ -227,7 +232,7 @@ QByteArray generatedStream(int sensors, std::int64_t samples, int blockBytes, st
     records.reserve(qsizetype(samples * kAcpSampleSize + sensors * (kAcpSettingsSize + kAcpLoopTypeSize)));
     for (const AdcSensor &s : list) {
         records += settingsSubRecord(s, begin);
-        records += recordBytes(encodeAcpRecord(AcpLoopType{s.address, s.loop, s.typeCode, begin}));
+        records += loopTypeSubRecord(s, begin);
     }
     // Each block carries a run of one sensor's samples, as the service sends
     // what one poll of a device returned.

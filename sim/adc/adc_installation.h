@@ -86,6 +86,7 @@ struct AdcInstallation
 // the loops whose values travel raw.
 QByteArray sampleSubRecord(const AdcSensor &sensor, std::uint8_t adc, double time);
 QByteArray settingsSubRecord(const AdcSensor &sensor, double time);
+QByteArray loopTypeSubRecord(const AdcSensor &sensor, double time);
 // A plausible next ADC value of a sensor at a time.
 std::uint8_t nextLevel(const AdcSensor &sensor, double time, std::mt19937 &random);
 

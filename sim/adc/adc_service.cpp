@@ -270,9 +270,7 @@ void AdcService::applyCommand(const QByteArray &message)
     records += settingsSubRecord(*sensor, now);
     if (command->state == 0) {
         // The loop's type, then sampling starts.
-        records += QByteArray(reinterpret_cast<const char *>(
-                                  encodeAcpRecord(AcpLoopType{sensor->address, sensor->loop, sensor->typeCode, now}).data()),
-                              qsizetype(kAcpLoopTypeSize));
+        records += loopTypeSubRecord(*sensor, now);
         sensor->state = 3;
         records += settingsSubRecord(*sensor, now);
     }

@@ -92,7 +92,7 @@ TEST_F(CustomSocketTest, DeliversMessagesInOrderWhateverTheChunks)
     }));
     for (int i = 0; i < 500; ++i)
         ASSERT_EQ(codeOf(got[std::size_t(i)]), 1000 + i);
-    EXPECT_GE(ready.count(), 1);
+    EXPECT_TRUE(waitFor([&] { return ready.count() >= 1; }));
     EXPECT_EQ(socket->bytesReceived(), std::uint64_t(all.size()));
 }
 

@@ -35,7 +35,7 @@ QByteArray header(std::int32_t total)
 // Three messages: empty body, short body, a body longer than any small chunk.
 QByteArray stream()
 {
-    return QByteArray(message(766, {}) + message(259, QByteArray("\x01\x00\x03abc", 6)) + message(3073, QByteArray(40, 'x')));
+    return QByteArray(message(766, {}) + message(259, QByteArray("\x01\x00\x03" "abc", 6)) + message(3073, QByteArray(40, 'x')));
 }
 
 std::vector<QByteArray> feedInPieces(TFrameAssembler &assembler, const QByteArray &bytes,

@@ -126,7 +126,7 @@ TTreeNode buildDeviceTree(const std::vector<TListedLoop> &loops)
 TTreeNode buildZoneTree(const std::vector<TListedLoop> &loops, const TConfigLists &lists)
 {
     TTreeNode root{QStringLiteral("Разделы")};
-    auto leafText = [](const TListedLoop &l) {
+    auto leafText = [](const TListedLoop &l) -> QString {
         return QStringLiteral("Шлейф:") + QString::number(l.loop) + namePart(l.loopName)
             + QStringLiteral(", прибор: ") + QString::number(l.address);
     };

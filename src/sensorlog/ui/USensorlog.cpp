@@ -45,7 +45,7 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     setCentralWidget(m_grid);
 
     m_status = new TStatusPanel;
-    m_status->setCounters([this] {
+    m_status->setCounters([this]() -> QString {
         return QStringLiteral("Принято: ") + QString::number(m_session.bytesReceived())
             + QStringLiteral(", послано: ") + QString::number(m_session.bytesSent());
     });
@@ -171,6 +171,11 @@ std::vector<int> TSensorlogForm::columnWidths() const
 
 void TSensorlogForm::fitColumns()
 {
+    // The settings' widths give the first proportions; after that the widths
+    // the user dragged the columns to.
+    if (m_fitted)
+        m_widths = columnWidths();
+    m_fitted = true;
     const std::vector<int> widths = proportionalWidths(m_widths, m_grid->viewport()->width());
     for (int c = 0; c < kSensorGridColumns; ++c)
         m_grid->SetColWidth(c, widths[std::size_t(c)]);

@@ -91,6 +91,7 @@ private:
     QAction *m_restoreList = nullptr;
     std::vector<int> m_widths;
     int m_rowCount = -1;
+    bool m_fitted = false;
 };
 
 } // namespace sardon::sensorlog
