@@ -4,13 +4,13 @@
 #include "common/core/registry.h"
 #include "common/core/text_codec.h"
 #include "common/keyring/password_vault.h"
+#include "common/widgets/screenshot_option.h"
 #include "sensorlog/core/adc_protocol.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorlog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
 
 using namespace sardon;
 using namespace sardon::sensorlog;
@@ -72,15 +72,11 @@ int main(int argc, char **argv)
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Управление считыванием и просмотр АЦП"));
     options.addHelpOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the main window to FILE after MS milliseconds and exit."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption delay(QStringLiteral("screenshot-delay"), QStringLiteral("Delay for --screenshot."),
-                                   QStringLiteral("MS"), QStringLiteral("1500"));
+    const auto screenshot = widgets::addScreenshotOptions(options);
     const QCommandLineOption verbosity(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
                                        QStringLiteral("0: problems only, 1: information, 2: debugging."),
                                        QStringLiteral("LEVEL"), QStringLiteral("0"));
-    options.addOptions({screenshot, delay, verbosity});
+    options.addOption(verbosity);
     options.addPositionalArgument(QStringLiteral("arguments"),
                                   QStringLiteral("/m, a data file, or: address loop [source [file-or-server]]"));
     options.process(app);
@@ -130,12 +126,7 @@ int main(int argc, char **argv)
         form.showMinimized();
     else
         form.show();
-    if (options.isSet(screenshot)) {
-        QTimer::singleShot(options.value(delay).toInt(), &form, [&] {
-            form.grab().save(options.value(screenshot));
-            QApplication::quit();
-        });
-    }
+    widgets::scheduleScreenshot(form, options, screenshot);
     const int rc = app.exec();
 
     if (!embedded) {

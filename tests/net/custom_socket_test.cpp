@@ -3,6 +3,7 @@
 
 #include "common/net/UACustomSocket.h"
 
+#include "net_test_util.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,10 @@
 #include <memory>
 
 using namespace sardon::net;
+using namespace sardon::net::test;
 using sardon::testing::waitFor;
 
 namespace {
-
-QByteArray message(std::int32_t code, const QByteArray &body = {})
-{
-    QByteArray m(8, '\0');
-    const auto total = std::uint32_t(8 + body.size());
-    for (int i = 0; i < 4; ++i) {
-        m[i] = char(total >> (8 * i));
-        m[4 + i] = char(std::uint32_t(code) >> (8 * i));
-    }
-    return QByteArray(m + body);
-}
 
 std::int32_t codeOf(const QByteArray &m)
 {

@@ -2,6 +2,8 @@
 
 #include "common/net/frame_assembler.h"
 
+#include "net_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -10,27 +12,9 @@
 #include <vector>
 
 using namespace sardon::net;
+using namespace sardon::net::test;
 
 namespace {
-
-QByteArray message(std::int32_t code, const QByteArray &body)
-{
-    QByteArray m(8, '\0');
-    const auto total = std::uint32_t(8 + body.size());
-    for (int i = 0; i < 4; ++i) {
-        m[i] = char(total >> (8 * i));
-        m[4 + i] = char(std::uint32_t(code) >> (8 * i));
-    }
-    return QByteArray(m + body);
-}
-
-QByteArray header(std::int32_t total)
-{
-    QByteArray m(8, '\0');
-    for (int i = 0; i < 4; ++i)
-        m[i] = char(std::uint32_t(total) >> (8 * i));
-    return m;
-}
 
 // Three messages: empty body, short body, a body longer than any small chunk.
 QByteArray stream()

@@ -56,6 +56,126 @@ bool TAdcIngest::passes(std::uint8_t address, std::uint8_t loop) const
     return !m_filter || (m_filter->address == address && m_filter->loop == loop);
 }
 
+namespace {
+
+// An event record of a kind that may arrive again: one older than the newest
+// of its kind, or of the same time saying nothing new, is a repeat.
+bool repeats(double time, double newestTime, bool sameAsHeld)
+{
+    return time < newestTime || (time == newestTime && sameAsHeld);
+}
+
+} // namespace
+
+template <typename Record>
+const Record *TAdcIngest::admit(const std::optional<Record> &record, TDataBlockReport &report) const
+{
+    if (!record) {
+        ++report.malformed;
+        return nullptr;
+    }
+    if (!passes(record->address, record->loop)) {
+        ++report.filtered;
+        return nullptr;
+    }
+    return &*record;
+}
+
+void TAdcIngest::applySettings(const AcpSettings &s, TSensorRecords &store, const TConfigLists &lists,
+                               TDataBlockReport &report)
+{
+    Newest &n = newest(s.address, s.loop);
+    const TSensorRecord *held = store.find(s.address, s.loop);
+    const bool same = held && held->state == s.state && held->interval == s.interval && held->threshold == s.threshold;
+    if (repeats(s.time, n.settings, same)) {
+        ++report.repeated;
+        return;
+    }
+    n.settings = s.time;
+    store.UpsertSensor(s.address, s.loop, std::uint8_t(lists.zoneOf(s.address, s.loop)), s.time, s.state,
+                       s.interval, s.threshold);
+    ++report.applied;
+}
+
+void TAdcIngest::applyLoopType(const AcpLoopType &t, TSensorRecords &store, TDataBlockReport &report)
+{
+    Newest &n = newest(t.address, t.loop);
+    if (repeats(t.time, n.loopType, store.LookupLoopType(t.address, t.loop) == t.typeCode)) {
+        ++report.repeated;
+        return;
+    }
+    if (!store.find(t.address, t.loop))
+        return; // no sensor yet: the store drops it too, so no time is noted
+    n.loopType = t.time;
+    store.SetLoopType(t.address, t.loop, t.typeCode, t.time);
+    ++report.applied;
+}
+
+void TAdcIngest::applySample(std::uint8_t address, std::uint8_t loop, double time, TSensorRecords &store,
+                             TDataBlockReport &report, const std::function<bool(std::uint16_t type)> &add)
+{
+    Newest &n = newest(address, loop);
+    if (!(time > n.sample)) {
+        ++report.repeated;
+        return;
+    }
+    const std::uint16_t type = store.LookupLoopType(address, loop);
+    if (type == 0)
+        return; // no sensor yet: the store drops it too, so no time is noted
+    if (!add(type))
+        return;
+    n.sample = time;
+    ++report.applied;
+}
+
+void TAdcIngest::applyRawValue(const AcpRecordView &record, TSensorRecords &store, TDataBlockReport &report)
+{
+    // address, loop, date-time, then the block: format, count k, k value bytes.
+    const std::uint8_t *p = record.payload();
+    if (record.length < 12 || record.length < 12 + std::size_t(p[11])) {
+        ++report.malformed;
+        return;
+    }
+    const std::uint8_t address = p[0];
+    const std::uint8_t loop = p[1];
+    if (!passes(address, loop)) {
+        ++report.filtered;
+        return;
+    }
+    const std::span<const std::uint8_t> block(p + 10, 2 + std::size_t(p[11]));
+    const double time = readTime(p + 2);
+    applySample(address, loop, time, store, report, [&](std::uint16_t type) {
+        if (type == kTypeUnknown) {
+            ++report.unconverted; // the loop's type is not known yet
+            return false;
+        }
+        try {
+            if (type != kTypeConvertedTemperature) {
+                store.AddSample(address, loop, AdcFromRaw(type, block), kAcpSample, time);
+                return true;
+            }
+            const TRawValue value = ValueFromRaw(type, block);
+            double physical = 0;
+            if (const auto *i = std::get_if<std::int32_t>(&value))
+                physical = *i;
+            else if (const auto *d = std::get_if<double>(&value))
+                physical = *d;
+            else {
+                ++report.unconverted;
+                return false;
+            }
+            const std::uint8_t lastValueByte = p[11] > 0 ? p[11 + p[11]] : 0;
+            store.AddSample(address, loop, lastValueByte, kAcpConverted, time, float(physical));
+            return true;
+        } catch (const EConvertError &e) {
+            if (report.firstConversionError.isEmpty())
+                report.firstConversionError = QString::fromUtf8(e.what());
+            ++report.unconverted;
+            return false;
+        }
+    });
+}
+
 TDataBlockReport TAdcIngest::applyDataBlock(TSensorRecords &store, TConfigLists &lists,
                                             std::span<const std::uint8_t> message)
 {
@@ -65,75 +185,21 @@ TDataBlockReport TAdcIngest::applyDataBlock(TSensorRecords &store, TConfigLists 
     AcpRecordReader reader(message.subspan(adc::kDataBlockRecordsOffset));
     while (const auto record = reader.next()) {
         switch (record->kind) {
-        case kAcpSettings: {
-            const auto s = decodeAcpSettings(*record);
-            if (!s) {
-                ++report.malformed;
-                break;
-            }
-            if (!passes(s->address, s->loop)) {
-                ++report.filtered;
-                break;
-            }
-            Newest &n = newest(s->address, s->loop);
-            const TSensorRecord *held = store.find(s->address, s->loop);
-            const bool same = held && held->state == s->state && held->interval == s->interval
-                && held->threshold == s->threshold;
-            if (s->time < n.settings || (s->time == n.settings && same)) {
-                ++report.repeated;
-                break;
-            }
-            n.settings = s->time;
-            store.UpsertSensor(s->address, s->loop, std::uint8_t(lists.zoneOf(s->address, s->loop)),
-                               s->time, s->state, s->interval, s->threshold);
-            ++report.applied;
+        case kAcpSettings:
+            if (const auto decoded = decodeAcpSettings(*record); const AcpSettings *s = admit(decoded, report))
+                applySettings(*s, store, lists, report);
             break;
-        }
-        case kAcpSample: {
-            const auto s = decodeAcpSample(*record);
-            if (!s) {
-                ++report.malformed;
-                break;
-            }
-            if (!passes(s->address, s->loop)) {
-                ++report.filtered;
-                break;
-            }
-            Newest &n = newest(s->address, s->loop);
-            if (!(s->time > n.sample)) {
-                ++report.repeated;
-                break;
-            }
-            if (!store.find(s->address, s->loop))
-                break; // no sensor yet: the store drops it too, so no time is noted
-            n.sample = s->time;
-            store.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
-            ++report.applied;
+        case kAcpSample:
+            if (const auto decoded = decodeAcpSample(*record); const AcpSample *s = admit(decoded, report))
+                applySample(s->address, s->loop, s->time, store, report, [&](std::uint16_t) {
+                    store.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
+                    return true;
+                });
             break;
-        }
-        case kAcpLoopType: {
-            const auto t = decodeAcpLoopType(*record);
-            if (!t) {
-                ++report.malformed;
-                break;
-            }
-            if (!passes(t->address, t->loop)) {
-                ++report.filtered;
-                break;
-            }
-            Newest &n = newest(t->address, t->loop);
-            const bool same = store.LookupLoopType(t->address, t->loop) == t->typeCode;
-            if (t->time < n.loopType || (t->time == n.loopType && same)) {
-                ++report.repeated;
-                break;
-            }
-            if (!store.find(t->address, t->loop))
-                break;
-            n.loopType = t->time;
-            store.SetLoopType(t->address, t->loop, t->typeCode, t->time);
-            ++report.applied;
+        case kAcpLoopType:
+            if (const auto decoded = decodeAcpLoopType(*record); const AcpLoopType *t = admit(decoded, report))
+                applyLoopType(*t, store, report);
             break;
-        }
         case adc::kClassName:
             if (record->length < 2) {
                 ++report.malformed;
@@ -150,57 +216,9 @@ TDataBlockReport TAdcIngest::applyDataBlock(TSensorRecords &store, TConfigLists 
             lists.setTypeName(record->payload()[0], record->payload()[1], payloadText(*record, 2, 2));
             ++report.applied;
             break;
-        case adc::kRawValue: {
-            // address, loop, date-time, then the block: format, count k, k value bytes.
-            const std::uint8_t *p = record->payload();
-            if (record->length < 12 || record->length < 12 + std::size_t(p[11])) {
-                ++report.malformed;
-                break;
-            }
-            const std::uint8_t address = p[0];
-            const std::uint8_t loop = p[1];
-            if (!passes(address, loop)) {
-                ++report.filtered;
-                break;
-            }
-            const double time = readTime(p + 2);
-            const std::span<const std::uint8_t> block(p + 10, 2 + std::size_t(p[11]));
-            Newest &n = newest(address, loop);
-            if (!(time > n.sample)) {
-                ++report.repeated;
-                break;
-            }
-            const std::uint16_t type = store.LookupLoopType(address, loop);
-            if (type == 0 || type == kTypeUnknown) {
-                ++report.unconverted; // no sensor, or its type is not known yet
-                break;
-            }
-            try {
-                if (type == kTypeConvertedTemperature) {
-                    const TRawValue value = ValueFromRaw(type, block);
-                    double physical = 0;
-                    if (const auto *i = std::get_if<std::int32_t>(&value))
-                        physical = *i;
-                    else if (const auto *d = std::get_if<double>(&value))
-                        physical = *d;
-                    else {
-                        ++report.unconverted;
-                        break;
-                    }
-                    const std::uint8_t lastValueByte = p[11] > 0 ? p[11 + p[11]] : 0;
-                    store.AddSample(address, loop, lastValueByte, kAcpConverted, time, float(physical));
-                } else {
-                    store.AddSample(address, loop, AdcFromRaw(type, block), kAcpSample, time);
-                }
-                n.sample = time;
-                ++report.applied;
-            } catch (const EConvertError &e) {
-                if (report.firstConversionError.isEmpty())
-                    report.firstConversionError = QString::fromUtf8(e.what());
-                ++report.unconverted;
-            }
+        case adc::kRawValue:
+            applyRawValue(*record, store, report);
             break;
-        }
         default:
             ++report.unknownKinds;
             break;

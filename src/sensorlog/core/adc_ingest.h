@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,6 +21,9 @@ namespace sardon::sensorlog {
 
 class TConfigLists;
 class TSensorRecords;
+struct AcpLoopType;
+struct AcpRecordView;
+struct AcpSettings;
 
 struct TSensorKey
 {
@@ -65,6 +69,16 @@ private:
     };
     Newest &newest(std::uint8_t address, std::uint8_t loop);
     bool passes(std::uint8_t address, std::uint8_t loop) const;
+    // The decoded record when it is whole and for a sensor taken; counts it otherwise.
+    template <typename Record>
+    const Record *admit(const std::optional<Record> &record, TDataBlockReport &report) const;
+    void applySettings(const AcpSettings &s, TSensorRecords &store, const TConfigLists &lists,
+                       TDataBlockReport &report);
+    void applyLoopType(const AcpLoopType &t, TSensorRecords &store, TDataBlockReport &report);
+    // A sample of kind 2 or 7: add stores it for the sensor's type and says whether it did.
+    void applySample(std::uint8_t address, std::uint8_t loop, double time, TSensorRecords &store,
+                     TDataBlockReport &report, const std::function<bool(std::uint16_t type)> &add);
+    void applyRawValue(const AcpRecordView &record, TSensorRecords &store, TDataBlockReport &report);
 
     std::optional<TSensorKey> m_filter;
     std::vector<Newest> m_newest; // by address * 256 + loop
