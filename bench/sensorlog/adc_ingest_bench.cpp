@@ -1,11 +1,15 @@
 // adc-ingest: the ADC service's stream of 5 000 000 samples over loopback into
 // sensorlog's client, session and store, against a plain socket read of the
-// same bytes in the same run. Also the longest gap of a 10 ms timer on the UI
+// same bytes (kept in a buffer of the stream's size) in the same run. Also the longest gap of a 10 ms timer on the UI
 // thread while the ingest runs.
 
 #include "adc_installation.h"
 
+#include "common/net/frame_assembler.h"
 #include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/adc_ingest.h"
+#include "sensorlog/core/adc_protocol.h"
+#include "sensorlog/core/config_lists.h"
 #include "sensorlog/session/sensorlog_session.h"
 
 #include <QCoreApplication>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 using namespace sardon::sensorlog;
@@ -81,10 +86,12 @@ double plainRead(const QByteArray &stream)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(sender.port);
     ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    std::vector<char> buffer(64 * 1024);
+    // Into a fresh buffer of the stream's size: the bytes are kept, as the
+    // store keeps what it is sent (the same page faults on both sides).
+    std::unique_ptr<char[]> buffer(new char[std::size_t(stream.size())]);
     qint64 total = 0;
     for (;;) {
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        const ssize_t n = ::recv(fd, buffer.get() + total, std::size_t(stream.size() - total), 0);
         if (n <= 0)
             break;
         total += n;
@@ -136,6 +143,24 @@ IngestRun ingest(const QByteArray &stream, std::size_t expectedHistory)
     return run;
 }
 
+// The same messages cut and applied without a socket or threads: what the
+// store and the parsing cost alone.
+double inMemory(const QByteArray &stream)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TSensorRecords store;
+    TConfigLists lists;
+    TAdcIngest ingest;
+    sardon::net::TFrameAssembler assembler;
+    assembler.feed(stream.constData(), std::size_t(stream.size()), [&](QByteArray message) {
+        const auto bytes = adc::bytesOf(message);
+        if (adc::readHeader(bytes)->code == adc::kDataBlock)
+            ingest.applyDataBlock(store, lists, bytes);
+    });
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,6 +178,8 @@ int main(int argc, char **argv)
         bestRead = std::min(bestRead, ms);
         std::printf("plain read %d: %.1f ms\n", i + 1, ms);
     }
+    for (int i = 0; i < kRuns; ++i)
+        std::printf("in memory %d: %.1f ms (no socket, no threads)\n", i + 1, inMemory(stream));
     double bestIngest = 1e18;
     double worstGap = 0;
     std::int64_t samples = 0;

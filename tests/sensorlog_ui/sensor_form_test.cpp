@@ -145,14 +145,26 @@ TEST_F(SensorFormTest, DeleteListsLiveSensorsRestoreListsDeletedOnes)
 
 namespace {
 
+// Runs act once, as soon as ready() holds, from a timer: never from inside a
+// wait of its own, so a modal loop opened meanwhile cannot stall it.
+void whenReady(std::function<bool()> ready, std::function<void()> act)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+        if (!ready())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start(5);
+}
+
 // Answers the next modal box or dialog with its button of this text.
 void answerNextModal(const QString &button, QString *seenTitle = nullptr, QString *seenText = nullptr)
 {
-    QTimer::singleShot(0, [=] {
-        waitFor([] { return QApplication::activeModalWidget() != nullptr; });
+    whenReady([] { return QApplication::activeModalWidget() != nullptr; }, [=] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
         if (seenTitle)
             *seenTitle = modal->windowTitle();
         if (auto *box = qobject_cast<QMessageBox *>(modal); box && seenText)
@@ -190,8 +202,7 @@ TEST(SensorlogWindow, FileSourceAddDeleteRestore)
     EXPECT_EQ(text, QStringLiteral("Датчик не выбран"));
 
     // Add 3/2 through the dialog.
-    QTimer::singleShot(0, [&] {
-        waitFor([&] { return window.sensorForm()->isVisible(); });
+    whenReady([&] { return window.sensorForm()->isVisible(); }, [&] {
         window.sensorForm()->addressEdit()->setValue(3);
         window.sensorForm()->loopEdit()->setValue(2);
         window.sensorForm()->okButton()->click();
@@ -233,8 +244,7 @@ TEST(SensorlogWindow, ServiceSensorsFillTheGridAndThePasswordIsAsked)
     TSensorlogForm window(session);
     window.show();
     QString title;
-    QTimer::singleShot(0, [&] {
-        waitFor([&] { return window.passwordForm()->isVisible(); });
+    whenReady([&] { return window.passwordForm()->isVisible(); }, [&] {
         title = window.passwordForm()->windowTitle();
         window.passwordForm()->passwordEdit()->setText(QStringLiteral("7700"));
         window.passwordForm()->okButton()->click();

@@ -183,7 +183,24 @@ TDataBlockReport TAdcIngest::applyDataBlock(TSensorRecords &store, TConfigLists 
     if (message.size() <= adc::kDataBlockRecordsOffset)
         return report;
     AcpRecordReader reader(message.subspan(adc::kDataBlockRecordsOffset));
+    // Consecutive plain samples of one sensor go to the store as one run:
+    // they are byte for byte the records the history keeps.
+    SampleRun run;
+    auto flush = [&] {
+        if (run.count > 0)
+            store.appendSampleRecords(std::size_t(run.index), run.first, run.count);
+        report.applied += int(run.count);
+        run = SampleRun();
+    };
     while (const auto record = reader.next()) {
+        if (record->kind == kAcpSample && record->length == kAcpSampleLength) {
+            if (extendRun(run, *record, store, report))
+                continue;
+            flush();
+            extendRun(run, *record, store, report); // starts the next run
+            continue;
+        }
+        flush();
         switch (record->kind) {
         case kAcpSettings:
             if (const auto decoded = decodeAcpSettings(*record); const AcpSettings *s = admit(decoded, report))
@@ -224,9 +241,46 @@ TDataBlockReport TAdcIngest::applyDataBlock(TSensorRecords &store, TConfigLists 
             break;
         }
     }
+    flush();
     if (reader.truncated())
         ++report.malformed;
     return report;
+}
+
+bool TAdcIngest::extendRun(SampleRun &run, const AcpRecordView &record, TSensorRecords &store,
+                           TDataBlockReport &report)
+{
+    const std::uint8_t *p = record.payload();
+    const std::uint8_t address = p[0];
+    const std::uint8_t loop = p[1];
+    const double time = readTime(p + 3);
+    if (run.count > 0 && (address != run.address || loop != run.loop || record.head != run.first + run.count * kAcpSampleSize))
+        return false;
+    if (!passes(address, loop)) {
+        if (run.count > 0)
+            return false;
+        ++report.filtered;
+        return true;
+    }
+    Newest &n = newest(address, loop);
+    if (!(time > n.sample)) {
+        if (run.count > 0)
+            return false; // the run ends here; the record is looked at again alone
+        ++report.repeated;
+        return true;
+    }
+    if (run.count == 0) {
+        const int index = store.indexOf(address, loop);
+        if (index < 0)
+            return true; // no sensor yet: dropped, as the store would
+        run.index = index;
+        run.address = address;
+        run.loop = loop;
+        run.first = record.head;
+    }
+    n.sample = time;
+    ++run.count;
+    return true;
 }
 
 } // namespace sardon::sensorlog

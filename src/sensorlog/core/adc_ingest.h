@@ -80,6 +80,19 @@ private:
                      TDataBlockReport &report, const std::function<bool(std::uint16_t type)> &add);
     void applyRawValue(const AcpRecordView &record, TSensorRecords &store, TDataBlockReport &report);
 
+    struct SampleRun
+    {
+        int index = -1;
+        std::uint8_t address = 0;
+        std::uint8_t loop = 0;
+        const std::uint8_t *first = nullptr;
+        std::size_t count = 0;
+    };
+    // Takes a whole kind-2 record into the run (or drops it as filtered,
+    // repeated or sensorless); false when it must be handled alone after the
+    // run is flushed.
+    bool extendRun(SampleRun &run, const AcpRecordView &record, TSensorRecords &store, TDataBlockReport &report);
+
     std::optional<TSensorKey> m_filter;
     std::vector<Newest> m_newest; // by address * 256 + loop
 };

@@ -30,7 +30,7 @@ class TSensorlogSession : public QObject
 public:
     // Longest the UI thread spends on received messages before it lets other
     // events run; the rest follows in the next turn of the event loop.
-    static constexpr int kDrainBudgetMs = 15;
+    static constexpr int kDrainBudgetMs = 8;
 
     explicit TSensorlogSession(QObject *parent = nullptr);
     ~TSensorlogSession() override;
