@@ -139,6 +139,10 @@ TEST_F(SensorFormTest, DeleteListsLiveSensorsRestoreListsDeletedOnes)
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].interval, 60);
     EXPECT_EQ(orders[0].threshold, 1);
+    if (!qEnvironmentVariableIsEmpty("SARDON_SCREENSHOT_DIR")) {
+        form.tree(TSensorForm::PageByDevice)->expandAll();
+        form.grab().save(qEnvironmentVariable("SARDON_SCREENSHOT_DIR") + QStringLiteral("/sensorlog-restore-dialog.png"));
+    }
 }
 
 // ------------------------------------------------------------- main window
