@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     sardon::net::TFrameAssembler assembler(format);
     TSensorRecords store;
     TConfigLists lists;
-    TAdcIngest ingest;
+    // The ingest's table of newest times is large; one is kept and emptied.
+    static TAdcIngest ingest;
+    ingest.forget();
     std::size_t delivered = 0;
     auto handle = [&](QByteArray message) {
         delivered += std::size_t(message.size());

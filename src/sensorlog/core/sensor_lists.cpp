@@ -30,6 +30,13 @@ QString namePart(const QString &name)
     return name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')');
 }
 
+TTreeNode groupNode(const QString &text)
+{
+    TTreeNode node;
+    node.text = text;
+    return node;
+}
+
 TTreeNode leafNode(const TListedLoop &l, const QString &text)
 {
     TTreeNode leaf;
@@ -107,7 +114,7 @@ std::vector<TListedLoop> listedLoops(TSensorDialogMode mode, const TSensorRecord
 
 TTreeNode buildDeviceTree(const std::vector<TListedLoop> &loops)
 {
-    TTreeNode root{QStringLiteral("Датчики")};
+    TTreeNode root = groupNode(QStringLiteral("Датчики"));
     std::map<std::uint8_t, TTreeNode> devices;
     for (const TListedLoop &l : loops) {
         auto [it, inserted] = devices.try_emplace(l.address);
@@ -125,7 +132,7 @@ TTreeNode buildDeviceTree(const std::vector<TListedLoop> &loops)
 
 TTreeNode buildZoneTree(const std::vector<TListedLoop> &loops, const TConfigLists &lists)
 {
-    TTreeNode root{QStringLiteral("Разделы")};
+    TTreeNode root = groupNode(QStringLiteral("Разделы"));
     auto leafText = [](const TListedLoop &l) -> QString {
         return QStringLiteral("Шлейф:") + QString::number(l.loop) + namePart(l.loopName)
             + QStringLiteral(", прибор: ") + QString::number(l.address);
@@ -133,14 +140,14 @@ TTreeNode buildZoneTree(const std::vector<TListedLoop> &loops, const TConfigList
     for (const TSection &zone : lists.zones()) {
         if (zone.number == 0)
             continue;
-        TTreeNode group{QString::number(zone.number) + namePart(zone.name)};
+        TTreeNode group = groupNode(QString::number(zone.number) + namePart(zone.name));
         for (const TListedLoop &l : loops) {
             if (l.zone == zone.number)
                 group.children.push_back(leafNode(l, leafText(l)));
         }
         addGroupIfFilled(root, std::move(group));
     }
-    TTreeNode none{QStringLiteral("Шлейфы не вошедшие в разделы")};
+    TTreeNode none = groupNode(QStringLiteral("Шлейфы не вошедшие в разделы"));
     for (const TListedLoop &l : loops) {
         if (l.zone == 0)
             none.children.push_back(leafNode(l, leafText(l)));
@@ -151,9 +158,9 @@ TTreeNode buildZoneTree(const std::vector<TListedLoop> &loops, const TConfigList
 
 TTreeNode buildTypeTree(const std::vector<TListedLoop> &loops, const TConfigLists &lists)
 {
-    TTreeNode root{QStringLiteral("Все типы")};
+    TTreeNode root = groupNode(QStringLiteral("Все типы"));
     for (const TTypeDevice &type : lists.types()) {
-        TTreeNode group{type.name};
+        TTreeNode group = groupNode(type.name);
         for (const TListedLoop &l : loops) {
             if (l.typeCode > 255 && (std::uint16_t(l.typeCode) & 0xFF) == type.typeCode)
                 group.children.push_back(leafNode(l, QStringLiteral("Шлейф:") + QString::number(l.loop)
@@ -162,7 +169,7 @@ TTreeNode buildTypeTree(const std::vector<TListedLoop> &loops, const TConfigList
         }
         addGroupIfFilled(root, std::move(group));
     }
-    TTreeNode unknown{QStringLiteral("Типы не определены")};
+    TTreeNode unknown = groupNode(QStringLiteral("Типы не определены"));
     for (const TListedLoop &l : loops) {
         if (l.typeCode < 256)
             unknown.children.push_back(leafNode(l, QStringLiteral("Шлейф:") + QString::number(l.loop)
