@@ -66,7 +66,7 @@ TSensorForm::TSensorForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
-    resize(420, 360);
+    resize(500, 360); // room for the four page captions side by side
 
     for (QSpinBox *edit : {m_address, m_loop, m_interval, m_threshold})
         connect(edit, &QSpinBox::valueChanged, this, &TSensorForm::updateOk);
