@@ -2,6 +2,7 @@
 // D-Bus session bus, answering from an installation fixture.
 
 #include "adc_service.h"
+#include "adc_workstation_commands.h"
 #include "installation_fixture.h"
 #include "r7700_server.h"
 
@@ -115,6 +116,8 @@ int main(int argc, char **argv)
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
     }
+
+    sardon::sim::addAdcWorkstationCommands(server);
 
     // The ADC service on TCP, beside the automation server.
     bool portOk = false;

@@ -299,3 +299,43 @@ TEST(SensorlogFileSource, ForeignFileLeavesThePlainTitle)
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.first().first().toString(), QStringLiteral("CreateOrOpenAcpFile: Не наш файл"));
 }
+
+// ------------------------------------------------- workstation synchronisation
+
+TEST(SensorlogWorkstationSync, OffDoesNothingAndAMissingWorkstationMeansNoLink)
+{
+    TSensorlogSession session;
+    TSensorlogSettings settings;
+    session.setSettings(settings);
+    EXPECT_EQ(session.syncState(), TSyncState::Disabled);
+    session.periodBeganAt(45000.5);
+    EXPECT_EQ(session.syncState(), TSyncState::Disabled);
+
+    settings.synchronise = true;
+    session.setSettings(settings);
+    EXPECT_EQ(session.syncState(), TSyncState::Enabled);
+    // A server class nobody serves or activates: the link cannot be made.
+    session.setWorkstationClassId(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
+    QSignalSpy changes(&session, &TSensorlogSession::syncStateChanged);
+    session.periodBeganAt(45000.5);
+    EXPECT_EQ(session.syncState(), TSyncState::NoLink);
+    ASSERT_EQ(changes.count(), 2); // request under way, then no link
+}
+
+// Against r7700sim started by D-Bus activation on the test's private bus.
+TEST(SensorlogWorkstationSync, TheWorkstationsSettingsDecideBetweenEnabledAndMismatch)
+{
+    TSensorlogSession session;
+    TSensorlogSettings settings;
+    settings.synchronise = true;
+    settings.ipAddress = QStringLiteral("127.0.0.1");
+    session.setSettings(settings);
+    session.periodBeganAt(45000.5);
+    EXPECT_EQ(session.syncState(), TSyncState::Enabled);
+
+    // The local service is not the one configured.
+    settings.ipAddress = QStringLiteral("192.0.2.77");
+    session.setSettings(settings);
+    session.periodBeganAt(45000.75);
+    EXPECT_EQ(session.syncState(), TSyncState::Mismatch);
+}

@@ -1,6 +1,8 @@
 #include "sensorlog/session/sensorlog_session.h"
 
 #include "common/core/date_time_value.h"
+#include "common/core/error.h"
+#include "common/link/UR7700Client.h"
 #include "common/core/text_codec.h"
 #include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/adc_protocol.h"
@@ -8,6 +10,9 @@
 #include "sensorlog/session/logging.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
 #include <QTimer>
 
 namespace sardon::sensorlog {
@@ -32,6 +37,63 @@ TSensorlogSession::~TSensorlogSession()
 void TSensorlogSession::setSettings(const TSensorlogSettings &settings)
 {
     m_settings = settings;
+    if (!m_settings.synchronise)
+        setSyncState(TSyncState::Disabled);
+    else if (m_syncState == TSyncState::Disabled)
+        setSyncState(TSyncState::Enabled);
+}
+
+void TSensorlogSession::setSyncState(TSyncState state)
+{
+    if (state == m_syncState)
+        return;
+    m_syncState = state;
+    emit syncStateChanged(state);
+}
+
+namespace {
+
+// The names and addresses this computer goes by.
+QStringList localNames()
+{
+    QStringList names{QHostInfo::localHostName()};
+    for (const QHostAddress &address : QNetworkInterface::allAddresses())
+        names << address.toString();
+    return names;
+}
+
+} // namespace
+
+void TSensorlogSession::periodBeganAt(double periodBegin)
+{
+    if (!m_settings.synchronise)
+        return;
+    setSyncState(TSyncState::Request);
+    if (!m_link) {
+        m_link = std::make_unique<link::TR7700Client>();
+        if (!m_workstationClassId.isEmpty())
+            m_link->setClassID(m_workstationClassId);
+        connect(m_link.get(), &link::TR7700Client::OnCloseServer, this,
+                [this] { setSyncState(TSyncState::NoLink); });
+    }
+    try {
+        if (!m_link->Active())
+            m_link->setActive(true);
+        if (!m_link->Active()) {
+            setSyncState(TSyncState::NoLink);
+            return;
+        }
+        const TSettingsCheck check = checkWorkstationSettings(m_link->Request(settingsRequestCommand()),
+                                                              m_settings.ipAddress, localNames());
+        if (check == TSettingsCheck::NotSettings)
+            throw Error(QStringLiteral("SynchronizeWithR7700"), QStringLiteral("Настройки не получены"));
+        m_link->Request(gotoEventCommand(periodBegin));
+        setSyncState(check == TSettingsCheck::Mismatch ? TSyncState::Mismatch : TSyncState::Enabled);
+    } catch (const std::exception &e) { // the link's errors and ours
+        qCInfo(lcSensorlogSession) << "workstation synchronisation:" << e.what();
+        m_link->setActive(false);
+        setSyncState(TSyncState::NoLink);
+    }
 }
 
 void TSensorlogSession::setEmbeddedSensor(std::optional<TSensorKey> sensor)

@@ -10,6 +10,7 @@
 #include "sensorlog/core/config_lists.h"
 #include "sensorlog/core/load_progress.h"
 #include "sensorlog/core/sensor_lists.h"
+#include "sensorlog/core/workstation_sync.h"
 #include "sensorlog/session/sensorlog_settings.h"
 
 #include <QByteArray>
@@ -19,6 +20,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace sardon::link {
+class TR7700Client;
+}
 
 namespace sardon::sensorlog {
 
@@ -87,6 +92,15 @@ public:
     void cancelPassword();
     bool passwordPending() const { return m_passwordPending; }
 
+    // ------------------------------------------------- workstation synchronisation
+
+    // The graph's period now begins at this moment: with SYNCHACPARM on, the
+    // workstation is asked for its settings and moved to the event of that time.
+    void periodBeganAt(double periodBegin);
+    TSyncState syncState() const { return m_syncState; }
+    // The workstation server to talk to (tests); the default one otherwise.
+    void setWorkstationClassId(const QString &classId) { m_workstationClassId = classId; }
+
     // The loading window's figures.
     const TLoadProgress &loadProgress() const { return m_load; }
     const TDataBlockReport &lastProblems() const { return m_problems; }
@@ -106,6 +120,7 @@ signals:
     void noStorageFile();           // the service keeps no values: warn the user
     void failed(const QString &message);
     void connectionError(const QString &text); // transport texts, for the log and the status line
+    void syncStateChanged(TSyncState state);
 
 private:
     void closeClient();
@@ -115,6 +130,7 @@ private:
     void handleMessage(const QByteArray &message);
     void sendPassword(const QByteArray &scrambled);
     void setTitle(const QString &title);
+    void setSyncState(TSyncState state);
 
     TSensorlogSettings m_settings;
     TSensorRecords m_store;
@@ -134,6 +150,10 @@ private:
     int m_connection = 0;                       // counts connections
     int m_pendingConnection = 0;                // the connection the user is asked for
     bool m_drainScheduled = false;
+
+    std::unique_ptr<link::TR7700Client> m_link;
+    QString m_workstationClassId;
+    TSyncState m_syncState = TSyncState::Disabled;
 };
 
 // The window title for a source and the loaded file.

@@ -71,6 +71,9 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     connect(&m_session, &TSensorlogSession::titleChanged, this, &QWidget::setWindowTitle);
     connect(&m_session, &TSensorlogSession::connectionStateChanged, this, &TSensorlogForm::onConnectionChanged);
     connect(&m_session, &TSensorlogSession::passwordWanted, this, &TSensorlogForm::onPasswordWanted);
+    connect(&m_session, &TSensorlogSession::syncStateChanged, this, [this](TSyncState state) {
+        m_status->setSyncState(TStatusPanel::SyncState(int(state)));
+    });
     connect(&m_session, &TSensorlogSession::failed, this, [this](const QString &message) {
         m_status->setText(message);
     });

@@ -1,0 +1,28 @@
+#pragma once
+// Keeping the workstation's event view in step with the graph: the two
+// commands sent when the graph's period begins at a new moment, and the check
+// that the workstation's ADC service is the one this computer reads.
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace sardon::sensorlog {
+
+// States of the synchronisation, each with its status picture.
+enum class TSyncState { Enabled = 0, Disabled = 1, Request = 2, NoLink = 3, Initial = 4, Mismatch = 5 };
+
+std::string settingsRequestCommand();
+// "Перейти на событие с заданным временем" for a period begin (date-time value).
+std::string gotoEventCommand(double periodBegin);
+
+enum class TSettingsCheck { Match, Mismatch, NotSettings };
+
+// Reads the answer to "Получить настройки": a local service must be the
+// configured address, a remote one ("ip") must be this computer; either must
+// name one of localNames (compared without case; "LOCALHOST" always counts).
+TSettingsCheck checkWorkstationSettings(const std::string &answer, const QString &configuredAddress,
+                                        const QStringList &localNames);
+
+} // namespace sardon::sensorlog
