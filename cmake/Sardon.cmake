@@ -35,7 +35,10 @@ function(sardon_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} sardon_test_support GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         SARDON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SARDON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # NO_PRETTY_VALUES: a parameterised case is named by its index or by the
+    # name its suite gives it, never by a dump of its parameter's bytes.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SARDON_NO_SHELL_OPEN=1"
                    TIMEOUT 120)

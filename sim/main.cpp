@@ -6,6 +6,7 @@
 #include "installation_fixture.h"
 #include "r7700_server.h"
 
+#include "common/core/logging.h"
 #include "common/link/UIR7700Interfaces.h"
 
 #include <QCommandLineParser>
@@ -88,11 +89,12 @@ int main(int argc, char **argv)
         return 2;
     }
     bool numeric = false;
-    options.verbosity = cli.value(verbosityOption).toInt(&numeric);
-    if (!numeric) {
+    const int verbosity = cli.value(verbosityOption).toInt(&numeric);
+    if (!numeric || verbosity < 0 || verbosity > 2) {
         std::fprintf(stderr, "r7700sim: --verbosity takes 0, 1 or 2\n");
         return 2;
     }
+    sardon::applyVerbosity(verbosity);
     options.offersEvents = !cli.isSet(noEventsOption);
 
     sardon::sim::R7700Server server(std::move(*fixture), options);
@@ -106,7 +108,7 @@ int main(int argc, char **argv)
             char byte;
             [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
             notifier->setEnabled(false);
-            server.log(1, QStringLiteral("signal received"));
+            qCInfo(sardon::sim::lcSimServer) << "signal received";
             server.closeServer();
         });
         struct sigaction action = {};
@@ -148,8 +150,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "r7700sim: %s\n", qPrintable(error));
         return 1;
     }
-    server.log(1, QStringLiteral("serving %1 as %2 from %3")
-                      .arg(options.classId, server.busName(), fixturePath));
+    qCInfo(sardon::sim::lcSimServer).noquote() << QStringLiteral("serving %1 as %2 from %3")
+                                         .arg(options.classId, server.busName(), fixturePath);
 
     // With its bus gone (the session ended) there is no one left to serve.
     QTimer busCheck;

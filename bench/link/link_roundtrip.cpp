@@ -3,6 +3,7 @@
 // over the same bus. The server side runs on a thread of its own, as it
 // would in its own process.
 
+#include "common/core/logging.h"
 #include "common/link/UIR7700Interfaces.h"
 #include "common/link/UR7700Client.h"
 #include "common/xml/USimpleXMLParser.h"
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
 
     ServerOptions options;
     options.classId = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    options.verbosity = 0;
+    sardon::applyVerbosity(0);
     QThread serverThread;
     auto *server = new R7700Server(InstallationFixture{}, options);
     server->addCommand("Эхо", [](CommandCall &call) {

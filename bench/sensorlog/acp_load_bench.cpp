@@ -60,12 +60,13 @@ int main()
         TSensorRecords store;
         int reports = 0;
         const double t0 = seconds();
-        const AcpFileResult r = LoadAcpFile(store, path, [&](const AcpProgress &) { ++reports; });
-        const double t = seconds() - t0;
-        if (!r.ok) {
-            std::fprintf(stderr, "load failed: %s\n", qPrintable(r.error));
+        try {
+            LoadAcpFile(store, path, [&](const AcpProgress &) { ++reports; });
+        } catch (const EAcpFileError &e) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(e.message()));
             return 1;
         }
+        const double t = seconds() - t0;
         bestLoad = std::min(bestLoad, t);
         sensors = store.size();
         samples = 0;

@@ -20,9 +20,10 @@ int main()
 {
     const QString input = benchFile();
     TSensorRecords store;
-    const AcpFileResult loaded = LoadAcpFile(store, input);
-    if (!loaded.ok) {
-        std::fprintf(stderr, "load failed: %s\n", qPrintable(loaded.error));
+    try {
+        LoadAcpFile(store, input);
+    } catch (const EAcpFileError &e) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(e.message()));
         return 1;
     }
     const QString output = QStringLiteral("acp-save-out.acp");
@@ -32,12 +33,13 @@ int main()
     for (int run = 0; run < kRuns; ++run) {
         ::unlink(outName.constData());
         const double t0 = seconds();
-        const AcpFileResult r = SaveAcpFile(store, output, {});
-        const double t = seconds() - t0;
-        if (!r.ok) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error));
+        try {
+            SaveAcpFile(store, output, {});
+        } catch (const EAcpFileError &e) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(e.message()));
             return 1;
         }
+        const double t = seconds() - t0;
         bestSave = std::min(bestSave, t);
         std::printf("save %d: %.1f ms\n", run + 1, t * 1000);
     }

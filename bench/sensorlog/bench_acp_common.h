@@ -2,6 +2,7 @@
 // Shared by the .acp benchmarks: the 10-million-sample file, made in the
 // working folder on first use, and the measuring helpers.
 
+#include "common/core/error.h"
 #include "sensorlog/core/acp_generator.h"
 
 #include <QFileInfo>
@@ -36,9 +37,10 @@ inline QString benchFile()
     const QString path = QStringLiteral("acp-bench-10M.acp");
     if (!QFileInfo::exists(path)) {
         std::printf("generating %s ...\n", qPrintable(path));
-        QString error;
-        if (!writeGeneratedAcpFile(path, benchOptions(), &error)) {
-            std::fprintf(stderr, "cannot generate %s: %s\n", qPrintable(path), qPrintable(error));
+        try {
+            writeGeneratedAcpFile(path, benchOptions());
+        } catch (const sardon::Error &e) {
+            std::fprintf(stderr, "cannot generate %s: %s\n", qPrintable(path), qPrintable(e.message()));
             std::exit(1);
         }
     }

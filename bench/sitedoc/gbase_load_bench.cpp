@@ -114,10 +114,15 @@ int main(int argc, char **argv)
         const double t1 = cpuSeconds();
         PlanModel model;
         GraphicBaseLoader::LoadGraphicBaseIndex(model, dir.path(), false);
-        const GraphicBaseLoadResult result = GraphicBaseLoader::LoadPlanData(model, dir.path());
+        try {
+            GraphicBaseLoader::LoadPlanData(model, dir.path());
+        } catch (const sardon::Error &e) {
+            std::fprintf(stderr, "gbase-load: the base did not load: %s\n", qPrintable(e.message()));
+            return 1;
+        }
         const double t2 = cpuSeconds();
-        if (!result.ok || model.plans.size() != 100) {
-            std::fprintf(stderr, "gbase-load: the base did not load: %s\n", qPrintable(result.error));
+        if (model.plans.size() != 100) {
+            std::fprintf(stderr, "gbase-load: the base did not load: %zu plans\n", model.plans.size());
             return 1;
         }
         marks = 0;

@@ -33,7 +33,7 @@ bool isHexKey(std::string_view text)
 long long numberAttr(const TSimpleXMLNavigator &xml, const TXMLNode *element, std::string_view name, long long fallback)
 {
     long long value = 0;
-    return ParseInt(AttributeOf(xml, element, name), LLONG_MIN, LLONG_MAX, &value) ? value : fallback;
+    return ParseInt(xml.AttributeOf(element, name), LLONG_MIN, LLONG_MAX, &value) ? value : fallback;
 }
 
 // Builds a model's tree from its description, numbered groups multiplied
@@ -51,7 +51,7 @@ public:
         const std::string name(e->text);
         if (name == "Параметр")
             return parameter(e, parent);
-        const std::string countText = AttributeOf(m_xml, e, "количество");
+        const std::string countText = m_xml.AttributeOf(e, "количество");
         if (countText.empty()) {
             ConfigNode group;
             group.name = name;
@@ -91,13 +91,13 @@ private:
     {
         ConfigNode param;
         param.isParam = true;
-        param.name = AttributeOf(m_xml, e, "название");
-        param.kind = AttributeOf(m_xml, e, "тип");
+        param.name = m_xml.AttributeOf(e, "название");
+        param.kind = m_xml.AttributeOf(e, "тип");
         // What the configurator cannot show, the device does not offer.
         const ValueType *type = m_model.findType(UnescapeXML(param.kind));
         if (!type && !isBuiltinKind(param.kind))
             return true;
-        std::string value = AttributeOf(m_xml, e, "значение");
+        std::string value = m_xml.AttributeOf(e, "значение");
         if (value.empty()) {
             if (!type)
                 value = isBuiltinKind(param.kind) && param.kind != "Код_ключа" && param.kind != "Пин_код" ? "0" : "";
@@ -146,8 +146,8 @@ std::size_t countParams(const ConfigNode &node)
 ValueType readType(TSimpleXMLNavigator &xml, const TXMLNode *e)
 {
     ValueType type;
-    type.name = UnescapeXML(AttributeOf(xml, e, "название"));
-    type.kind = AttributeOf(xml, e, "тип");
+    type.name = UnescapeXML(xml.AttributeOf(e, "название"));
+    type.kind = xml.AttributeOf(e, "тип");
     type.maxLength = std::max(0LL, numberAttr(xml, e, "максимум", 0));
     type.divisor = numberAttr(xml, e, "делитель", 1);
     if (type.divisor <= 0)
@@ -155,12 +155,7 @@ ValueType readType(TSimpleXMLNavigator &xml, const TXMLNode *e)
     type.start = numberAttr(xml, e, "начало", 0);
     type.end = numberAttr(xml, e, "конец", INT_MAX);
     if (type.kind == "набор") {
-        for (const TXMLNode *v = xml.FirstChildOf(e); v; v = xml.NextSiblingOf(v)) {
-            if (!v->IsElement())
-                continue;
-            xml.SetCurrent(v);
-            type.setTexts.push_back(xml.InnerXML(false));
-        }
+        ForEachChildElement(xml, e, [&](const TXMLNode *v) { type.setTexts.push_back(xml.InnerXMLOf(v, false)); });
     }
     return type;
 }
@@ -177,10 +172,10 @@ bool applyValues(TSimpleXMLNavigator &xml, const TXMLNode *e, ConfigNode &node, 
         if (!c->IsElement())
             continue;
         if (c->text == "Параметр") {
-            const std::string name = AttributeOf(xml, c, "название");
+            const std::string name = xml.AttributeOf(c, "название");
             ConfigNode *param = node.findParam(name);
             std::string why;
-            const auto value = param ? model.accept(*param, AttributeOf(xml, c, "значение"), &why) : std::nullopt;
+            const auto value = param ? model.accept(*param, xml.AttributeOf(c, "значение"), &why) : std::nullopt;
             if (!value) {
                 *error = QStringLiteral("значение параметра \"%1\": %2")
                              .arg(QString::fromStdString(UnescapeXML(name)),
@@ -191,7 +186,7 @@ bool applyValues(TSimpleXMLNavigator &xml, const TXMLNode *e, ConfigNode &node, 
             continue;
         }
         long long number = 0;
-        const std::string numberText = AttributeOf(xml, c, "номер");
+        const std::string numberText = xml.AttributeOf(c, "номер");
         if (!numberText.empty() && !ParseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
             number = -1;
         ConfigNode *group = number < 0 ? nullptr : node.findChild(c->text, static_cast<int>(number));
@@ -310,7 +305,7 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
             {"описание", &timing.describeMs}, {"запись", &timing.writeMs}, {"команда", &timing.commandMs},
         };
         for (const auto &t : timings) {
-            const std::string text = AttributeOf(xml, server, t.name);
+            const std::string text = xml.AttributeOf(server, t.name);
             long long ms = 0;
             if (text.empty())
                 continue;
@@ -326,13 +321,13 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
             if (!d->IsElement() || d->text != "Описание")
                 continue;
             DeviceModel model;
-            model.type = UnescapeXML(AttributeOf(xml, d, "тип"));
+            model.type = UnescapeXML(xml.AttributeOf(d, "тип"));
             if (model.type.empty())
                 return fail(QStringLiteral("описание без типа прибора"));
             for (const TXMLNode *c = xml.FirstChildOf(d); c; c = xml.NextSiblingOf(c)) {
                 if (!c->IsElement())
                     continue;
-                model.description += OuterXML(xml, c);
+                model.description += xml.OuterXMLOf(c, true);
                 if (c->text == "Тип")
                     model.types.push_back(readType(xml, c));
             }
@@ -348,24 +343,24 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
 
     if (xml.Select("/Приборы")) {
         const TXMLNode *section = xml.Current();
-        consoleShape = AttributeOf(xml, section, "вид") == "пульт";
-        const std::string console = AttributeOf(xml, section, "пульт");
+        consoleShape = xml.AttributeOf(section, "вид") == "пульт";
+        const std::string console = xml.AttributeOf(section, "пульт");
         consoleAttributes = console.empty() ? std::string() : "название=\"" + console + "\"";
         for (const TXMLNode *d = xml.FirstChildOf(section); d; d = xml.NextSiblingOf(d)) {
             if (!d->IsElement() || d->text != "Прибор")
                 continue;
             FixtureDevice device;
             long long address = 0;
-            const std::string addressText = AttributeOf(xml, d, "адрес");
+            const std::string addressText = xml.AttributeOf(d, "адрес");
             if (!ParseInt(addressText, 1, 255, &address))
                 return fail(QStringLiteral("адрес прибора \"%1\" не число 1..255").arg(QString::fromStdString(addressText)));
             if (find(static_cast<int>(address)))
                 return fail(QStringLiteral("адрес прибора %1 повторяется").arg(address));
             device.address = static_cast<int>(address);
-            device.type = AttributeOf(xml, d, "тип");
-            device.version = AttributeOf(xml, d, "версия");
-            device.silent = AttributeOf(xml, d, "отвечает") == "нет";
-            device.error = AttributeOf(xml, d, "ошибка");
+            device.type = xml.AttributeOf(d, "тип");
+            device.version = xml.AttributeOf(d, "версия");
+            device.silent = xml.AttributeOf(d, "отвечает") == "нет";
+            device.error = xml.AttributeOf(d, "ошибка");
             const DeviceModel *model = modelOf(device);
             if (model)
                 device.values = model->defaults;

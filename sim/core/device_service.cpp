@@ -41,12 +41,12 @@ DeviceRequest deviceRequest(TSimpleXMLParser &request)
 {
     DeviceRequest r;
     if (request.Select("/Данные"))
-        r.data = OuterXML(request, request.Current());
+        r.data = request.OuterXMLOf(request.Current(), true);
     if (!request.Select("/Данные/Прибор"))
         return r;
     r.device = request.Current();
     long long address = 0;
-    r.wellFormed = ParseInt(AttributeOf(request, r.device, "адрес"), 0, 255, &address);
+    r.wellFormed = ParseInt(request.AttributeOf(r.device, "адрес"), 0, 255, &address);
     r.address = static_cast<int>(address);
     return r;
 }
@@ -108,10 +108,10 @@ void collectAsked(TSimpleXMLNavigator &request, const TXMLNode *asked, const Con
         any = true;
         const ConfigNode *found = nullptr;
         if (c->text == "Параметр") {
-            found = node.findParam(AttributeOf(request, c, "название"));
+            found = node.findParam(request.AttributeOf(c, "название"));
         } else {
             long long number = 0;
-            const std::string numberText = AttributeOf(request, c, "номер");
+            const std::string numberText = request.AttributeOf(c, "номер");
             if (numberText.empty() || ParseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
                 found = node.findChild(c->text, static_cast<int>(number));
         }
@@ -170,7 +170,7 @@ ConfigNode *writeTarget(TSimpleXMLNavigator &request, const TXMLNode *asked, Con
     if (!c)
         return nullptr;
     if (c->text == "Параметр") {
-        ConfigNode *param = node.findParam(AttributeOf(request, c, "название"));
+        ConfigNode *param = node.findParam(request.AttributeOf(c, "название"));
         if (param) {
             chain.push_back(param);
             *paramElement = c;
@@ -178,7 +178,7 @@ ConfigNode *writeTarget(TSimpleXMLNavigator &request, const TXMLNode *asked, Con
         return param;
     }
     long long number = 0;
-    const std::string numberText = AttributeOf(request, c, "номер");
+    const std::string numberText = request.AttributeOf(c, "номер");
     if (!numberText.empty() && !ParseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
         return nullptr;
     ConfigNode *group = node.findChild(c->text, static_cast<int>(number));
@@ -422,7 +422,7 @@ std::string DeviceService::write(CommandCall &call)
     std::optional<std::string> value;
     if (failure.empty() && (!param || !model))
         failure = "Нет такого параметра";
-    else if (failure.empty() && !(value = model->accept(*param, AttributeOf(call.request, paramElement, "значение"), &why)))
+    else if (failure.empty() && !(value = model->accept(*param, call.request.AttributeOf(paramElement, "значение"), &why)))
         failure = "Недопустимое значение: " + why;
     if (!failure.empty())
         return answerLater(call, m_catalog.timing.commandMs, r.data, errorElement(failure));

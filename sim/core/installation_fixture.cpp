@@ -1,6 +1,7 @@
 #include "installation_fixture.h"
 
 #include "common/xml/USimpleXMLParser.h"
+#include "common/core/file_io.h"
 #include "common/core/program_folders.h"
 #include "xml_text.h"
 
@@ -61,7 +62,7 @@ std::optional<InstallationFixture> InstallationFixture::fromText(std::string tex
     const int events = parser.Count("/События/*");
     for (int i = 0; i < events; ++i) {
         parser.Select("/События/*[" + std::to_string(i) + "]");
-        fixture.storedEvents.push_back(OuterXML(parser, parser.Current()));
+        fixture.storedEvents.push_back(parser.OuterXMLOf(parser.Current(), true));
     }
     if (!fixture.devices.read(parser, error))
         return std::nullopt;
@@ -71,18 +72,22 @@ std::optional<InstallationFixture> InstallationFixture::fromText(std::string tex
 
 std::optional<InstallationFixture> InstallationFixture::load(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read with a bound: a path naming a device or a pipe without end
+    // (/dev/zero) is refused instead of filling memory.
+    QByteArray bytes;
+    switch (io::readWholeFile(path, bytes, static_cast<qint64>(kMaxFileBytes))) {
+    case io::ReadStatus::Ok:
+        break;
+    case io::ReadStatus::TooLarge:
         if (error)
-            *error = QStringLiteral("Файл установки не открыт: %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Файл установки слишком велик (больше %1 МБ): %2").arg(kMaxFileBytes >> 20).arg(path);
+        return std::nullopt;
+    default:
+        if (error)
+            *error = QStringLiteral("Файл установки не прочитан: %1").arg(path);
         return std::nullopt;
     }
-    if (file.size() > static_cast<qint64>(kMaxFileBytes)) {
-        if (error)
-            *error = QStringLiteral("Файл установки слишком велик: %1").arg(path);
-        return std::nullopt;
-    }
-    auto fixture = fromText(file.readAll().toStdString(), error);
+    auto fixture = fromText(bytes.toStdString(), error);
     if (!fixture && error)
         *error = path + QStringLiteral(": ") + *error;
     return fixture;

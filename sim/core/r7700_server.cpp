@@ -7,6 +7,7 @@
 #include "common/link/registration_number.h"
 
 #include <QDBusConnectionInterface>
+#include <QLoggingCategory>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -18,13 +19,15 @@
 
 namespace sardon::sim {
 
+Q_LOGGING_CATEGORY(lcSimServer, "sardon.sim.server", QtInfoMsg)
+
 using namespace sardon::link;
 
 namespace {
 
 constexpr char kDone[] = "Команда выполнена";
 
-// Longest text a log line quotes at verbosity 2.
+// Longest text a debug log line quotes.
 constexpr qsizetype kLogTextChars = 4000;
 
 std::string randomChallenge()
@@ -98,17 +101,6 @@ bool R7700Server::attach(const QDBusConnection &connection, QString *error)
     return true;
 }
 
-bool R7700Server::logs(int level) const
-{
-    return level <= m_options.verbosity;
-}
-
-void R7700Server::log(int level, const QString &text) const
-{
-    if (logs(level))
-        qInfo().noquote() << text;
-}
-
 std::string R7700Server::answer(std::string_view description, std::string_view inner)
 {
     constexpr std::string_view open = "<Результат описание=\"", close = "</Результат>";
@@ -144,8 +136,7 @@ SimClient &R7700Server::clientFor(const QString &busName)
         it->second.busName = busName;
         if (m_watcher)
             m_watcher->addWatchedService(busName);
-        if (logs(1))
-            log(1, QStringLiteral("%1: new client").arg(busName));
+        qCInfo(lcSimServer).noquote() << QStringLiteral("%1: new client").arg(busName);
     }
     return it->second;
 }
@@ -161,8 +152,7 @@ void R7700Server::forgetClient(const QString &busName)
     for (const auto &sink : it->second.sinks)
         closes += static_cast<int>(std::count_if(sink.pending.begin(), sink.pending.end(),
                                                  [](const auto &p) { return p.close; }));
-    if (logs(1))
-        log(1, QStringLiteral("%1: client gone (%2)").arg(busName, QString::fromStdString(it->second.name)));
+    qCInfo(lcSimServer).noquote() << QStringLiteral("%1: client gone (%2)").arg(busName, QString::fromStdString(it->second.name));
     m_clients.erase(it);
     for (int i = 0; i < closes; ++i)
         closeDone();
@@ -238,17 +228,14 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
     SimClient &client = clientFor(clientName);
     commandName->clear();
     if (text.size() > kMaxRequestChars) {
-        if (logs(1))
-            log(1, QStringLiteral("%1: request of %2 characters refused").arg(clientName).arg(text.size()));
+        qCInfo(lcSimServer).noquote() << QStringLiteral("%1: request of %2 characters refused").arg(clientName).arg(text.size());
         return answer("Слишком длинный запрос");
     }
     TSimpleXMLParser parser;
     std::string bytes = text.toStdString();
-    if (logs(2))
-        log(2, QStringLiteral("%1 -> %2").arg(clientName, quoted(bytes)));
+    qCDebug(lcSimServer).noquote() << QStringLiteral("%1 -> %2").arg(clientName, quoted(bytes));
     if (!parser.Parse(std::move(bytes)) || parser.TagName() != "Команда" || !parser.Select("/Название")) {
-        if (logs(1))
-            log(1, QStringLiteral("%1: malformed request").arg(clientName));
+        qCInfo(lcSimServer).noquote() << QStringLiteral("%1: malformed request").arg(clientName);
         return answer("Неверный формат запроса");
     }
     const std::string name = parser.InnerXML(false);
@@ -265,10 +252,8 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
         CommandCall call{*this, client, parser, name};
         result = handler->second(call);
     }
-    if (logs(1))
-        log(1, QStringLiteral("%1 (%2): %3").arg(clientName, QString::fromStdString(client.name), QString::fromStdString(name)));
-    if (logs(2))
-        log(2, QStringLiteral("%1 <- %2").arg(clientName, quoted(result)));
+    qCInfo(lcSimServer).noquote() << QStringLiteral("%1 (%2): %3").arg(clientName, QString::fromStdString(client.name), QString::fromStdString(name));
+    qCDebug(lcSimServer).noquote() << QStringLiteral("%1 <- %2").arg(clientName, quoted(result));
     return result;
 }
 
@@ -285,8 +270,7 @@ bool R7700Server::setFilter(const QString &clientName, const QString &filter, QS
         return false;
     }
     client.events = MessageFilter::fromElement(parser);
-    if (logs(1))
-        log(1, QStringLiteral("%1 (%2): SetFilter").arg(clientName, QString::fromStdString(client.name)));
+    qCInfo(lcSimServer).noquote() << QStringLiteral("%1 (%2): SetFilter").arg(clientName, QString::fromStdString(client.name));
     return true;
 }
 
@@ -329,8 +313,7 @@ uint R7700Server::advise(const QString &clientName, const QString &sinkPath)
     sink.cookie = m_nextCookie++;
     sink.path = sinkPath;
     client.sinks.push_back(std::move(sink));
-    if (logs(1))
-        log(1, QStringLiteral("%1: Advise %2 -> %3").arg(clientName, sinkPath).arg(client.sinks.back().cookie));
+    qCInfo(lcSimServer).noquote() << QStringLiteral("%1: Advise %2 -> %3").arg(clientName, sinkPath).arg(client.sinks.back().cookie);
     return client.sinks.back().cookie;
 }
 
@@ -344,8 +327,7 @@ bool R7700Server::unadvise(const QString &clientName, uint cookie)
     if (sink == sinks.end())
         return false;
     sinks.erase(sink);
-    if (logs(1))
-        log(1, QStringLiteral("%1: Unadvise %2").arg(clientName).arg(cookie));
+    qCInfo(lcSimServer).noquote() << QStringLiteral("%1: Unadvise %2").arg(clientName).arg(cookie);
     return true;
 }
 
@@ -389,10 +371,8 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
         queue(client, *converted);
         ++queued;
     }
-    if (logs(1))
-        log(1, QStringLiteral("event to %1 of %2 clients").arg(queued).arg(m_clients.size()));
-    if (logs(2))
-        log(2, QStringLiteral("event: %1").arg(quoted(text)));
+    qCInfo(lcSimServer).noquote() << QStringLiteral("event to %1 of %2 clients").arg(queued).arg(m_clients.size());
+    qCDebug(lcSimServer).noquote() << QStringLiteral("event: %1").arg(quoted(text));
     return queued;
 }
 
@@ -415,8 +395,7 @@ void R7700Server::queue(SimClient &client, const QString &text)
 {
     for (auto &sink : client.sinks) {
         if (sink.pending.size() >= kMaxPendingEvents) {
-            if (logs(0))
-                log(0, QStringLiteral("%1: sink %2 does not keep up, event dropped").arg(client.busName).arg(sink.cookie));
+            qCWarning(lcSimServer).noquote() << QStringLiteral("%1: sink %2 does not keep up, event dropped").arg(client.busName).arg(sink.cookie);
             continue;
         }
         sink.pending.push_back({text, false});
@@ -448,8 +427,7 @@ void R7700Server::deliver(const QString &busName, uint cookie)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, busName, cookie, close](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         if (w->isError())
-            if (logs(1))
-                log(1, QStringLiteral("%1: sink %2: %3").arg(busName).arg(cookie).arg(w->error().message()));
+            qCInfo(lcSimServer).noquote() << QStringLiteral("%1: sink %2: %3").arg(busName).arg(cookie).arg(w->error().message());
         if (close)
             closeDone();
         const auto c = m_clients.find(busName);
@@ -504,8 +482,7 @@ void R7700Server::closeServer()
     if (m_closing)
         return;
     m_closing = true;
-    if (logs(1))
-        log(1, QStringLiteral("closing: CloseServer to every sink"));
+    qCInfo(lcSimServer).noquote() << QStringLiteral("closing: CloseServer to every sink");
     for (auto &[bus, client] : m_clients) {
         for (auto &sink : client.sinks) {
             sink.pending.push_back({QString(), true});

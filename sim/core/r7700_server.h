@@ -11,6 +11,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 
@@ -25,6 +26,9 @@ namespace sardon { class TSimpleXMLParser; }
 
 namespace sardon::sim {
 
+// The stand-in's log: one info line per call, whole texts at debug level.
+Q_DECLARE_LOGGING_CATEGORY(lcSimServer)
+
 class DeviceService;
 class R7700Server;
 
@@ -32,7 +36,6 @@ struct ServerOptions
 {
     QString classId;             // braced GUID; the bus name follows from it
     bool offersEvents = true;    // false: no connection point for the event interface
-    int verbosity = 1;           // 0 problems only, 1 one line per call, 2 whole texts
 };
 
 // One connected client as the server knows it.
@@ -142,8 +145,6 @@ public:
 
     // Whether a line of this level is written; callers test it before
     // building an expensive line.
-    bool logs(int level) const;
-    void log(int level, const QString &text) const;
 
 Q_SIGNALS:
     void finished();

@@ -39,7 +39,7 @@ QString R7700ServerObject::Request(const QString &request)
     std::string command;
     const QString answer = QString::fromStdString(m_server.request(caller(), request, &command));
     if (m_server.answerDropped(command)) {
-        m_server.log(1, QStringLiteral("%1: answer to \"%2\" dropped").arg(caller(), QString::fromStdString(command)));
+        qCInfo(lcSimServer).noquote() << QStringLiteral("%1: answer to \"%2\" dropped").arg(caller(), QString::fromStdString(command));
         setDelayedReply(true);
         return {};
     }

@@ -6,21 +6,6 @@
 
 namespace sardon::sim {
 
-std::string OuterXML(TSimpleXMLNavigator &parser, const TXMLNode *element)
-{
-    std::string out = "<" + std::string(element->text);
-    const TXMLAttr *attrs = parser.AttributesOf(element);
-    for (std::uint32_t i = 0; i < element->attrCount; ++i)
-        out += " " + std::string(attrs[i].name) + "=\"" + std::string(attrs[i].value) + "\"";
-    const TXMLNode *saved = parser.Current();
-    parser.SetCurrent(element);
-    const std::string inner = parser.InnerXML(true);
-    parser.SetCurrent(saved);
-    if (inner.empty())
-        return out + "/>";
-    return out + ">" + inner + "</" + std::string(element->text) + ">";
-}
-
 std::string ShownText(std::string_view rawName)
 {
     std::string text = UnescapeXML(rawName);
@@ -28,15 +13,6 @@ std::string ShownText(std::string_view rawName)
         if (c == '_')
             c = ' ';
     return text;
-}
-
-std::string AttributeOf(const TSimpleXMLNavigator &parser, const TXMLNode *element, std::string_view name)
-{
-    const TXMLAttr *attrs = parser.AttributesOf(element);
-    for (std::uint32_t i = 0; i < element->attrCount; ++i)
-        if (attrs[i].name == name)
-            return std::string(attrs[i].value);
-    return {};
 }
 
 bool ParseInt(std::string_view text, long long min, long long max, long long *value)

@@ -5,22 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace sardon { class TSimpleXMLNavigator; }
-namespace sardon { struct TXMLNode; }
-
 namespace sardon::sim {
-
-// The element serialised whole, attribute values exactly as written, so that
-// a stored or echoed element reads like the one received.
-std::string OuterXML(TSimpleXMLNavigator &parser, const TXMLNode *element);
 
 // A name from a device description as the configurator's tree shows it:
 // entities decoded, "_" shown as a space.
 std::string ShownText(std::string_view rawName);
-
-// Value of the element's first attribute with that name, exactly as written;
-// empty when missing.
-std::string AttributeOf(const TSimpleXMLNavigator &parser, const TXMLNode *element, std::string_view name);
 
 // Whole decimal number in [min, max]; nothing else (no blanks, no sign but
 // a leading "-").

@@ -11,13 +11,19 @@ using namespace sardon::registry;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const ParseResult first = parseRegistryFile(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
-    if (!first.error.isEmpty())
+    Hive first;
+    try {
+        first = parseRegistryFile(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    } catch (const ERegistryFileError &) {
         return 0;
-    const QByteArray written = serializeRegistryFile(first.hive);
-    const ParseResult second = parseRegistryFile(written);
-    if (!second.error.isEmpty() || serializeRegistryFile(second.hive) != written)
+    }
+    const QByteArray written = serializeRegistryFile(first);
+    try {
+        if (serializeRegistryFile(parseRegistryFile(written)) != written)
+            std::abort();
+    } catch (const ERegistryFileError &) {
         std::abort();
+    }
     return 0;
 }
 

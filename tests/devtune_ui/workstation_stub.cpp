@@ -82,7 +82,6 @@ WorkstationStub::WorkstationStub(StubOptions options)
     auto fixture = sardon::sim::InstallationFixture::fromText(fixtureText(options), &error);
     sardon::sim::ServerOptions serverOptions;
     serverOptions.classId = m_classId;
-    serverOptions.verbosity = 0;
     m_server = new R7700Server(std::move(*fixture), serverOptions);
     auto state = m_state;
 

@@ -2,6 +2,7 @@
 // of a registered client, as a fixture and as a filter. Device work runs
 // with no delays, so each input's answers are built before the next.
 
+#include "common/core/logging.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "installation_fixture.h"
 #include "message_filter.h"
@@ -42,7 +43,7 @@ R7700Server &server()
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
         ServerOptions options;
-        options.verbosity = -1;
+        sardon::applyVerbosity(0);
         auto *s = new R7700Server(*InstallationFixture::fromText(kFixture, nullptr), options);
         std::string name;
         TSimpleXMLParser answer;

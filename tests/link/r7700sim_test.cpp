@@ -307,6 +307,9 @@ TEST(R7700Sim, CommandLine)
         {{QStringLiteral("--fixture"), QStringLiteral("/nonexistent.xml")}, 2, "/nonexistent.xml"},
         {{QStringLiteral("--class-id"), QStringLiteral("nonsense")}, 2, "GUID"},
         {{QStringLiteral("--verbosity"), QStringLiteral("loud")}, 2, "verbosity"},
+        {{QStringLiteral("-v"), QStringLiteral("99")}, 2, "verbosity"},
+        {{QStringLiteral("-v"), QStringLiteral("-1")}, 2, "verbosity"},
+        {{QStringLiteral("--fixture"), QStringLiteral("/dev/zero")}, 2, "/dev/zero"},
     };
     for (const Case &c : cases) {
         QProcess process;

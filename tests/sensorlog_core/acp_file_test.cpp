@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace sardon::sensorlog;
@@ -16,7 +17,7 @@ const QString kForeign = QStringLiteral("CreateOrOpenAcpFile: Не наш фай
 
 // Loads the bytes both from memory and through a file; the two must agree.
 struct Loaded {
-    AcpFileResult result;
+    Outcome result;
     TSensorRecords store;
 };
 
@@ -26,14 +27,14 @@ Loaded loadThroughFile(const Bytes &bytes)
     const QString path = dir.filePath("data.acp");
     writeFile(path, bytes);
     Loaded l;
-    l.result = LoadAcpFile(l.store, path);
+    l.result = loadOutcome([&] { return LoadAcpFile(l.store, path); });
     return l;
 }
 
 Loaded loadFromMemory(const Bytes &bytes)
 {
     Loaded l;
-    l.result = LoadAcpBytes(l.store, bytes);
+    l.result = loadOutcome([&] { return LoadAcpBytes(l.store, bytes); });
     return l;
 }
 
@@ -146,13 +147,13 @@ TEST(AcpFile, MissingFileIsCreatedAndTheStoreKept)
     const QString path = dir.filePath("new.acp");
     TSensorRecords store;
     store.UpsertSensor(1, 1, 0, 1, 0, 60, 1);
-    const AcpFileResult r = LoadAcpFile(store, path);
+    const Outcome r = loadOutcome([&] { return LoadAcpFile(store, path); });
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.created);
     EXPECT_EQ(store.size(), 1u);
     EXPECT_EQ(readFile(path), RecordBytes().header().bytes);
 
-    const AcpFileResult inMissingFolder = LoadAcpFile(store, dir.filePath("no/such/folder.acp"));
+    const Outcome inMissingFolder = loadOutcome([&] { return LoadAcpFile(store, dir.filePath("no/such/folder.acp")); });
     EXPECT_FALSE(inMissingFolder.ok);
     EXPECT_EQ(inMissingFolder.error, QStringLiteral("CreateOrOpenAcpFile: Ошибка записи"));
 }
@@ -164,7 +165,7 @@ TEST(AcpFile, ErrorKeepsWhatWasLoadedAndEmptiesTheOldStore)
     writeFile(path, RecordBytes().header().add(AcpSettings{2, 2, 1, 60, 0, 1}).add(AcpSample{2, 2, 5, 2}).cut(4).bytes);
     TSensorRecords store;
     store.UpsertSensor(1, 1, 0, 1, 0, 60, 1);
-    const AcpFileResult r = LoadAcpFile(store, path);
+    const Outcome r = loadOutcome([&] { return LoadAcpFile(store, path); });
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(store.size(), 1u);
     EXPECT_EQ(store[0].address, 2) << "the old sensors went, the loaded one stays";
@@ -220,7 +221,7 @@ TEST(AcpFile, LargeFileLoadsAcrossReadChunks)
     writeFile(path, bytes);
     std::vector<AcpProgress> reports;
     TSensorRecords fromFile;
-    const AcpFileResult r = LoadAcpFile(fromFile, path, [&](const AcpProgress &p) { reports.push_back(p); });
+    const Outcome r = loadOutcome([&] { return LoadAcpFile(fromFile, path, [&](const AcpProgress &p) { reports.push_back(p); }); });
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const Loaded fromMemory = loadFromMemory(bytes);
     EXPECT_EQ(fromFile.size(), 20u);
@@ -257,10 +258,11 @@ TEST(AcpFile, GenerateLoadSaveAllIsByteIdentical)
             o.loopTypes = loopTypes;
             QTemporaryDir dir;
             const QString in = dir.filePath("in.acp"), out = dir.filePath("out.acp");
-            ASSERT_TRUE(writeGeneratedAcpFile(in, o));
+            ASSERT_NO_THROW(writeGeneratedAcpFile(in, o));
+            EXPECT_EQ(static_cast<std::int64_t>(readFile(in).size()), generatedAcpSize(o)) << name;
             TSensorRecords store;
-            ASSERT_TRUE(LoadAcpFile(store, in).ok) << name;
-            ASSERT_TRUE(SaveAcpFile(store, out, {}).ok) << name;
+            ASSERT_NO_THROW(LoadAcpFile(store, in)) << name;
+            ASSERT_NO_THROW(SaveAcpFile(store, out, {})) << name;
             EXPECT_EQ(readFile(out), readFile(in)) << name;
         }
     }
@@ -311,7 +313,7 @@ TEST(AcpFile, LoadedLoopTypesStayInTheirPlaceForSaving)
         request.loop = 1;
         request.periodBegin = c.begin;
         request.periodEnd = c.end;
-        ASSERT_TRUE(SaveAcpFile(l.store, path, request).ok) << c.name;
+        ASSERT_NO_THROW(SaveAcpFile(l.store, path, request)) << c.name;
         const Bytes saved = readFile(path);
         EXPECT_EQ(kindsAndTimes(saved, kAcpFileHeaderSize), c.expected) << c.name;
         if (c.scope == AcpSaveScope::AllSensorsAll) {
@@ -327,10 +329,9 @@ TEST(AcpFile, AppendSensorSettingsWritesTheRecordThenUpdatesTheStore)
     const Bytes before = RecordBytes().header().add(AcpSettings{1, 1, 1, 60, 0, 1}).bytes;
     writeFile(path, before);
     TSensorRecords store;
-    ASSERT_TRUE(LoadAcpFile(store, path).ok);
+    ASSERT_NO_THROW(LoadAcpFile(store, path));
 
-    const AcpFileResult r = AppendSensorSettings(store, path, 4, 2, 1, 30, 7, 45100.5);
-    ASSERT_TRUE(r.ok);
+    ASSERT_NO_THROW(AppendSensorSettings(store, path, 4, 2, 1, 30, 7, 45100.5));
     Bytes expected = before;
     const auto rec = encodeAcpRecord(AcpSettings{4, 2, 7, 30, 1, 45100.5});
     expected.insert(expected.end(), rec.begin(), rec.end());
@@ -342,12 +343,36 @@ TEST(AcpFile, AppendSensorSettingsWritesTheRecordThenUpdatesTheStore)
     // No header check: a foreign file gets the record too.
     const QString foreign = dir.filePath("foreign.bin");
     writeFile(foreign, {'a', 'b'});
-    EXPECT_TRUE(AppendSensorSettings(store, foreign, 4, 2, 1, 30, 7, 1).ok);
+    EXPECT_NO_THROW(AppendSensorSettings(store, foreign, 4, 2, 1, 30, 7, 1));
     EXPECT_EQ(readFile(foreign).size(), 2 + kAcpSettingsSize);
 
     // A file that cannot be opened leaves the store alone.
     TSensorRecords untouched;
-    const AcpFileResult missing = AppendSensorSettings(untouched, dir.filePath("missing.acp"), 4, 2, 1, 30, 7, 1);
+    const Outcome missing = outcome([&] { AppendSensorSettings(untouched, dir.filePath("missing.acp"), 4, 2, 1, 30, 7, 1); });
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(untouched.empty());
+}
+
+TEST(AcpFile, GeneratorStoppedPartWayLeavesTheTargetAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gen.acp");
+    writeFile(path, RecordBytes().header().bytes);
+    AcpGeneratorOptions o;
+    o.sensors = 4;
+    o.samplesPerSensor = 200000;   // several chunks of output
+    std::vector<std::int64_t> seen;
+    EXPECT_THROW(writeGeneratedAcpFile(path, o,
+                                       [&](std::int64_t done, std::int64_t total) {
+                                           seen.push_back(done);
+                                           EXPECT_EQ(total, generatedAcpSize(o));
+                                           return seen.size() < 2;
+                                       }),
+                 sardon::Error);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(readFile(path), RecordBytes().header().bytes) << "the old file stays";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("gen.acp")}) << "nothing is left beside it";
+
+    ASSERT_NO_THROW(writeGeneratedAcpFile(path, o));
+    EXPECT_EQ(static_cast<std::int64_t>(readFile(path).size()), generatedAcpSize(o));
 }

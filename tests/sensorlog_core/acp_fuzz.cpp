@@ -16,7 +16,12 @@ using namespace sardon::sensorlog;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     TSensorRecords store;
-    const AcpFileResult result = LoadAcpBytes(store, {data, size});
+    QString error;
+    try {
+        LoadAcpBytes(store, {data, size});
+    } catch (const EAcpFileError &e) {
+        error = e.message();
+    }
     std::size_t bytes = 0;
     for (const auto &s : store) {
         AcpRecordReader reader(s.history.bytes());
@@ -32,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (bytes > size) // the store can never hold more than the input
         std::abort();
-    if (!result.ok && result.error.isEmpty())
+    if (!error.isEmpty() && !error.startsWith(QLatin1String(kAcpFileOperation)))
         std::abort();
 
     if (size >= 2) {

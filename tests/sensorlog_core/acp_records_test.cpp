@@ -162,6 +162,31 @@ TEST(AcpStore, SensorsStaySortedByAddressThenLoop)
     }
 }
 
+TEST(AcpStore, EverySensorInDescendingOrderWithPositionsAskedBetween)
+{
+    // All 65 536 sensors a store can hold, added from the last to the first,
+    // with positions asked for part way: the order and the indexes hold, and a
+    // reference taken early still names its sensor.
+    TSensorRecords store;
+    store.UpsertSensor(255, 255, 0, 1.0, 0, 60, 1);
+    const TSensorRecord &last = *store.find(255, 255);
+    for (int key = 0xFFFE; key >= 0; --key) {
+        store.UpsertSensor(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key), 0, 1.0, 0, 60, 1);
+        if (key % 4096 == 0)
+            ASSERT_EQ(store.indexOf(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)), 0);
+    }
+    ASSERT_EQ(store.size(), 65536u);
+    int expected = 0;
+    for (const TSensorRecord &s : store) {
+        ASSERT_EQ(s.address << 8 | s.loop, expected);
+        ++expected;
+    }
+    EXPECT_EQ(store.indexOf(0x12, 0x34), 0x1234);
+    EXPECT_EQ(&store[65535], &last);
+    EXPECT_EQ(last.address, 255);
+    EXPECT_EQ(store.end() - store.begin(), 65536);
+}
+
 TEST(AcpStore, UpsertCreatesThenOverwritesAndAlwaysRecords)
 {
     TSensorRecords store;

@@ -72,7 +72,7 @@ TEST(AcpSave, ScopesAndPeriods)
         request.loop = 1;
         request.periodBegin = c.begin;
         request.periodEnd = c.end;
-        const AcpFileResult r = SaveAcpFile(store, path, request);
+        const Outcome r = outcome([&] { SaveAcpFile(store, path, request); });
         ASSERT_TRUE(r.ok) << c.name << ": " << r.error.toStdString();
         EXPECT_EQ(savedRecords(path), c.expected) << c.name;
     }
@@ -89,7 +89,7 @@ TEST(AcpSave, AppendOntoOurFileAddsRecordsWithoutASecondHeader)
     request.append = true;
     request.address = 2;
     request.loop = 1;
-    ASSERT_TRUE(SaveAcpFile(fixtureStore(), path, request).ok);
+    ASSERT_NO_THROW(SaveAcpFile(fixtureStore(), path, request));
     const Records expected{{2, 0.5}, {1, 1.5}, {2, 2.5}, {2, 7}};
     EXPECT_EQ(savedRecords(path), expected);
 }
@@ -111,7 +111,7 @@ TEST(AcpSave, AppendOntoAnythingElseFailsAndLeavesItUntouched)
         writeFile(path, c.content);
         AcpSaveRequest request;
         request.append = true;
-        const AcpFileResult r = SaveAcpFile(fixtureStore(), path, request);
+        const Outcome r = outcome([&] { SaveAcpFile(fixtureStore(), path, request); });
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_EQ(readFile(path), c.content) << c.name;
@@ -139,7 +139,7 @@ TEST(AcpSave, ReplacingOrCreatingWritesAFreshFileAndNothingElse)
         request.scope = AcpSaveScope::CurrentSensorAll;
         request.address = 2;
         request.loop = 1;
-        ASSERT_TRUE(SaveAcpFile(fixtureStore(), path, request).ok) << c.name;
+        ASSERT_NO_THROW(SaveAcpFile(fixtureStore(), path, request)) << c.name;
         const Records expected{{1, 1.5}, {2, 2.5}, {2, 7}};
         EXPECT_EQ(savedRecords(path), expected) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.acp"}) << c.name << ": no leftovers";
@@ -150,7 +150,7 @@ TEST(AcpSave, UnwritableTargetReportsAndLeavesNoFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("no/such/folder/out.acp");
-    const AcpFileResult r = SaveAcpFile(fixtureStore(), path, {});
+    const Outcome r = outcome([&] { SaveAcpFile(fixtureStore(), path, {}); });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("CreateOrOpenAcpFile: Ошибка записи"));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -166,7 +166,7 @@ TEST(AcpSave, ProgressCountsTheHistoriesWalked)
     }
     QTemporaryDir dir;
     std::vector<AcpProgress> reports;
-    ASSERT_TRUE(SaveAcpFile(store, dir.filePath("out.acp"), {}, [&](const AcpProgress &p) { reports.push_back(p); }).ok);
+    ASSERT_NO_THROW(SaveAcpFile(store, dir.filePath("out.acp"), {}, [&](const AcpProgress &p) { reports.push_back(p); }));
     ASSERT_GE(reports.size(), 2u);
     EXPECT_EQ(reports.front().done, 0);
     EXPECT_EQ(reports.back().done, static_cast<std::int64_t>(store.historyBytes()));

@@ -2,6 +2,7 @@
 // Builders for record sequences and small helpers shared by the sensorlog core tests.
 
 #include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/acp_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -70,6 +72,35 @@ inline std::vector<std::pair<int, double>> kindsAndTimes(std::span<const std::ui
     while (const auto r = reader.next())
         out.emplace_back(r->kind, acpRecordTime(*r).value_or(-1));
     return out;
+}
+
+// What a file operation came to, its error included, so that tables of cases
+// can compare success and failure alike.
+struct Outcome {
+    bool ok = true;
+    bool created = false;
+    QString error;                      // the message of the EAcpFileError thrown
+    std::int64_t malformedRecords = 0;
+};
+
+inline Outcome loadOutcome(const std::function<AcpLoadReport()> &load)
+{
+    try {
+        const AcpLoadReport report = load();
+        return {true, report.created, {}, report.malformedRecords};
+    } catch (const EAcpFileError &e) {
+        return {false, false, e.message(), 0};
+    }
+}
+
+inline Outcome outcome(const std::function<void()> &run)
+{
+    try {
+        run();
+        return {};
+    } catch (const EAcpFileError &e) {
+        return {false, false, e.message(), 0};
+    }
 }
 
 } // namespace sardon::sensorlog::testing

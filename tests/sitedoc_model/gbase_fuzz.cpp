@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     PlanModel model;
     GraphicBaseLoader::LoadGraphicBaseIndex(model, path, true);
-    GraphicBaseLoader::LoadPlanData(model, path);
+    try {
+        GraphicBaseLoader::LoadPlanData(model, path);
+    } catch (const EGraphicBaseError &) {
+        // a damaged plan file ends the loading: the expected outcome of most inputs
+    }
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "sitedoc/model/graphic_base_loader.h"
 #include "sitedoc/model/plan_picture_loader.h"
 #include "plan_drawing.h"
-#include "sitedoc/model/byte_io.h"
+#include "common/core/byte_io.h"
 
 #include "qt_printers.h"
 
@@ -50,10 +50,23 @@ protected:
         ASSERT_TRUE(GraphicBaseWriter::write(dir(), base, &error, options)) << error.toStdString();
     }
 
-    GraphicBaseLoadResult load(PlanModel &model, bool pictures = false)
+    // The outcome of loading the base, the error included.
+    struct Loaded
+    {
+        bool ok = true;
+        int failedPlan = -1;
+        QString error;
+        std::int64_t routeEntriesSkipped = 0;
+    };
+
+    Loaded load(PlanModel &model, bool pictures = false)
     {
         GraphicBaseLoader::LoadGraphicBaseIndex(model, dir(), pictures);
-        return GraphicBaseLoader::LoadPlanData(model, dir());
+        try {
+            return {true, -1, {}, GraphicBaseLoader::LoadPlanData(model, dir()).routeEntriesSkipped};
+        } catch (const EGraphicBaseError &e) {
+            return {false, e.failedPlan(), e.message()};
+        }
     }
 
     // One plan written from records, for fixtures that bend a single field.
@@ -78,7 +91,7 @@ TEST_F(GraphicBase, RoundTripKeepsEveryRecord)
         const BaseSpec base = sampleBase();
         writeBase(base, WriteOptions{shift});
         PlanModel model;
-        const GraphicBaseLoadResult result = load(model);
+        const Loaded result = load(model);
         ASSERT_TRUE(result.ok) << result.error.toStdString();
         ASSERT_EQ(model.plans.size(), base.plans.size());
         for (std::size_t i = 0; i < base.plans.size(); ++i)
@@ -122,7 +135,7 @@ TEST_F(GraphicBase, RecordsSitAtTheirOffsets)
 {
     const TMapRec plan = buildPlan(sampleBase().plans[0]);
     const QByteArray m = planFile(plan);
-    io::ByteReader r(m);
+    sardon::io::ByteReader r(m);
     const auto int32At = [&](std::size_t at) { r.seek(at); return r.int32(); };
     const auto textAt = [&](std::size_t at, std::size_t width) { r.seek(at); return r.text(width); };
     EXPECT_EQ(textAt(32, 101), "План 1-го этажа");
@@ -161,7 +174,7 @@ TEST_F(GraphicBase, RecordsSitAtTheirOffsets)
     // The index: 220 bytes, count at 28.
     const QByteArray index = indexFile(12);
     ASSERT_EQ(index.size(), 220);
-    io::ByteReader ir(index);
+    sardon::io::ByteReader ir(index);
     ir.seek(28);
     EXPECT_EQ(ir.int32(), 12);
 }
@@ -176,7 +189,7 @@ TEST_F(GraphicBase, PlanCountZeroOrLessGivesNoPlans)
         model.plans.resize(3);
         GraphicBaseLoader::LoadGraphicBaseIndex(model, dir(), false);
         EXPECT_TRUE(model.plans.empty());
-        EXPECT_TRUE(GraphicBaseLoader::LoadPlanData(model, dir()).ok);
+        EXPECT_NO_THROW(GraphicBaseLoader::LoadPlanData(model, dir()));
         EXPECT_TRUE(model.plans.empty());
     }
 }
@@ -208,7 +221,7 @@ TEST_F(GraphicBase, HugePlanCountEndsAfterTheLastPlanFile)
     writeBase(sampleBase());
     ASSERT_TRUE(writeBytes(file("ghbase.dat"), indexFile(0x7FFFFFFF)));
     PlanModel model;
-    const GraphicBaseLoadResult result = load(model);
+    const Loaded result = load(model);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failedPlan, 2);
     EXPECT_EQ(model.plans.size(), 3u);
@@ -235,6 +248,26 @@ TEST_F(GraphicBase, PlanCountEndsOnePastTheHighestPlanFile)
         PlanModel model;
         GraphicBaseLoader::LoadGraphicBaseIndex(model, dir(), false);
         EXPECT_EQ(model.plans.size(), c.plans);
+    }
+}
+
+TEST_F(GraphicBase, StrayHighPlanFileMakesNoCrowdOfPlans)
+{
+    // An index claiming 200 000 plans beside one plan file numbered 199 999
+    // lists only the plans the files present can justify.
+    writeBase(sampleBase());
+    ASSERT_TRUE(QFile::rename(file("m2.dat"), file("m199999.dat")));
+    ASSERT_TRUE(writeBytes(file("ghbase.dat"), indexFile(200000)));
+    for (const bool withFirst : {true, false}) {
+        SCOPED_TRACE(withFirst ? "m1 present" : "m1 missing");
+        if (!withFirst) {
+            ASSERT_TRUE(QFile::remove(file("m1.dat")));
+        }
+        PlanModel model;
+        const Loaded result = load(model);
+        EXPECT_EQ(model.plans.size(), withFirst ? 2u : 1u);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.failedPlan, withFirst ? 1 : 0);
     }
 }
 
@@ -457,12 +490,12 @@ TEST_F(GraphicBase, ExtensionDirectoryLongerThanTheLoops)
     // Five loops on the plan; the directory lists eight, the extra ones of kind 18
     // pointing at a valid entry. Entry 1 has kind 7 and points at the same data.
     QByteArray k = extensionFile(plan);
-    io::ByteReader r(k);
+    sardon::io::ByteReader r(k);
     r.seek(4);
     const std::uint32_t routeOffset = r.uint32();
     const std::uint32_t shift = 3 * 8;   // the directory grows by three entries
     QByteArray body = k.mid(4 + 5 * 8);
-    io::ByteWriter fixed;
+    sardon::io::ByteWriter fixed;
     fixed.int32(8);
     for (int j = 0; j < 8; ++j) {
         fixed.uint32(j == 2 ? 0 : routeOffset + shift);
@@ -481,6 +514,58 @@ TEST_F(GraphicBase, ExtensionDirectoryLongerThanTheLoops)
     EXPECT_TRUE(loops[1].items.empty());
     EXPECT_EQ(loops[1].extValue1, 0);
     EXPECT_TRUE(loops[2].caption.empty());
+}
+
+TEST_F(GraphicBase, ManyLoopsNamingOneLargeRouteEntryStayWithinTheFileSize)
+{
+    // 1000 loops whose directory entries all name one entry of 5000 strokes:
+    // a file under 1 MB that, copied to every loop, would take over 900 MB.
+    constexpr int kLoops = 1000;
+    constexpr int kStrokes = 5000;
+    TMapRec plan;
+    plan.loopPlaces.resize(kLoops);
+    sardon::io::ByteWriter k;
+    k.int32(kLoops);
+    const std::uint32_t entryAt = 4 + 8 * kLoops;
+    for (int j = 0; j < kLoops; ++j) {
+        k.uint32(entryAt);
+        k.int32(18);
+    }
+    k.zeros(8 + 365);
+    k.int32(1);                 // value 1
+    k.int32(0);                 // value 2
+    k.text("Общая трасса", 128);
+    k.int32(0);                 // no text
+    k.int32(kStrokes - 1);      // last item
+    k.zeros(12);                // values 3..5
+    for (int i = 0; i < kStrokes; ++i) {
+        k.int32(i);
+        k.zeros(180);
+    }
+    const auto fileBytes = static_cast<std::size_t>(k.size());
+
+    const std::int64_t skipped = GraphicBaseLoader::readExtensionFile(plan, k.data());
+    std::size_t strokes = 0, loopsWithRoute = 0;
+    for (const ShlRec &loop : plan.loopPlaces) {
+        strokes += loop.items.size();
+        loopsWithRoute += !loop.items.empty();
+        if (!loop.items.empty()) {
+            ASSERT_EQ(loop.items.size(), static_cast<std::size_t>(kStrokes));
+            EXPECT_EQ(loop.items[kStrokes - 1].head[0], kStrokes - 1);
+            EXPECT_EQ(loop.caption, "Общая трасса");
+        }
+    }
+    EXPECT_GE(loopsWithRoute, 1u) << "the first loops keep the route";
+    EXPECT_LE(strokes * sizeof(LoopExtraItem), 4 * fileBytes);
+    EXPECT_EQ(skipped, static_cast<std::int64_t>(kLoops - loopsWithRoute));
+
+    // Through the loader the skipped entries come back in the report.
+    writeBase(sampleBase());
+    ASSERT_TRUE(writeBytes(file("k1.dat"), k.data()));
+    PlanModel model;
+    const Loaded loaded = load(model);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_GT(loaded.routeEntriesSkipped, 0);
 }
 
 TEST_F(GraphicBase, LinkPolygonRules)
@@ -572,7 +657,7 @@ TEST_F(GraphicBase, MissingOrShortPlanFileEndsTheLoading)
             ASSERT_TRUE(writeBytes(file("m2.dat"), readBytes(file("m2.dat")).left(cut)));
         }
         PlanModel model;
-        const GraphicBaseLoadResult result = load(model);
+        const Loaded result = load(model);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.failedPlan, 1);
         EXPECT_TRUE(result.error.startsWith(QStringLiteral("LoadPlanData: ")));
@@ -609,7 +694,7 @@ TEST_F(GraphicBase, CountsBeyondTheFileAreShortFiles)
             bytes[static_cast<qsizetype>(c.at) + i] = static_cast<char>(static_cast<std::uint32_t>(c.value) >> (8 * i));
         ASSERT_TRUE(writeBytes(file(c.file), bytes));
         PlanModel model;
-        const GraphicBaseLoadResult result = load(model);
+        const Loaded result = load(model);
         EXPECT_EQ(result.ok, !c.planFails);
         EXPECT_EQ(result.failedPlan, c.planFails ? 0 : -1);
     }

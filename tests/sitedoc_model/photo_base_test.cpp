@@ -1,6 +1,6 @@
 #include "sitedoc/model/photo_base.h"
 
-#include "sitedoc/model/byte_io.h"
+#include "common/core/byte_io.h"
 #include "common/core/date_time_value.h"
 #include "common/core/text_codec.h"
 
@@ -44,6 +44,17 @@ TPeopleData samplePerson()
     return p;
 }
 
+// The code and text of the error an operation throws; {0, ""} when it succeeds.
+std::pair<int, QString> errorOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const EPhotoBaseError &e) {
+        return {e.code(), e.message()};
+    }
+    return {0, QString()};
+}
+
 TEST(PhotoBase, SaveCounter)
 {
     struct Case { std::int32_t high, mid; std::uint32_t low; std::int32_t high2, mid2; std::uint32_t low2; };
@@ -75,10 +86,10 @@ TEST(PhotoBase, IndexFileLayoutAndCounts)
     base.header.baseId = 77;
     base.header.counterLow = 9;
     const std::vector<QByteArray> divisions = {QByteArray("first"), QByteArray(3000, 'z')};
-    ASSERT_TRUE(base.writeIndex(dir.path(), divisions, true, 12));
+    ASSERT_NO_THROW(base.writeIndex(dir.path(), divisions, true, 12));
     const QByteArray bytes = readAll(dir.path() + "/fotbase.dat");
     ASSERT_EQ(bytes.size(), 220 + 2 * 1956);
-    io::ByteReader r(bytes);
+    sardon::io::ByteReader r(bytes);
     EXPECT_EQ(r.int32(), 77);
     r.seek(12);
     EXPECT_EQ(r.uint32(), 10u);
@@ -92,7 +103,7 @@ TEST(PhotoBase, IndexFileLayoutAndCounts)
     EXPECT_EQ(bytes.mid(220 + 1956, 1956), QByteArray(1956, 'z'));
 
     // A save without the person list keeps the counts.
-    ASSERT_TRUE(base.writeIndex(dir.path(), {}, false, 99));
+    ASSERT_NO_THROW(base.writeIndex(dir.path(), {}, false, 99));
     PhotoBase reread;
     ASSERT_TRUE(reread.readIndex(dir.path()));
     EXPECT_EQ(reread.header.divisionCount, 2);
@@ -110,9 +121,9 @@ TEST(PhotoBase, IndexFileLayoutAndCounts)
 TEST(PhotoBase, IndexThatCannotBeCreated)
 {
     PhotoBase base;
-    EXPECT_FALSE(base.writeIndex(QStringLiteral("/nonexistent/folder/"), {}, true, 0));
-    EXPECT_EQ(base.lastError().code, 211);
-    EXPECT_EQ(base.lastError().text, QStringLiteral("Error 211. Невозможно создать файл: /nonexistent/folder/fotbase.dat"));
+    const auto [code, text] = errorOf([&] { base.writeIndex(QStringLiteral("/nonexistent/folder/"), {}, true, 0); });
+    EXPECT_EQ(code, 211);
+    EXPECT_EQ(text, QStringLiteral("Error 211. Невозможно создать файл: /nonexistent/folder/fotbase.dat"));
 }
 
 TEST(PhotoBase, PersonRoundTripHidesTheCode)
@@ -121,10 +132,10 @@ TEST(PhotoBase, PersonRoundTripHidesTheCode)
     PhotoBase base;
     base.header.baseId = 5;
     const TPeopleData person = samplePerson();
-    ASSERT_TRUE(base.writePerson(dir.path(), 2, person));
+    ASSERT_NO_THROW(base.writePerson(dir.path(), 2, person));
     const QByteArray bytes = readAll(dir.path() + "/p3.dat");
     ASSERT_EQ(bytes.size(), 1897);
-    io::ByteReader r(bytes);
+    sardon::io::ByteReader r(bytes);
     EXPECT_EQ(r.int32(), 5);
     r.seek(28);
     EXPECT_EQ(r.int32(), 721518);
@@ -140,13 +151,13 @@ TEST(PhotoBase, PersonRoundTripHidesTheCode)
     EXPECT_EQ(bytes.indexOf(QByteArray::fromStdString(codeBytes.substr(0, 4))), -1);
 
     TPeopleData read;
-    ASSERT_TRUE(base.readPerson(dir.path(), 2, read));
+    ASSERT_NO_THROW(base.readPerson(dir.path(), 2, read));
     EXPECT_EQ(read.texts, person.texts);
     EXPECT_EQ(read.numbers, person.numbers);
     EXPECT_EQ(read.code, person.code);
 
     // Two saves of the same code differ: the filler and key are random.
-    ASSERT_TRUE(base.writePerson(dir.path(), 3, person));
+    ASSERT_NO_THROW(base.writePerson(dir.path(), 3, person));
     EXPECT_NE(readAll(dir.path() + "/p4.dat").mid(1843, 50), bytes.mid(1843, 50));
 }
 
@@ -176,11 +187,11 @@ TEST(PhotoBase, DevicesRoundTripAndShortFile)
         devices[i].text1 = "один";
         devices[i].text2 = std::string(201, 'y');
     }
-    ASSERT_TRUE(base.writeDevices(dir.path(), 0, devices, QStringLiteral("ivanov")));
+    ASSERT_NO_THROW(base.writeDevices(dir.path(), 0, devices, QStringLiteral("ivanov")));
     const QByteArray bytes = readAll(dir.path() + "/ivanov.d");
     ASSERT_EQ(bytes.size(), 92 + 3 * 551);
     std::vector<TDevicePeople> read;
-    ASSERT_TRUE(base.readDevices(dir.path(), 0, read, QStringLiteral("ivanov")));
+    ASSERT_NO_THROW(base.readDevices(dir.path(), 0, read, QStringLiteral("ivanov")));
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[2].name, "прибор 2");
     EXPECT_EQ(read[2].values, devices[2].values);
@@ -188,8 +199,7 @@ TEST(PhotoBase, DevicesRoundTripAndShortFile)
 
     // A count larger than the file is a short file.
     ASSERT_TRUE(writeAll(dir.path() + "/ivanov.d", bytes.left(92 + 551)));
-    EXPECT_FALSE(base.readDevices(dir.path(), 0, read, QStringLiteral("ivanov")));
-    EXPECT_EQ(base.lastError().code, 317);
+    EXPECT_EQ(errorOf([&] { base.readDevices(dir.path(), 0, read, QStringLiteral("ivanov")); }).first, 317);
 }
 
 TEST(PhotoBase, KeyHolderMarkerRule)
@@ -197,12 +207,12 @@ TEST(PhotoBase, KeyHolderMarkerRule)
     QTemporaryDir dir;
     PhotoBase base;
     const TPeopleData person = samplePerson();
-    ASSERT_TRUE(base.writeKeyHolder(dir.path(), 0, person));
+    ASSERT_NO_THROW(base.writeKeyHolder(dir.path(), 0, person));
     const QString path = dir.path() + "/o1.dat";
     QByteArray bytes = readAll(path);
     ASSERT_EQ(bytes.size(), 4422);
     TPeopleData read;
-    ASSERT_TRUE(base.readKeyHolder(dir.path(), 0, read));
+    ASSERT_NO_THROW(base.readKeyHolder(dir.path(), 0, read));
     EXPECT_EQ(read.keyShortTexts, person.keyShortTexts);
     EXPECT_EQ(read.keyTexts, person.keyTexts);
     EXPECT_EQ(read.keyNumbers, person.keyNumbers);
@@ -211,7 +221,7 @@ TEST(PhotoBase, KeyHolderMarkerRule)
     bytes[4018] = 0;   // marker broken: the value is not taken
     ASSERT_TRUE(writeAll(path, bytes));
     read.keyExtra = 99;
-    ASSERT_TRUE(base.readKeyHolder(dir.path(), 0, read));
+    ASSERT_NO_THROW(base.readKeyHolder(dir.path(), 0, read));
     EXPECT_EQ(read.keyExtra, 0);
 }
 
@@ -222,7 +232,7 @@ TEST(PhotoBase, ErrorCodes)
     PhotoBase base;
     TPeopleData person = samplePerson();
 
-    struct Case { const char *name; std::function<bool()> run; int code; QString text; };
+    struct Case { const char *name; std::function<void()> run; int code; QString text; };
     const QString missing = QStringLiteral("/nonexistent/");
     TPeopleData tooLong = person;
     tooLong.keyShortTexts[1] = "шестнадцать букв";
@@ -251,16 +261,16 @@ TEST(PhotoBase, ErrorCodes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(c.run());
-        EXPECT_EQ(base.lastError().code, c.code);
-        EXPECT_EQ(base.lastError().text, c.text);
+        const auto [code, text] = errorOf(c.run);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(text, c.text);
     }
     EXPECT_FALSE(QFile::exists(d + "o1.dat"));   // the refused records were not written
 
     // Each operation starts from a clean error; a missing "o" file is no error.
-    EXPECT_TRUE(base.readKeyHolder(d, 40, person));
-    EXPECT_EQ(base.lastError().code, 0);
-    EXPECT_TRUE(base.lastError().text.isEmpty());
+    const auto [code, text] = errorOf([&] { base.readKeyHolder(d, 40, person); });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(text.isEmpty());
 }
 
 } // namespace

@@ -11,9 +11,17 @@ using namespace sardon;
 namespace {
 
 struct EscapeCase {
+    const char *name;
     std::string plain;
     std::string escaped;
 };
+
+// Cases are named by their name field: short, and readable in test listings.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
 
 class XmlEscapeTable : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -24,18 +32,19 @@ TEST_P(XmlEscapeTable, BothWays)
 }
 
 const EscapeCase kEscapeCases[] = {
-    {"", ""},
-    {"plain text", "plain text"},
-    {"\"&'/<>", "&quot;&amp;&apos;&slash;&lt;&gt;"},
-    {"a/b", "a&slash;b"},
-    {"Прибор \"Сигнал\"", "Прибор &quot;Сигнал&quot;"},
-    {"&amp;", "&amp;amp;"},
-    {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+    {"empty", "", ""},
+    {"plain", "plain text", "plain text"},
+    {"all_six", "\"&'/<>", "&quot;&amp;&apos;&slash;&lt;&gt;"},
+    {"slash", "a/b", "a&slash;b"},
+    {"cyrillic_quotes", "Прибор \"Сигнал\"", "Прибор &quot;Сигнал&quot;"},
+    {"entity_text", "&amp;", "&amp;amp;"},
+    {"nul_byte", std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
 };
 
-INSTANTIATE_TEST_SUITE_P(XmlEscape, XmlEscapeTable, ::testing::ValuesIn(kEscapeCases));
+INSTANTIATE_TEST_SUITE_P(XmlEscape, XmlEscapeTable, ::testing::ValuesIn(kEscapeCases), caseName<EscapeCase>);
 
 struct UnescapeCase {
+    const char *name;
     std::string input;
     std::string output;
 };
@@ -48,19 +57,19 @@ TEST_P(XmlUnescapeTable, LeavesUnknownAmpersands)
 }
 
 const UnescapeCase kUnescapeCases[] = {
-    {"&", "&"},
-    {"&amp", "&amp"},
-    {"a & b", "a & b"},
-    {"&#65;", "&#65;"},
-    {"&nbsp;&lt;", "&nbsp;<"},
-    {"&&amp;", "&&"},
-    {"&amp;lt;", "&lt;"},
-    {"&slash", "&slash"},
-    {"x&gt", "x&gt"},
-    {"&QUOT;", "&QUOT;"},
+    {"lone", "&", "&"},
+    {"no_semicolon", "&amp", "&amp"},
+    {"spaced", "a & b", "a & b"},
+    {"char_ref", "&#65;", "&#65;"},
+    {"unknown_entity", "&nbsp;&lt;", "&nbsp;<"},
+    {"double_amp", "&&amp;", "&&"},
+    {"escaped_amp", "&amp;lt;", "&lt;"},
+    {"slash_unclosed", "&slash", "&slash"},
+    {"gt_unclosed", "x&gt", "x&gt"},
+    {"upper_case", "&QUOT;", "&QUOT;"},
 };
 
-INSTANTIATE_TEST_SUITE_P(XmlEscape, XmlUnescapeTable, ::testing::ValuesIn(kUnescapeCases));
+INSTANTIATE_TEST_SUITE_P(XmlEscape, XmlUnescapeTable, ::testing::ValuesIn(kUnescapeCases), caseName<UnescapeCase>);
 
 TEST(XmlEscape, UnescapeUndoesEscapeForAnyBytes)
 {

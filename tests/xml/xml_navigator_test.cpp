@@ -176,6 +176,43 @@ TEST(XmlNavigator, NothingBeforeTheFirstParse)
     EXPECT_FALSE(p.FirstChild());
 }
 
+TEST_F(XmlNavigatorTest, ReadingAnyElementLeavesCurrentAlone)
+{
+    ASSERT_TRUE(p.Select("/Данные"));
+    const TXMLNode *data = p.Current();
+    const TXMLNode *second = p.Find("/Результат/Тип[1]");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(p.AttributeOf(second, "имя"), "B");
+    EXPECT_EQ(p.AttributeOf(second, "нет"), "");
+    EXPECT_EQ(p.InnerXMLOf(second, false), "<Поле n=\"1\"/>t<Поле n=\"2\"/><Другое n=\"3\"/>");
+    EXPECT_EQ(p.OuterXMLOf(second, false), "<Тип имя=\"B\"><Поле n=\"1\"/>t<Поле n=\"2\"/><Другое n=\"3\"/></Тип>");
+    EXPECT_EQ(p.OuterXMLOf(p.Find("/Результат/Тип"), false), "<Тип имя=\"A\"/>");
+    EXPECT_EQ(p.Find("Прибор"), p.FirstChildOf(data)) << "relative paths start at Current";
+    EXPECT_EQ(p.Find("/Нет"), nullptr);
+    EXPECT_EQ(p.Current(), data);
+
+    std::vector<std::string> names;
+    ForEachChildElement(p, second, [&](const TXMLNode *e) { names.emplace_back(e->text); });
+    EXPECT_EQ(names, (std::vector<std::string>{"Поле", "Поле", "Другое"}));
+
+    TSimpleXMLParser other;
+    ASSERT_TRUE(other.Parse("<z a=\"1\"><y/></z>"));
+    EXPECT_EQ(p.AttributeOf(other.Root(), "a"), "") << "an element of another tree reads as empty";
+    EXPECT_EQ(p.InnerXMLOf(nullptr, false), "");
+}
+
+TEST_F(XmlNavigatorTest, CurrentGuardRestoresCurrent)
+{
+    ASSERT_TRUE(p.Select("/Данные"));
+    const TXMLNode *data = p.Current();
+    {
+        TXMLCurrentGuard keep(p);
+        ASSERT_TRUE(p.Select("/Результат/Тип[2]"));
+        EXPECT_EQ(p.Attribute("имя"), "C");
+    }
+    EXPECT_EQ(p.Current(), data);
+}
+
 TEST(XmlNavigator, SetCurrentAcceptsOnlyElementsOfItsOwnTree)
 {
     TSimpleXMLParser p, other;

@@ -1,13 +1,18 @@
 // acpdump: lists the records of an .acp file in readable form.
 
-#include "sensorlog/core/UAcpRecords.h"
 #include "common/core/date_time_value.h"
+#include "common/core/file_io.h"
+#include "sensorlog/core/UAcpRecords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -38,6 +43,18 @@ std::string hexBytes(const std::uint8_t *p, std::size_t n)
     if (n > 16)
         s += " ...";
     return s;
+}
+
+const char *kindName(int kind)
+{
+    switch (kind) {
+    case kAcpHeader: return "header";
+    case kAcpSettings: return "settings";
+    case kAcpSample: return "sample";
+    case kAcpLoopType: return "loop type";
+    case kAcpConverted: return "converted";
+    default: return nullptr;
+    }
 }
 
 std::string describe(const AcpRecordView &r)
@@ -94,64 +111,92 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString path = p.positionalArguments().first();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "acpdump: %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+    const sardon::io::FileDescriptor fd = sardon::io::openForReading(path);
+    if (!fd) {
+        std::fprintf(stderr, "acpdump: %s: cannot be opened: %s\n", qPrintable(path), std::strerror(errno));
         return 1;
     }
-    std::size_t size = static_cast<std::size_t>(file.size());
-    const std::uint8_t *data = size > 0 ? file.map(0, file.size()) : nullptr;
-    QByteArray copy;
-    if (!data) { // not mappable (a pipe, a special file): read it
-        copy = file.readAll();
-        data = reinterpret_cast<const std::uint8_t *>(copy.constData());
-        size = static_cast<std::size_t>(copy.size());
+    // The file is read in chunks, never whole, so a device or a stream
+    // without end costs no memory; one that is not an .acp file is refused
+    // at its header.
+    std::uint8_t header[kAcpFileHeaderSize];
+    const ssize_t got = sardon::io::readUpTo(fd.get(), header, sizeof header);
+    if (got < 0) {
+        std::fprintf(stderr, "acpdump: %s: could not be read: %s\n", qPrintable(path), std::strerror(errno));
+        return 1;
     }
-    const std::span<const std::uint8_t> bytes(data, size);
+    if (static_cast<std::size_t>(got) < kAcpFileHeaderSize) {
+        std::fprintf(stderr, "acpdump: %s: not an .acp file: %zd bytes, shorter than the header\n", qPrintable(path), got);
+        return 1;
+    }
+    if (!isAcpFileHeader(header)) {
+        std::fprintf(stderr, "acpdump: %s: not an .acp file: the header is%s\n", qPrintable(path),
+                     hexBytes(header, kAcpFileHeaderSize).c_str());
+        return 1;
+    }
+    // Offsets are as wide as the largest one the file can have.
+    struct stat st;
+    int width = 12;
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
+        width = std::max<int>(6, static_cast<int>(std::to_string(st.st_size).size()));
 
-    if (bytes.size() < kAcpFileHeaderSize) {
-        std::printf("not an .acp file: %zu bytes, shorter than the header\n", bytes.size());
-        return 1;
-    }
-    if (!isAcpFileHeader(bytes)) {
-        std::printf("not an .acp file: the header is%s\n", hexBytes(bytes.data(), kAcpFileHeaderSize).c_str());
-        return 1;
-    }
     const bool summary = p.isSet("summary");
     std::map<std::pair<int, int>, std::map<int, long>> counts;
     std::string out;
-    if (!summary)
-        out = "000000  header     signature 0xAF28D4E1\n";
-    AcpRecordReader reader(bytes, kAcpFileHeaderSize);
-    char offset[24];
-    while (const auto r = reader.next()) {
-        if (summary) {
-            const int address = r->length >= 2 ? r->payload()[0] : -1;
-            const int loop = r->length >= 2 ? r->payload()[1] : -1;
-            ++counts[{address, loop}][r->kind];
-            continue;
-        }
-        std::snprintf(offset, sizeof offset, "%06zu  ", r->offset);
-        out += offset;
-        out += describe(*r);
-        out += '\n';
-        if (out.size() > (1u << 16)) {
+    char offset[32];
+    if (!summary) {
+        std::snprintf(offset, sizeof offset, "%0*d  ", width, 0);
+        out = std::string(offset) + "header     signature 0xAF28D4E1\n";
+    }
+    sardon::io::ChunkedReader in(fd.get(), 1u << 20, kAcpHeadSize + 0xFFFF);
+    for (;;) {
+        const ssize_t n = in.fill();
+        if (n < 0) {
             std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
+            std::fflush(stdout);
+            std::fprintf(stderr, "acpdump: %s: could not be read: %s\n", qPrintable(path), std::strerror(errno));
+            return 1;
         }
+        if (n == 0)
+            break;
+        const std::size_t base = kAcpFileHeaderSize + static_cast<std::size_t>(in.consumed());
+        AcpRecordReader reader({in.data(), in.size()});
+        while (const auto r = reader.next()) {
+            if (summary) {
+                const int address = r->length >= 2 ? r->payload()[0] : -1;
+                const int loop = r->length >= 2 ? r->payload()[1] : -1;
+                ++counts[{address, loop}][r->kind];
+                continue;
+            }
+            std::snprintf(offset, sizeof offset, "%0*zu  ", width, base + r->offset);
+            out += offset;
+            out += describe(*r);
+            out += '\n';
+            if (out.size() > (1u << 16)) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
+        }
+        in.consume(reader.offset());
     }
     for (const auto &[sensor, kinds] : counts) {
         out += sensor.first < 0 ? std::string("records too short to name a sensor:")
                                 : sensorText(static_cast<std::uint8_t>(sensor.first),
                                              static_cast<std::uint8_t>(sensor.second)) + ":";
-        for (const auto &[kind, n] : kinds)
-            out += " kind " + std::to_string(kind) + " x" + std::to_string(n);
+        for (const auto &[kind, n] : kinds) {
+            const char *name = kindName(kind);
+            out += name ? " " + std::string(name) : " kind " + std::to_string(kind);
+            out += " x" + std::to_string(n);
+        }
         out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    if (reader.truncated()) {
-        std::printf("truncated: the record at offset %zu runs past the end of the file (%zu bytes)\n",
-                    reader.offset(), bytes.size());
+    std::fflush(stdout);
+    if (in.size() > 0) {
+        std::fprintf(stderr, "acpdump: %s: truncated: the record at offset %lld runs past the end of the file "
+                             "(%lld bytes)\n", qPrintable(path),
+                     static_cast<long long>(kAcpFileHeaderSize + in.consumed()),
+                     static_cast<long long>(kAcpFileHeaderSize + in.consumed() + static_cast<std::int64_t>(in.size())));
         return 1;
     }
     return 0;

@@ -1,11 +1,15 @@
 // acpgen: writes a realistic .acp data file for benchmarks, tests and the demo.
 
+#include "common/core/error.h"
 #include "sensorlog/core/acp_generator.h"
 #include "common/core/date_time_value.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -32,6 +36,40 @@ T number(const QCommandLineParser &p, const QString &name, T fallback)
         usageError(QStringLiteral("--%1: not a number: %2").arg(name, text));
     return v;
 }
+
+volatile std::sig_atomic_t stopAsked = 0;
+
+void onStopSignal(int) { stopAsked = 1; }
+
+// A progress line on standard error for runs longer than a second, renewed
+// at most once a second.
+class ProgressLine
+{
+public:
+    void show(std::int64_t done, std::int64_t total)
+    {
+        const auto now = Clock::now();
+        if (now - m_start < std::chrono::seconds(1) || now - m_last < std::chrono::seconds(1))
+            return;
+        m_last = now;
+        m_shown = true;
+        const double percent = total > 0 ? std::min(100.0, 100.0 * double(done) / double(total)) : 100.0;
+        std::fprintf(stderr, "\racpgen: %5.1f%% (%.0f of %.0f MB)", percent, double(done) / 1e6, double(total) / 1e6);
+        std::fflush(stderr);
+    }
+    void end()
+    {
+        if (m_shown)
+            std::fputc('\n', stderr);
+        m_shown = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_last = m_start;
+    bool m_shown = false;
+};
 
 } // namespace
 
@@ -90,10 +128,21 @@ int main(int argc, char **argv)
         o.start = sardon::datetime::now() - (double(o.samplesPerSensor) + 10 * pauses) * step;
     }
 
-    QString error;
-    if (!sardon::sensorlog::writeGeneratedAcpFile(output, o, &error)) {
-        std::fprintf(stderr, "acpgen: %s: %s\n", qPrintable(output), qPrintable(error));
-        return 1;
+    // Ctrl+C or a termination stops the write at the next chunk; the target
+    // is then left as it was and nothing stays beside it.
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    ProgressLine progress;
+    try {
+        sardon::sensorlog::writeGeneratedAcpFile(output, o, [&progress](std::int64_t done, std::int64_t total) {
+            progress.show(done, total);
+            return stopAsked == 0;
+        });
+    } catch (const sardon::Error &e) {
+        progress.end();
+        std::fprintf(stderr, "acpgen: %s\n", qPrintable(e.message()));
+        return stopAsked ? 130 : 1;
     }
+    progress.end();
     return 0;
 }

@@ -1,7 +1,10 @@
 // gbasedump DIR: prints a graphic base's plans and everything placed on them.
 
+#include "sitedoc/model/gbase_layout.h"
 #include "sitedoc/model/graphic_base_loader.h"
 
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -110,22 +113,51 @@ void printPlan(const PlanModel &model, std::size_t index)
 
 int main(int argc, char **argv)
 {
+    // Pictures are read into images: fonts and no screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: gbasedump DIR\n");
+    QCoreApplication::setApplicationName(QStringLiteral("gbasedump"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Prints a graphic base: every plan with its zones, loops, marks, devices, readers and links.\n"
+        "Exit status: 0 when the whole base loaded, 1 when it is missing or a plan file ends the\n"
+        "loading (the plans read before it are printed), 2 for a wrong command line."));
+    cli.addHelpOption();
+    cli.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder holding ghbase.dat and the plan files."));
+    cli.process(app);
+    if (cli.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "gbasedump: give one DIR; see --help\n");
         return 2;
     }
-    PlanModel model;
-    GraphicBaseLoader::LoadGraphicBaseIndex(model, args[1], true);
-    const GraphicBaseLoadResult result = GraphicBaseLoader::LoadPlanData(model, args[1]);
-    std::printf("Graphic base %s: %zu plans\n", qPrintable(args[1]), model.plans.size());
-    for (std::size_t i = 0; i < model.plans.size(); ++i)
-        printPlan(model, i);
-    if (!result.ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(result.error));
+    const QString dir = cli.positionalArguments().constFirst();
+    if (!QFileInfo(dir).isDir()) {
+        std::fprintf(stderr, "gbasedump: %s: %s\n", qPrintable(dir),
+                     QFileInfo::exists(dir) ? "not a folder" : "no such folder");
         return 1;
     }
-    return 0;
+    if (!QFileInfo(gbase::directoryPath(dir) + QStringLiteral("ghbase.dat")).isFile()) {
+        std::fprintf(stderr, "gbasedump: %s: no graphic base here (ghbase.dat is missing)\n", qPrintable(dir));
+        return 1;
+    }
+    PlanModel model;
+    GraphicBaseLoader::LoadGraphicBaseIndex(model, dir, true);
+    int status = 0;
+    QString failure;
+    GraphicBaseLoadReport report;
+    try {
+        report = GraphicBaseLoader::LoadPlanData(model, dir);
+    } catch (const EGraphicBaseError &e) {
+        failure = e.message();
+        status = 1;
+    }
+    std::printf("Graphic base %s: %zu plans\n", qPrintable(dir), model.plans.size());
+    for (std::size_t i = 0; i < model.plans.size(); ++i)
+        printPlan(model, i);
+    std::fflush(stdout);
+    if (report.routeEntriesSkipped > 0)
+        std::fprintf(stderr, "gbasedump: %lld loop route entries skipped: the routes would have held more than "
+                             "their files\n", static_cast<long long>(report.routeEntriesSkipped));
+    if (status != 0)
+        std::fprintf(stderr, "gbasedump: %s\n", qPrintable(failure));
+    return status;
 }

@@ -1,6 +1,6 @@
 #include "gbase_writer.h"
 
-#include "sitedoc/model/byte_io.h"
+#include "common/core/byte_io.h"
 #include "sitedoc/model/gbase_layout.h"
 #include "plan_drawing.h"
 #include "common/core/text_codec.h"

@@ -17,8 +17,17 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    constexpr char kUsage[] = "usage: gbasegen DESCRIPTION.json OUTPUT_DIR | gbasegen --symbols OUTPUT_DIR\n";
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::printf("%s\n"
+                    "Writes a graphic base (ghbase.dat and the plan files, pictures included) from a JSON\n"
+                    "description (format in docs/gbase.md) into OUTPUT_DIR, or with --symbols the symbol\n"
+                    "sheets sensors.bmp and sens15.bmp. Exit status: 0 written, 1 failed, 2 wrong command line.\n",
+                    kUsage);
+        return 0;
+    }
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: gbasegen DESCRIPTION.json OUTPUT_DIR | gbasegen --symbols OUTPUT_DIR\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     if (args[1] == QLatin1String("--symbols")) {

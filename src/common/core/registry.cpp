@@ -290,18 +290,16 @@ Registry::FileContents Registry::readFile() const
     }
     // One byte more than the limit tells an oversized file from one at the limit.
     const QByteArray bytes = file.read(registry::kMaxFileSize + 1);
-    registry::ParseResult parsed = registry::parseRegistryFile(bytes);
-    if (!parsed.error.isEmpty()) {
-        const QString where = parsed.errorLine > 0
-            ? QStringLiteral("строка %1: %2").arg(parsed.errorLine).arg(parsed.error)
-            : parsed.error;
+    try {
+        return {FileContents::State::Read, registry::parseRegistryFile(bytes), {}};
+    } catch (const registry::ERegistryFileError &e) {
+        const QString where = e.line() > 0 ? QStringLiteral("строка %1: %2").arg(e.line()).arg(e.text()) : e.text();
         return {FileContents::State::Damaged, {},
                 QStringLiteral("Файл настроек «%1» повреждён (%2). Настройки из него не используются; "
                                "когда программа сохранит свои настройки, он останется копией «%3».")
                     .arg(QDir::toNativeSeparators(filePath_), where,
                          QDir::toNativeSeparators(damagedCopyPath(filePath_)))};
     }
-    return {FileContents::State::Read, std::move(parsed.hive), {}};
 }
 
 bool Registry::sync()

@@ -235,15 +235,10 @@ bool Hive::keyExists(const QString &canonicalPath) const
     return it != keys_.constEnd() && it.key().startsWith(prefix);
 }
 
-ParseResult parseRegistryFile(QByteArrayView bytes)
+Hive parseRegistryFile(QByteArrayView bytes)
 {
-    ParseResult result;
-    auto fail = [&result](int line, QString message) {
-        result.hive = Hive();
-        result.error = std::move(message);
-        result.errorLine = line;
-        return std::move(result);
-    };
+    Hive hive;
+    const auto fail = [](int line, const QString &reason) -> Hive { throw ERegistryFileError(line, reason); };
 
     if (bytes.size() > kMaxFileSize)
         return fail(0, QStringLiteral("файл больше %1 байт").arg(kMaxFileSize));
@@ -271,7 +266,7 @@ ParseResult parseRegistryFile(QByteArrayView bytes)
             const auto path = normalizeKeyPath(line.sliced(1, line.size() - 2));
             if (!path)
                 return fail(lineNo, QStringLiteral("неверный путь раздела"));
-            section = &result.hive.findOrCreate(*path);
+            section = &hive.findOrCreate(*path);
             continue;
         }
         if (!section)
@@ -300,7 +295,7 @@ ParseResult parseRegistryFile(QByteArrayView bytes)
             return fail(lineNo, error);
         section->set(name, std::move(value));
     }
-    return result;
+    return hive;
 }
 
 QByteArray serializeRegistryFile(const Hive &hive)

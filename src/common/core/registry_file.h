@@ -5,6 +5,8 @@
 // case-insensitively, as the Windows registry does, and keep the spelling
 // they were first written with.
 
+#include "common/core/error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -73,17 +75,23 @@ private:
     QMap<QString, KeyData> keys_;          // folded path -> key, so the file is sorted
 };
 
-struct ParseResult
+// A settings file that does not read as one: the reason, in the words the
+// settings dialogs show, and the line it was found on.
+class ERegistryFileError : public sardon::Error
 {
-    Hive hive;                             // empty when error is set
-    QString error;                         // empty on success
-    int errorLine = 0;                     // 1-based; 0 for errors of the whole file
+public:
+    ERegistryFileError(int line, const QString &reason) : sardon::Error({}, reason), m_line(line) {}
+    int line() const { return m_line; }   // 1-based; 0 for errors of the whole file
+
+private:
+    int m_line;
 };
 
 // Files above this size are refused as damaged rather than read into memory.
 inline constexpr qsizetype kMaxFileSize = 16 * 1024 * 1024;
 
-ParseResult parseRegistryFile(QByteArrayView bytes);
+// Throws ERegistryFileError for a file that is not a settings file.
+Hive parseRegistryFile(QByteArrayView bytes);
 QByteArray serializeRegistryFile(const Hive &hive);
 
 } // namespace sardon::registry

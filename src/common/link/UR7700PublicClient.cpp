@@ -36,14 +36,14 @@ bool repliedTrue(const QDBusMessage &reply)
         && reply.arguments().constFirst().toBool();
 }
 
-std::string describeFailure(const char *operation, const QDBusMessage &reply)
+TR7700Error callFailure(const char *operation, const QDBusMessage &reply)
 {
     QString reason;
     if (reply.type() == QDBusMessage::ErrorMessage)
         reason = QStringLiteral("Ошибка вызова сервера рабочего места: %1 (%2)").arg(reply.errorMessage(), reply.errorName());
     else
         reason = QStringLiteral("Неожиданный ответ сервера рабочего места (%1)").arg(reply.signature());
-    return std::string(operation) + ": " + reason.toStdString();
+    return TR7700Error(QLatin1String(operation), reason);
 }
 
 } // namespace
@@ -235,11 +235,11 @@ std::string TR7700PublicClient::callText(const char *method, const std::string *
         call << QString::fromStdString(*argument);
     const QDBusMessage reply = m_link->connection().call(call, QDBus::Block, m_requestTimeout);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        throw TR7700Error(describeFailure(operation, reply));
+        throw callFailure(operation, reply);
     if (reply.arguments().isEmpty())
         return {};
     if (reply.signature() != QLatin1String("s"))
-        throw TR7700Error(describeFailure(operation, reply));
+        throw callFailure(operation, reply);
     return reply.arguments().constFirst().toString().toStdString();
 }
 

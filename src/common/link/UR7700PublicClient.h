@@ -4,22 +4,24 @@
 // sends XML requests and delivers XML events. Widget-free; a program that
 // shows the connection indicator puts a TR7700Indicator on it.
 
+#include "common/core/error.h"
+
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace sardon::link {
 
-// A failed call to the server. what() is the operation's name, ": " and the
-// reason, as every protocol error of the programs reads.
-class TR7700Error : public std::runtime_error
+// A failed call to the server: the operation's name and the reason, so that
+// message() (and what()) read "operation: reason" as every protocol error of
+// the programs does.
+class TR7700Error : public sardon::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using sardon::Error::Error;
 };
 
 class TR7700PublicClient : public QObject

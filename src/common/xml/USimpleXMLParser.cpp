@@ -632,13 +632,29 @@ std::string TSimpleXMLNavigator::TagName() const
 
 std::string TSimpleXMLNavigator::Attribute(std::string_view name) const
 {
-    const TXMLNode *c = Current();
-    if (!c)
+    return AttributeOf(Current(), name);
+}
+
+bool TSimpleXMLNavigator::owns(const TXMLNode *element) const
+{
+    const std::less<const TXMLNode *> before;
+    return element && !m_nodes.empty() && !before(element, m_nodes.data())
+        && before(element, m_nodes.data() + m_nodes.size()) && element->kind == TXMLNode::Element;
+}
+
+std::string TSimpleXMLNavigator::AttributeOf(const TXMLNode *element, std::string_view name) const
+{
+    if (!owns(element))
         return {};
-    for (std::uint32_t i = c->firstAttr; i < c->firstAttr + c->attrCount; ++i)
+    for (std::uint32_t i = element->firstAttr; i < element->firstAttr + element->attrCount; ++i)
         if (m_attrs[i].name == name)
             return std::string(m_attrs[i].value);
     return {};
+}
+
+const TXMLNode *TSimpleXMLNavigator::Find(std::string_view path) const
+{
+    return node(lookup(path, nullptr));
 }
 
 bool TSimpleXMLNavigator::FirstChild()
@@ -657,11 +673,8 @@ bool TSimpleXMLNavigator::FirstChild()
 
 void TSimpleXMLNavigator::SetCurrent(const TXMLNode *element)
 {
-    const std::less<const TXMLNode *> before;
-    if (!element || m_nodes.empty() || before(element, m_nodes.data())
-        || !before(element, m_nodes.data() + m_nodes.size()) || element->kind != TXMLNode::Element)
-        return;
-    m_current = static_cast<std::uint32_t>(element - m_nodes.data());
+    if (owns(element))
+        m_current = static_cast<std::uint32_t>(element - m_nodes.data());
 }
 
 void TSimpleXMLNavigator::appendOpenTag(std::string &out, const TXMLNode &element, bool escape,
@@ -720,9 +733,30 @@ void TSimpleXMLNavigator::appendChildren(std::string &out, std::uint32_t first, 
 
 std::string TSimpleXMLNavigator::InnerXML(bool escape) const
 {
+    return InnerXMLOf(Current(), escape);
+}
+
+std::string TSimpleXMLNavigator::InnerXMLOf(const TXMLNode *element, bool escape) const
+{
     std::string out;
-    if (const TXMLNode *c = Current())
-        appendChildren(out, c->firstChild, escape);
+    if (owns(element))
+        appendChildren(out, element->firstChild, escape);
+    return out;
+}
+
+std::string TSimpleXMLNavigator::OuterXMLOf(const TXMLNode *element, bool escape) const
+{
+    std::string out;
+    if (!owns(element))
+        return out;
+    const bool hasChildren = element->firstChild != TXMLNode::kNone;
+    appendOpenTag(out, *element, escape, hasChildren);
+    if (!hasChildren)
+        return out;
+    appendChildren(out, element->firstChild, escape);
+    out += "</";
+    out += element->text;
+    out += '>';
     return out;
 }
 

@@ -64,6 +64,20 @@ public:
     std::string InnerXML(bool escape) const;
     // Value of Current's first attribute with that name; empty when missing.
     std::string Attribute(std::string_view name) const;
+
+    // The same reads for any element of this tree, leaving Current alone, so
+    // that walking a list needs no saving and restoring of Current. An element
+    // of another tree (or nullptr) reads as empty.
+    // Value of the element's first attribute with that name, exactly as
+    // written (entities not decoded); empty when missing.
+    std::string AttributeOf(const TXMLNode *element, std::string_view name) const;
+    // The element's children serialised back to back, as InnerXML.
+    std::string InnerXMLOf(const TXMLNode *element, bool escape) const;
+    // The element itself serialised with its attributes exactly as written,
+    // so that a stored or echoed element reads like the one received.
+    std::string OuterXMLOf(const TXMLNode *element, bool escape) const;
+    // The element an absolute or relative path finds (as Select would), or nullptr.
+    const TXMLNode *Find(std::string_view path) const;
     // Moves Current to its first child element (text runs are skipped).
     bool FirstChild();
 
@@ -81,6 +95,8 @@ public:
     }
 
 protected:
+    // True for an element of this navigator's tree.
+    bool owns(const TXMLNode *element) const;
     const TXMLNode *node(std::uint32_t index) const
     {
         return index == TXMLNode::kNone ? nullptr : &m_nodes[index];
@@ -114,6 +130,33 @@ private:
     mutable ScanMemo m_memo[kMemoSlots];
     mutable std::size_t m_memoNext = 0;
 };
+
+// Keeps a navigator's Current for a scope: whatever the code inside selects,
+// Current is where it was when the scope ends.
+class TXMLCurrentGuard
+{
+public:
+    explicit TXMLCurrentGuard(TSimpleXMLNavigator &navigator)
+        : m_navigator(navigator), m_saved(navigator.Current()) {}
+    ~TXMLCurrentGuard() { m_navigator.SetCurrent(m_saved); }
+    TXMLCurrentGuard(const TXMLCurrentGuard &) = delete;
+    TXMLCurrentGuard &operator=(const TXMLCurrentGuard &) = delete;
+
+private:
+    TSimpleXMLNavigator &m_navigator;
+    const TXMLNode *m_saved;
+};
+
+// Calls f for each child element of element, in document order (text runs
+// are skipped). Walking siblings directly keeps long lists linear where
+// indexed paths would rescan them.
+template <typename F>
+void ForEachChildElement(const TSimpleXMLNavigator &navigator, const TXMLNode *element, F &&f)
+{
+    for (const TXMLNode *c = navigator.FirstChildOf(element); c; c = navigator.NextSiblingOf(c))
+        if (c->IsElement())
+            f(c);
+}
 
 // Owns the text and the tree built from it.
 class TCustomXMLParser : public TSimpleXMLNavigator

@@ -1,7 +1,7 @@
 #include "devtune/core/apply_values.h"
 
 #include "devtune/core/decimal_text.h"
-#include "devtune/core/xml_walk.h"
+#include "common/xml/USimpleXMLParser.h"
 
 namespace sardon::devtune {
 
@@ -11,12 +11,12 @@ const std::string kParam = "Параметр";
 
 void applyInto(TDevNode &node, const TSimpleXMLNavigator &nav, const TXMLNode *element, TApplyResult &result)
 {
-    xml::ForEachChildElement(nav, element, [&](const TXMLNode *child) {
+    ForEachChildElement(nav, element, [&](const TXMLNode *child) {
         if (child->text == kParam) {
-            TDevNode *paramNode = node.FindParamNode(xml::Attr(nav, child, "название"));
+            TDevNode *paramNode = node.FindParamNode(nav.AttributeOf(child, "название"));
             if (!paramNode)
                 return;
-            const std::string value = xml::Attr(nav, child, "значение");
+            const std::string value = nav.AttributeOf(child, "значение");
             ++result.Matched;
             try {
                 paramNode->Param()->SetText(value);
@@ -25,7 +25,7 @@ void applyInto(TDevNode &node, const TSimpleXMLNavigator &nav, const TXMLNode *e
             }
             return;
         }
-        const std::string number = xml::Attr(nav, child, "номер");
+        const std::string number = nav.AttributeOf(child, "номер");
         TDevNode *group = nullptr;
         if (!number.empty()) {
             if (const auto n = ParseInteger(number))
@@ -50,7 +50,7 @@ TApplyResult ApplyValues(TDevNode &node, const TSimpleXMLNavigator &nav, const T
 
 TApplyResult ApplyValues(TDevNode &node, TSimpleXMLNavigator &nav, std::string_view path)
 {
-    return ApplyValues(node, nav, xml::Find(nav, path));
+    return ApplyValues(node, nav, nav.Find(path));
 }
 
 std::string ErrorsText(const std::vector<TApplyError> &errors)

@@ -2,7 +2,6 @@
 
 #include "common/xml/USimpleXMLParser.h"
 #include "devtune/core/decimal_text.h"
-#include "devtune/core/xml_walk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -88,10 +87,10 @@ try {
 TReadApplied applyRead(TDevTree &tree, TSimpleXMLNavigator &xml, std::string_view devicePath)
 {
     TReadApplied applied;
-    const TXMLNode *device = xml::Find(xml, devicePath);
+    const TXMLNode *device = xml.Find(devicePath);
     if (!device)
         return applied;
-    applied.DeviceNode = tree.FindDevice(IntegerOr(xml::Attr(xml, device, "адрес"), 0));
+    applied.DeviceNode = tree.FindDevice(IntegerOr(xml.AttributeOf(device, "адрес"), 0));
     if (applied.DeviceNode)
         applied.Result = ApplyValues(*applied.DeviceNode, xml, "/Результат");
     return applied;

@@ -1,7 +1,7 @@
 #include "devtune/core/device_description.h"
 
 #include "devtune/core/decimal_text.h"
-#include "devtune/core/xml_walk.h"
+#include "common/xml/USimpleXMLParser.h"
 
 #include <limits>
 
@@ -26,7 +26,7 @@ int setNumber(const std::string &text)
 // Throws for a text that is not a number.
 int instanceCount(const TSimpleXMLNavigator &nav, const TXMLNode *element, bool &repeated)
 {
-    const std::string text = xml::Attr(nav, element, kCount);
+    const std::string text = nav.AttributeOf(element, kCount);
     repeated = !text.empty();
     if (!repeated)
         return 0;
@@ -53,7 +53,7 @@ public:
         bool repeated = false;
         const long instances = instanceCount(FNav, element, repeated);
         long inner = 1;
-        xml::ForEachChildElement(FNav, element, [&](const TXMLNode *child) {
+        ForEachChildElement(FNav, element, [&](const TXMLNode *child) {
             if (inner <= kMaxDescriptionNodes)
                 inner += Measure(child, depth + 1);
         });
@@ -70,9 +70,9 @@ public:
     {
         std::string name(element->text);
         if (name == kParam) {
-            TCreatedParam created = CreateParam(xml::Attr(FNav, element, "название"),
-                                                xml::Attr(FNav, element, "тип"),
-                                                xml::Attr(FNav, element, "значение"), FTypes);
+            TCreatedParam created = CreateParam(FNav.AttributeOf(element, "название"),
+                                                FNav.AttributeOf(element, "тип"),
+                                                FNav.AttributeOf(element, "значение"), FTypes);
             if (created.Object) {
                 std::string text = ShownName(created.Object->Name());
                 parent.Append(std::make_unique<TDevNode>(std::move(text), created.ImageIndex,
@@ -100,7 +100,7 @@ public:
 
     void Children(const TXMLNode *element, TDevNode &node)
     {
-        xml::ForEachChildElement(FNav, element, [&](const TXMLNode *child) { Element(child, node); });
+        ForEachChildElement(FNav, element, [&](const TXMLNode *child) { Element(child, node); });
     }
 
 private:
@@ -112,22 +112,22 @@ private:
 
 void ReadParamTypes(TSimpleXMLNavigator &nav, const TXMLNode *parent, TParamTypes &types)
 {
-    xml::ForEachChildElement(nav, parent, [&](const TXMLNode *element) {
+    ForEachChildElement(nav, parent, [&](const TXMLNode *element) {
         if (element->text != kType)
             return;
-        const std::string kind = xml::Attr(nav, element, "тип");
-        std::string name = xml::Attr(nav, element, "название");
+        const std::string kind = nav.AttributeOf(element, "тип");
+        std::string name = nav.AttributeOf(element, "название");
         if (kind == "текст") {
-            types.Add(std::make_unique<TTextType>(std::move(name), IntegerOr(xml::Attr(nav, element, "максимум"), 0)));
+            types.Add(std::make_unique<TTextType>(std::move(name), IntegerOr(nav.AttributeOf(element, "максимум"), 0)));
         } else if (kind == "диапазон" || kind == "допкод") {
-            types.Add(std::make_unique<TRangeType>(std::move(name), IntegerOr(xml::Attr(nav, element, "делитель"), 1),
-                                                   IntegerOr(xml::Attr(nav, element, "начало"), 0),
-                                                   IntegerOr(xml::Attr(nav, element, "конец"), TRangeType::kDefaultEnd)));
+            types.Add(std::make_unique<TRangeType>(std::move(name), IntegerOr(nav.AttributeOf(element, "делитель"), 1),
+                                                   IntegerOr(nav.AttributeOf(element, "начало"), 0),
+                                                   IntegerOr(nav.AttributeOf(element, "конец"), TRangeType::kDefaultEnd)));
         } else if (kind == "набор") {
             TArrayValues values;
-            xml::ForEachChildElement(nav, element, [&](const TXMLNode *value) {
-                values.push_back({static_cast<std::int16_t>(setNumber(xml::Attr(nav, value, "номер"))),
-                                  xml::InnerText(nav, value)});
+            ForEachChildElement(nav, element, [&](const TXMLNode *value) {
+                values.push_back({static_cast<std::int16_t>(setNumber(nav.AttributeOf(value, "номер"))),
+                                  nav.InnerXMLOf(value, false)});
             });
             types.Add(std::make_unique<TSetType>(std::move(name), std::move(values)));
         }
@@ -162,7 +162,7 @@ void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer)
     if (!device)
         throw EDescriptionError("LoadDescription: Узел не является прибором");
 
-    const TXMLNode *result = xml::Find(answer, "/Результат");
+    const TXMLNode *result = answer.Find("/Результат");
     TParamTypes types;
     // Built apart from the tree and swapped in only when complete, so that a
     // refused description leaves the device as it was.
@@ -171,13 +171,13 @@ void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer)
         ReadParamTypes(answer, result, types);
         TDescriptionBuilder builder(answer, types);
         long total = 0;
-        xml::ForEachChildElement(answer, result, [&](const TXMLNode *element) {
+        ForEachChildElement(answer, result, [&](const TXMLNode *element) {
             if (element->text != kType && total <= kMaxDescriptionNodes)
                 total += builder.Measure(element, 1);
         });
         if (total > kMaxDescriptionNodes)
             throw EDescriptionError("LoadDescription: Слишком много параметров в описании прибора");
-        xml::ForEachChildElement(answer, result, [&](const TXMLNode *element) {
+        ForEachChildElement(answer, result, [&](const TXMLNode *element) {
             if (element->text != kType)
                 builder.Element(element, staging);
         });
@@ -193,8 +193,8 @@ void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer)
 
 TDevNode *LoadDescriptionAnswer(TDevTree &tree, TSimpleXMLNavigator &answer)
 {
-    const TXMLNode *device = xml::Find(answer, "/Данные/Прибор");
-    TDevNode *node = device ? tree.FindDevice(IntegerOr(xml::Attr(answer, device, "адрес"), 0)) : nullptr;
+    const TXMLNode *device = answer.Find("/Данные/Прибор");
+    TDevNode *node = device ? tree.FindDevice(IntegerOr(answer.AttributeOf(device, "адрес"), 0)) : nullptr;
     if (node)
         LoadDescription(*node, answer);
     return node;

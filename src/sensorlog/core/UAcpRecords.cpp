@@ -1,10 +1,11 @@
 #include "sensorlog/core/UAcpRecords.h"
 
+#include "common/core/byte_io.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,28 +14,13 @@
 namespace sardon::sensorlog {
 namespace {
 
-// Little-endian field access. The project builds for little-endian hosts only,
-// so the in-memory representation is the file's.
-static_assert(std::endian::native == std::endian::little, "records are little-endian");
-
-template <typename T>
-T load(const std::uint8_t *p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-void store(std::uint8_t *p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using io::loadLittle;
+using io::storeLittle;
 
 void putHead(std::uint8_t *p, std::uint8_t kind, std::uint16_t length)
 {
     p[0] = kind;
-    store<std::uint16_t>(p + 1, length);
+    storeLittle<std::uint16_t>(p + 1, length);
 }
 
 bool fits(const AcpRecordView &r, std::uint8_t kind, std::uint16_t needed)
@@ -62,7 +48,7 @@ std::array<std::uint8_t, kAcpFileHeaderSize> encodeAcpFileHeader()
 {
     std::array<std::uint8_t, kAcpFileHeaderSize> b{};
     putHead(b.data(), kAcpHeader, kAcpHeaderLength);
-    store<std::uint32_t>(b.data() + 3, kAcpSignature);
+    storeLittle<std::uint32_t>(b.data() + 3, kAcpSignature);
     return b;
 }
 
@@ -73,9 +59,9 @@ std::array<std::uint8_t, kAcpSettingsSize> encodeAcpRecord(const AcpSettings &r)
     b[3] = r.address;
     b[4] = r.loop;
     b[5] = r.threshold;
-    store<std::int32_t>(b.data() + 6, r.interval);
+    storeLittle<std::int32_t>(b.data() + 6, r.interval);
     b[10] = r.state;
-    store<double>(b.data() + 11, r.time);
+    storeLittle<double>(b.data() + 11, r.time);
     return b;
 }
 
@@ -86,7 +72,7 @@ std::array<std::uint8_t, kAcpSampleSize> encodeAcpRecord(const AcpSample &r)
     b[3] = r.address;
     b[4] = r.loop;
     b[5] = r.adc;
-    store<double>(b.data() + 6, r.time);
+    storeLittle<double>(b.data() + 6, r.time);
     return b;
 }
 
@@ -96,8 +82,8 @@ std::array<std::uint8_t, kAcpLoopTypeSize> encodeAcpRecord(const AcpLoopType &r)
     putHead(b.data(), kAcpLoopType, kAcpLoopTypeLength);
     b[3] = r.address;
     b[4] = r.loop;
-    store<std::uint16_t>(b.data() + 5, r.typeCode);
-    store<double>(b.data() + 7, r.time);
+    storeLittle<std::uint16_t>(b.data() + 5, r.typeCode);
+    storeLittle<double>(b.data() + 7, r.time);
     return b;
 }
 
@@ -108,16 +94,16 @@ std::array<std::uint8_t, kAcpConvertedSize> encodeAcpRecord(const AcpConverted &
     b[3] = r.address;
     b[4] = r.loop;
     b[5] = r.adc;
-    store<float>(b.data() + 6, r.value);
-    store<double>(b.data() + 10, r.time);
+    storeLittle<float>(b.data() + 6, r.value);
+    storeLittle<double>(b.data() + 10, r.time);
     return b;
 }
 
 bool isAcpFileHeader(std::span<const std::uint8_t> bytes)
 {
     return bytes.size() >= kAcpFileHeaderSize && bytes[0] == kAcpHeader
-        && load<std::uint16_t>(bytes.data() + 1) == kAcpHeaderLength
-        && load<std::uint32_t>(bytes.data() + 3) == kAcpSignature;
+        && loadLittle<std::uint16_t>(bytes.data() + 1) == kAcpHeaderLength
+        && loadLittle<std::uint32_t>(bytes.data() + 3) == kAcpSignature;
 }
 
 std::optional<AcpSettings> decodeAcpSettings(const AcpRecordView &r)
@@ -125,7 +111,7 @@ std::optional<AcpSettings> decodeAcpSettings(const AcpRecordView &r)
     if (!fits(r, kAcpSettings, kAcpSettingsLength))
         return std::nullopt;
     const std::uint8_t *h = r.head;
-    return AcpSettings{h[3], h[4], h[5], load<std::int32_t>(h + 6), h[10], load<double>(h + 11)};
+    return AcpSettings{h[3], h[4], h[5], loadLittle<std::int32_t>(h + 6), h[10], loadLittle<double>(h + 11)};
 }
 
 std::optional<AcpSample> decodeAcpSample(const AcpRecordView &r)
@@ -133,7 +119,7 @@ std::optional<AcpSample> decodeAcpSample(const AcpRecordView &r)
     if (!fits(r, kAcpSample, kAcpSampleLength))
         return std::nullopt;
     const std::uint8_t *h = r.head;
-    return AcpSample{h[3], h[4], h[5], load<double>(h + 6)};
+    return AcpSample{h[3], h[4], h[5], loadLittle<double>(h + 6)};
 }
 
 std::optional<AcpLoopType> decodeAcpLoopType(const AcpRecordView &r)
@@ -141,7 +127,7 @@ std::optional<AcpLoopType> decodeAcpLoopType(const AcpRecordView &r)
     if (!fits(r, kAcpLoopType, kAcpLoopTypeLength))
         return std::nullopt;
     const std::uint8_t *h = r.head;
-    return AcpLoopType{h[3], h[4], load<std::uint16_t>(h + 5), load<double>(h + 7)};
+    return AcpLoopType{h[3], h[4], loadLittle<std::uint16_t>(h + 5), loadLittle<double>(h + 7)};
 }
 
 std::optional<AcpConverted> decodeAcpConverted(const AcpRecordView &r)
@@ -149,7 +135,7 @@ std::optional<AcpConverted> decodeAcpConverted(const AcpRecordView &r)
     if (!fits(r, kAcpConverted, kAcpConvertedLength))
         return std::nullopt;
     const std::uint8_t *h = r.head;
-    return AcpConverted{h[3], h[4], h[5], load<float>(h + 6), load<double>(h + 10)};
+    return AcpConverted{h[3], h[4], h[5], loadLittle<float>(h + 6), loadLittle<double>(h + 10)};
 }
 
 std::optional<double> acpRecordTime(const AcpRecordView &r)
@@ -164,7 +150,7 @@ std::optional<double> acpRecordTime(const AcpRecordView &r)
     }
     if (r.size() < at + sizeof(double))
         return std::nullopt;
-    return load<double>(r.head + at);
+    return loadLittle<double>(r.head + at);
 }
 
 std::optional<AcpRecordView> AcpRecordReader::next()
@@ -175,7 +161,7 @@ std::optional<AcpRecordView> AcpRecordReader::next()
         return std::nullopt;
     }
     const std::uint8_t *h = bytes_.data() + offset_;
-    AcpRecordView r{h[0], load<std::uint16_t>(h + 1), h, offset_};
+    AcpRecordView r{h[0], loadLittle<std::uint16_t>(h + 1), h, offset_};
     if (left - kAcpHeadSize < r.length) {
         truncated_ = true;
         return std::nullopt;
@@ -280,32 +266,50 @@ void TAcpHistory::grow(std::size_t needed)
 
 // --------------------------------------------------------------- the store
 
+const std::vector<TSensorRecord *> &TSensorRecords::ordered() const
+{
+    const std::size_t placed = order_.size();
+    if (placed == records_.size())
+        return order_;
+    // Sensors added out of order since positions were last asked for: sorted
+    // among themselves, then merged with the ordered ones in one pass.
+    const auto byKey = [](const TSensorRecord *a, const TSensorRecord *b) {
+        return keyOf(a->address, a->loop) < keyOf(b->address, b->loop);
+    };
+    for (std::size_t i = placed; i < records_.size(); ++i)
+        order_.push_back(records_[i].get());
+    std::sort(order_.begin() + static_cast<std::ptrdiff_t>(placed), order_.end(), byKey);
+    std::inplace_merge(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(placed), order_.end(), byKey);
+    return order_;
+}
+
 int TSensorRecords::indexOf(std::uint8_t address, std::uint8_t loop) const
 {
+    const std::vector<TSensorRecord *> &order = ordered();
     // Records of one sensor come in long runs; try the last one found first.
-    if (lastHit_ < sensors_.size() && sensors_[lastHit_].address == address
-        && sensors_[lastHit_].loop == loop)
+    if (lastHit_ < order.size() && order[lastHit_]->address == address && order[lastHit_]->loop == loop)
         return static_cast<int>(lastHit_);
-    const auto it = std::lower_bound(sensors_.begin(), sensors_.end(), std::pair(address, loop),
-                                     [](const TSensorRecord &s, const std::pair<std::uint8_t, std::uint8_t> &k) {
-                                         return std::pair(s.address, s.loop) < k;
-                                     });
-    if (it == sensors_.end() || it->address != address || it->loop != loop)
+    if (!find(address, loop))
         return -1;
-    lastHit_ = static_cast<std::size_t>(it - sensors_.begin());
+    const std::size_t key = keyOf(address, loop);
+    const auto it = std::lower_bound(order.begin(), order.end(), key, [](const TSensorRecord *s, std::size_t k) {
+        return keyOf(s->address, s->loop) < k;
+    });
+    lastHit_ = static_cast<std::size_t>(it - order.begin());
     return static_cast<int>(lastHit_);
 }
 
 const TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop) const
 {
-    const int i = indexOf(address, loop);
-    return i < 0 ? nullptr : &sensors_[static_cast<std::size_t>(i)];
+    if (slots_.empty())
+        return nullptr;
+    const std::int32_t at = slots_[keyOf(address, loop)];
+    return at < 0 ? nullptr : records_[static_cast<std::size_t>(at)].get();
 }
 
 TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop)
 {
-    const int i = indexOf(address, loop);
-    return i < 0 ? nullptr : &sensors_[static_cast<std::size_t>(i)];
+    return const_cast<TSensorRecord *>(std::as_const(*this).find(address, loop));
 }
 
 void TSensorRecords::UpsertSensor(std::uint8_t address, std::uint8_t loop, std::uint8_t zone, double time,
@@ -314,15 +318,20 @@ void TSensorRecords::UpsertSensor(std::uint8_t address, std::uint8_t loop, std::
     changed_ = true;
     TSensorRecord *s = find(address, loop);
     if (!s) {
-        const auto at = std::find_if(sensors_.begin(), sensors_.end(), [&](const TSensorRecord &e) {
-            return std::pair(e.address, e.loop) > std::pair(address, loop);
-        });
-        TSensorRecord fresh;
-        fresh.address = address;
-        fresh.loop = loop;
-        fresh.settingsTime = time;
-        s = &*sensors_.insert(at, std::move(fresh));
-        lastHit_ = static_cast<std::size_t>(s - sensors_.data());
+        if (slots_.empty())
+            slots_.assign(std::size_t(1) << 16, -1);
+        auto fresh = std::make_unique<TSensorRecord>();
+        fresh->address = address;
+        fresh->loop = loop;
+        fresh->settingsTime = time;
+        s = fresh.get();
+        const bool inOrder = order_.size() == records_.size()
+            && (order_.empty() || keyOf(order_.back()->address, order_.back()->loop) < keyOf(address, loop));
+        slots_[keyOf(address, loop)] = static_cast<std::int32_t>(records_.size());
+        records_.push_back(std::move(fresh));
+        // A sensor that follows every other one keeps the order as it is.
+        if (inOrder)
+            order_.push_back(s);
     }
     s->zone = zone;
     s->threshold = threshold;
@@ -378,24 +387,23 @@ void TSensorRecords::AddSample(std::uint8_t address, std::uint8_t loop, std::uin
     }
 }
 
-void TSensorRecords::appendSampleRecords(std::size_t index, const std::uint8_t *records, std::size_t count)
+void TSensorRecords::appendSampleRecords(TSensorRecord &s, const std::uint8_t *records, std::size_t count)
 {
     if (count == 0)
         return;
     changed_ = true;
-    TSensorRecord &s = sensors_[index];
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t *r = records + i * kAcpSampleSize;
-        noteSample(s, r[5], load<double>(r + 6));
+        noteSample(s, r[5], loadLittle<double>(r + 6));
     }
     s.curValue = s.curAdc;
     s.history.append(records, count * kAcpSampleSize);
 }
 
-void TSensorRecords::appendLoopTypeRecord(std::size_t index, std::span<const std::uint8_t> record)
+void TSensorRecords::appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record)
 {
     changed_ = true;
-    sensors_[index].history.append(record.data(), record.size());
+    sensor.history.append(record.data(), record.size());
 }
 
 void TSensorRecords::SetLoopType(std::uint8_t address, std::uint8_t loop, std::uint16_t typeCode, double time)
@@ -417,7 +425,9 @@ std::uint16_t TSensorRecords::LookupLoopType(std::uint8_t address, std::uint8_t 
 
 void TSensorRecords::clear()
 {
-    sensors_.clear();
+    records_.clear();
+    slots_.clear();
+    order_.clear();
     lastHit_ = 0;
     changed_ = true;
 }
@@ -425,8 +435,8 @@ void TSensorRecords::clear()
 std::size_t TSensorRecords::historyBytes() const
 {
     std::size_t n = 0;
-    for (const auto &s : sensors_)
-        n += s.history.size();
+    for (const auto &s : records_)
+        n += s->history.size();
     return n;
 }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -211,15 +213,63 @@ struct TSensorRecord {
 // The sensors sorted ascending by (address, loop), each owning its history.
 // Every update sets the changed flag; the window that shows the store clears it
 // once it has repainted.
+//
+// Each sensor lives in its own allocation, so a reference to it stays valid
+// until clear() however many sensors are added. Finding a sensor by its
+// address and loop is a table lookup. A sensor added out of order (a file
+// or a server that lists sensors in descending order) is put in its place
+// when positions are next asked for, all such sensors at once, so adding n
+// sensors costs n log n whatever their order.
 class TSensorRecords
 {
 public:
-    std::size_t size() const { return sensors_.size(); }
-    bool empty() const { return sensors_.empty(); }
-    const TSensorRecord &operator[](std::size_t i) const { return sensors_[i]; }
-    TSensorRecord &operator[](std::size_t i) { return sensors_[i]; }
-    auto begin() const { return sensors_.begin(); }
-    auto end() const { return sensors_.end(); }
+    // Walks the sensors in (address, loop) order.
+    template <typename Record>
+    class Iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TSensorRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Record *;
+        using reference = Record &;
+
+        Iterator() = default;
+        explicit Iterator(TSensorRecord *const *at) : m_at(at) {}
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return *m_at; }
+        reference operator[](difference_type n) const { return *m_at[n]; }
+        Iterator &operator++() { ++m_at; return *this; }
+        Iterator operator++(int) { Iterator old = *this; ++m_at; return old; }
+        Iterator &operator--() { --m_at; return *this; }
+        Iterator operator--(int) { Iterator old = *this; --m_at; return old; }
+        Iterator &operator+=(difference_type n) { m_at += n; return *this; }
+        Iterator &operator-=(difference_type n) { m_at -= n; return *this; }
+        friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
+        friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
+        friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const Iterator &a, const Iterator &b) { return a.m_at - b.m_at; }
+        friend bool operator==(const Iterator &, const Iterator &) = default;
+        friend auto operator<=>(const Iterator &, const Iterator &) = default;
+
+    private:
+        TSensorRecord *const *m_at = nullptr;
+    };
+    using iterator = Iterator<TSensorRecord>;
+    using const_iterator = Iterator<const TSensorRecord>;
+
+    TSensorRecords() = default;
+    TSensorRecords(TSensorRecords &&) noexcept = default;
+    TSensorRecords &operator=(TSensorRecords &&) noexcept = default;
+
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const TSensorRecord &operator[](std::size_t i) const { return *ordered()[i]; }
+    TSensorRecord &operator[](std::size_t i) { return *ordered()[i]; }
+    const_iterator begin() const { return const_iterator(ordered().data()); }
+    const_iterator end() const { return const_iterator(ordered().data() + records_.size()); }
+    iterator begin() { return iterator(ordered().data()); }
+    iterator end() { return iterator(ordered().data() + records_.size()); }
 
     // Index of the sensor, or -1.
     int indexOf(std::uint8_t address, std::uint8_t loop) const;
@@ -235,14 +285,22 @@ public:
     // The code as records carry it (0xFFFF while unknown), or 0 without such a sensor.
     std::uint16_t LookupLoopType(std::uint8_t address, std::uint8_t loop) const;
 
-    // Adds count well-formed kind-2 records of the sensor at index, as they lie
-    // in a file: the same effect as AddSample for each, with one copy.
-    void appendSampleRecords(std::size_t index, const std::uint8_t *records, std::size_t count);
-    // Keeps a loop type record read from a file in the history of the sensor at
-    // index, byte for byte, so that saving writes it back where it was. The
-    // sensor's typeCode (and with it the display conversion) is left alone: it
-    // follows only what the device itself reports.
-    void appendLoopTypeRecord(std::size_t index, std::span<const std::uint8_t> record);
+    // Adds count well-formed kind-2 records of the sensor, as they lie in a
+    // file: the same effect as AddSample for each, with one copy.
+    void appendSampleRecords(TSensorRecord &sensor, const std::uint8_t *records, std::size_t count);
+    void appendSampleRecords(std::size_t index, const std::uint8_t *records, std::size_t count)
+    {
+        appendSampleRecords((*this)[index], records, count);
+    }
+    // Keeps a loop type record read from a file in the sensor's history, byte
+    // for byte, so that saving writes it back where it was. The sensor's
+    // typeCode (and with it the display conversion) is left alone: it follows
+    // only what the device itself reports.
+    void appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record);
+    void appendLoopTypeRecord(std::size_t index, std::span<const std::uint8_t> record)
+    {
+        appendLoopTypeRecord((*this)[index], record);
+    }
 
     void clear();
     std::size_t historyBytes() const;
@@ -251,7 +309,13 @@ public:
     void clearChanged() { changed_ = false; }
 
 private:
-    std::vector<TSensorRecord> sensors_;
+    static std::size_t keyOf(std::uint8_t address, std::uint8_t loop) { return std::size_t(address) << 8 | loop; }
+    // The sensors in (address, loop) order, with those added out of order merged in.
+    const std::vector<TSensorRecord *> &ordered() const;
+
+    std::vector<std::unique_ptr<TSensorRecord>> records_; // in the order added
+    std::vector<std::int32_t> slots_;                     // key -> position in records_, -1 for none
+    mutable std::vector<TSensorRecord *> order_;          // records_[0, order_.size()) in key order
     mutable std::size_t lastHit_ = 0;
     bool changed_ = false;
 };

@@ -72,7 +72,7 @@ Block readBlock(std::span<const std::uint8_t> block)
 
 [[noreturn]] void unsupported(const char *where)
 {
-    throw EConvertError(std::string(where) + ": Unsupported format type");
+    throw EConvertError(QLatin1String(where), QStringLiteral("Unsupported format type"));
 }
 
 // Format-4 subtype 165: a signed 16-bit reading in 1/256 degrees, whose

@@ -7,12 +7,13 @@
 // are decoded here into an ADC byte or a physical value. The display
 // conversion sets turn ADC bytes into graph positions, values and texts.
 
+#include "common/core/error.h"
+
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <variant>
 
 namespace sardon::sensorlog {
@@ -26,12 +27,13 @@ enum LoopFamily : int {
     kFamilyPowerSupply = 0x59,
 };
 
-// A raw value block that the conversion does not support; what() is the text
-// the device drivers have always used, e.g. "C87F3ToByte: Unsupported format type".
-class EConvertError : public std::runtime_error
+// A raw value block that the conversion does not support; message() is the
+// text the device drivers have always used, e.g. "C87F3ToByte: Unsupported
+// format type".
+class EConvertError : public sardon::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using sardon::Error::Error;
 };
 
 // Empty, an integer or a real.

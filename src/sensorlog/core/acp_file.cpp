@@ -1,93 +1,34 @@
 #include "sensorlog/core/acp_file.h"
 
+#include "common/core/file_io.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace sardon::sensorlog {
 
-EAcpFileError::EAcpFileError(const std::string &text)
-    : std::runtime_error(std::string(kAcpFileOperation) + ": " + text)
+EAcpFileError::EAcpFileError(const char *text)
+    : sardon::Error(QString::fromLatin1(kAcpFileOperation), QString::fromUtf8(text))
 {
 }
 
 namespace {
 
+using io::FileDescriptor;
+using io::readUpTo;
+using io::writeAll;
+
 [[noreturn]] void fail(const char *text) { throw EAcpFileError(text); }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes and tells whether everything written reached the file.
-    bool close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void reset() { close(); }
-
-private:
-    int fd_;
-};
-
-// Reads up to count bytes, fewer only at the end of the file; -1 on error.
-ssize_t readUpTo(int fd, void *buffer, std::size_t count)
-{
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::read(fd, static_cast<char *>(buffer) + got, count - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
-bool writeAll(int fd, const void *data, std::size_t count)
-{
-    const char *p = static_cast<const char *>(data);
-    while (count > 0) {
-        const ssize_t n = ::write(fd, p, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Reads and checks the header record at the start of an open file.
 void checkHeader(int fd)
@@ -175,9 +116,8 @@ public:
                     ++malformed;
             } else if (r.kind == kAcpLoopType) {
                 if (const auto t = decodeAcpLoopType(r)) {
-                    const int index = store_.indexOf(t->address, t->loop);
-                    if (index >= 0)
-                        store_.appendLoopTypeRecord(static_cast<std::size_t>(index), {r.head, r.size()});
+                    if (TSensorRecord *sensor = store_.find(t->address, t->loop))
+                        store_.appendLoopTypeRecord(*sensor, {r.head, r.size()});
                 } else {
                     ++malformed;
                 }
@@ -207,9 +147,8 @@ private:
         while (n - j >= kAcpSampleSize && p[j] == kAcpSample && p[j + 1] == kAcpSampleLength && p[j + 2] == 0
                && p[j + 3] == address && p[j + 4] == loop)
             j += kAcpSampleSize;
-        const int index = store_.indexOf(address, loop);
-        if (index >= 0)
-            store_.appendSampleRecords(static_cast<std::size_t>(index), p + i, (j - i) / kAcpSampleSize);
+        if (TSensorRecord *sensor = store_.find(address, loop))
+            store_.appendSampleRecords(*sensor, p + i, (j - i) / kAcpSampleSize);
         return j;
     }
 
@@ -231,95 +170,65 @@ constexpr std::size_t kLongestRecord = kAcpHeadSize + 0xFFFF;
 
 } // namespace
 
-AcpFileResult LoadAcpFile(TSensorRecords &store, const QString &path, const AcpProgressFn &progress)
+AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpProgressFn &progress)
 {
-    AcpFileResult result;
-    AcpLoader loader(store);
+    AcpLoadReport report;
     const QByteArray name = QFile::encodeName(path);
-    try {
-        struct stat st;
-        if (::stat(name.constData(), &st) != 0 && errno == ENOENT) {
-            createWithHeader(name);
-            result.created = true;
-            return result;
-        }
-        FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
-        if (!fd)
-            fail(kAcpReadErrorText);
-        store.clear();
-        checkHeader(fd.get());
-        const std::int64_t total = ::fstat(fd.get(), &st) == 0 ? st.st_size : 0;
-        ProgressThrottle throttle(progress, total);
-
-        // A record cut by the end of a chunk moves to the front and is
-        // completed by the next read, so the buffer holds one chunk and at
-        // most one record.
-        const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kLoadChunk + kLongestRecord);
-        std::size_t held = 0;
-        std::int64_t done = kAcpFileHeaderSize;
-        for (;;) {
-            const ssize_t got = readUpTo(fd.get(), buffer.get() + held, kLoadChunk);
-            if (got < 0)
-                fail(kAcpReadErrorText);
-            if (got == 0)
-                break;
-            held += static_cast<std::size_t>(got);
-            const std::size_t used = loader.feed(buffer.get(), held);
-            std::memmove(buffer.get(), buffer.get() + used, held - used);
-            held -= used;
-            done += static_cast<std::int64_t>(used);
-            throttle.report(done);
-        }
-        loader.finish(buffer.get(), held);
-        throttle.finish(done + static_cast<std::int64_t>(held));
-    } catch (const EAcpFileError &e) {
-        result.ok = false;
-        result.error = QString::fromUtf8(e.what());
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0 && errno == ENOENT) {
+        createWithHeader(name);
+        report.created = true;
+        return report;
     }
-    result.malformedRecords = loader.malformed;
-    return result;
-}
+    const FileDescriptor fd = io::openForReading(path);
+    if (!fd)
+        fail(kAcpReadErrorText);
+    store.clear();
+    checkHeader(fd.get());
+    const std::int64_t total = ::fstat(fd.get(), &st) == 0 ? st.st_size : 0;
+    ProgressThrottle throttle(progress, total);
 
-AcpFileResult LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes)
-{
-    AcpFileResult result;
     AcpLoader loader(store);
-    try {
-        store.clear();
-        if (bytes.size() < kAcpFileHeaderSize)
+    io::ChunkedReader in(fd.get(), kLoadChunk, kLongestRecord);
+    for (;;) {
+        const ssize_t got = in.fill();
+        if (got < 0)
             fail(kAcpReadErrorText);
-        if (!isAcpFileHeader(bytes))
-            fail(kAcpForeignFileText);
-        const auto body = bytes.subspan(kAcpFileHeaderSize);
-        const std::size_t used = loader.feed(body.data(), body.size());
-        loader.finish(body.data() + used, body.size() - used);
-    } catch (const EAcpFileError &e) {
-        result.ok = false;
-        result.error = QString::fromUtf8(e.what());
+        if (got == 0)
+            break;
+        in.consume(loader.feed(in.data(), in.size()));
+        throttle.report(kAcpFileHeaderSize + in.consumed());
     }
-    result.malformedRecords = loader.malformed;
-    return result;
+    loader.finish(in.data(), in.size());
+    throttle.finish(kAcpFileHeaderSize + in.consumed() + static_cast<std::int64_t>(in.size()));
+    report.malformedRecords = loader.malformed;
+    return report;
 }
 
-AcpFileResult AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8_t address,
-                                   std::uint8_t loop, std::uint8_t state, std::int32_t interval,
-                                   std::uint8_t threshold, double time)
+AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes)
 {
-    AcpFileResult result;
-    try {
-        FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
-        if (!fd)
-            fail(kAcpWriteErrorText);
-        const auto rec = encodeAcpRecord(AcpSettings{address, loop, threshold, interval, state, time});
-        if (!writeAll(fd.get(), rec.data(), rec.size()) || !fd.close())
-            fail(kAcpWriteErrorText);
-    } catch (const EAcpFileError &e) {
-        result.ok = false;
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    AcpLoader loader(store);
+    store.clear();
+    if (bytes.size() < kAcpFileHeaderSize)
+        fail(kAcpReadErrorText);
+    if (!isAcpFileHeader(bytes))
+        fail(kAcpForeignFileText);
+    const auto body = bytes.subspan(kAcpFileHeaderSize);
+    const std::size_t used = loader.feed(body.data(), body.size());
+    loader.finish(body.data() + used, body.size() - used);
+    return {false, loader.malformed};
+}
+
+void AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8_t address, std::uint8_t loop,
+                          std::uint8_t state, std::int32_t interval, std::uint8_t threshold, double time)
+{
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd)
+        fail(kAcpWriteErrorText);
+    const auto rec = encodeAcpRecord(AcpSettings{address, loop, threshold, interval, state, time});
+    if (!writeAll(fd.get(), rec.data(), rec.size()) || !fd.close())
+        fail(kAcpWriteErrorText);
     store.UpsertSensor(address, loop, 0, time, state, interval, threshold);
-    return result;
 }
 
 // ------------------------------------------------------------------ saving
@@ -436,20 +345,61 @@ private:
     std::int64_t walked_ = 0;
 };
 
-// Name of a fresh file beside the target, for writing a replacement.
-QByteArray siblingName(const QByteArray &target)
+// Where a save writes: the file of ours appended to, or a replacement of the
+// target. An append that fails is cut back to the file's old length.
+class SaveTarget
 {
-    static std::atomic<unsigned> counter{0};
-    return target + ".~" + QByteArray::number(static_cast<qint64>(::getpid())) + "-"
-        + QByteArray::number(counter++) + ".tmp";
-}
+public:
+    SaveTarget(const QString &path, bool append)
+        : m_replacement(path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (append && ::stat(name.constData(), &st) == 0) {
+            m_appended = FileDescriptor(::open(name.constData(), O_RDWR | O_CLOEXEC));
+            if (!m_appended)
+                fail(kAcpReadErrorText);
+            checkHeader(m_appended.get());
+            m_appendedAt = ::lseek(m_appended.get(), 0, SEEK_END);
+            if (m_appendedAt < 0)
+                fail(kAcpReadErrorText);
+            return;
+        }
+        if (!m_replacement.open())
+            fail(kAcpWriteErrorText);
+        const auto header = encodeAcpFileHeader();
+        if (!writeAll(fd(), header.data(), header.size()))
+            fail(kAcpWriteErrorText);
+    }
+
+    ~SaveTarget()
+    {
+        if (m_appended && m_appendedAt >= 0 && ::ftruncate(m_appended.get(), m_appendedAt) != 0) {
+            // nothing more can be done; the error already says the save failed
+        }
+    }
+
+    int fd() const { return m_appended ? m_appended.get() : m_replacement.fd(); }
+
+    void commit()
+    {
+        const bool done = m_appended ? m_appended.close() : m_replacement.commit();
+        if (!done)
+            fail(kAcpWriteErrorText);
+        m_appendedAt = -1;
+    }
+
+private:
+    io::ReplacementFile m_replacement;
+    FileDescriptor m_appended;
+    off_t m_appendedAt = -1;
+};
 
 } // namespace
 
-AcpFileResult SaveAcpFile(const TSensorRecords &store, const QString &path, const AcpSaveRequest &request,
-                          const AcpProgressFn &progress)
+void SaveAcpFile(const TSensorRecords &store, const QString &path, const AcpSaveRequest &request,
+                 const AcpProgressFn &progress)
 {
-    AcpFileResult result;
     std::vector<const TSensorRecord *> sensors;
     const bool current = request.scope == AcpSaveScope::CurrentSensorPeriod
         || request.scope == AcpSaveScope::CurrentSensorAll;
@@ -466,71 +416,20 @@ AcpFileResult SaveAcpFile(const TSensorRecords &store, const QString &path, cons
     for (const auto *s : sensors)
         total += static_cast<std::int64_t>(s->history.size());
 
-    QByteArray target = QFile::encodeName(path);
-    QByteArray temporary; // replacement being written, renamed over the target at the end
-    std::int64_t appendedAt = -1; // length to cut an appended file back to on failure
-    FileDescriptor fd;
-    try {
-        struct stat st;
-        const bool exists = ::stat(target.constData(), &st) == 0;
-        if (request.append && exists) {
-            fd = FileDescriptor(::open(target.constData(), O_RDWR | O_CLOEXEC));
-            if (!fd)
-                fail(kAcpReadErrorText);
-            checkHeader(fd.get());
-            appendedAt = ::lseek(fd.get(), 0, SEEK_END);
-            if (appendedAt < 0)
-                fail(kAcpReadErrorText);
-        } else {
-            if (exists) {
-                // Replace what a link points to, not the link.
-                const QString canonical = QFileInfo(path).canonicalFilePath();
-                if (!canonical.isEmpty())
-                    target = QFile::encodeName(canonical);
-            }
-            temporary = siblingName(target);
-            fd = FileDescriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (fd && exists)
-                ::fchmod(fd.get(), st.st_mode & 07777);
-            if (!fd) {
-                // A folder we may not create files in: write the target in place.
-                temporary.clear();
-                fd = FileDescriptor(::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-                if (!fd)
-                    fail(kAcpWriteErrorText);
-            }
-            const auto header = encodeAcpFileHeader();
-            if (!writeAll(fd.get(), header.data(), header.size()))
-                fail(kAcpWriteErrorText);
-        }
-
-        ProgressThrottle throttle(progress, total, 10000);
-        AcpWriter out(fd.get());
-        SensorWalker walker(out, throttle);
-        for (const auto *s : sensors) {
-            if (period)
-                walker.writePeriod(*s, request.periodBegin, request.periodEnd);
-            else
-                walker.writeAll(*s);
-            throttle.report(walker.walked());
-        }
-        out.flush();
-        if (!fd.close())
-            fail(kAcpWriteErrorText);
-        if (!temporary.isEmpty() && ::rename(temporary.constData(), target.constData()) != 0)
-            fail(kAcpWriteErrorText);
-        throttle.finish(walker.walked());
-    } catch (const EAcpFileError &e) {
-        result.ok = false;
-        result.error = QString::fromUtf8(e.what());
-        if (appendedAt >= 0 && fd && ::ftruncate(fd.get(), appendedAt) != 0) {
-            // nothing more can be done; the error already says the save failed
-        }
-        fd.close();
-        if (!temporary.isEmpty())
-            ::unlink(temporary.constData());
+    SaveTarget target(path, request.append);
+    ProgressThrottle throttle(progress, total, 10000);
+    AcpWriter out(target.fd());
+    SensorWalker walker(out, throttle);
+    for (const auto *s : sensors) {
+        if (period)
+            walker.writePeriod(*s, request.periodBegin, request.periodEnd);
+        else
+            walker.writeAll(*s);
+        throttle.report(walker.walked());
     }
-    return result;
+    out.flush();
+    target.commit();
+    throttle.finish(walker.walked());
 }
 
 } // namespace sardon::sensorlog

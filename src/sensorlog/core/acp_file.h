@@ -1,6 +1,7 @@
 #pragma once
 // Loading and saving .acp data files, and appending settings records to them.
 
+#include "common/core/error.h"
 #include "sensorlog/core/UAcpRecords.h"
 
 #include <QString>
@@ -8,17 +9,15 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <stdexcept>
-#include <string>
 
 namespace sardon::sensorlog {
 
-// Failures of the file operations. what() is the operation's name, ": " and
-// the Russian text, e.g. "CreateOrOpenAcpFile: Не наш файл" (UTF-8).
-class EAcpFileError : public std::runtime_error
+// Failures of the file operations: the operation "CreateOrOpenAcpFile" and a
+// Russian text, so message() reads "CreateOrOpenAcpFile: Не наш файл".
+class EAcpFileError : public sardon::Error
 {
 public:
-    explicit EAcpFileError(const std::string &text);
+    explicit EAcpFileError(const char *text);
 };
 
 inline constexpr char kAcpFileOperation[] = "CreateOrOpenAcpFile";
@@ -45,28 +44,25 @@ struct AcpProgress {
 using AcpProgressFn = std::function<void(const AcpProgress &)>;
 inline constexpr int kAcpProgressIntervalMs = 50;
 
-struct AcpFileResult {
-    bool ok = true;
-    bool created = false;            // load: the file was missing and has been created
-    QString error;                   // the exception's message when !ok
-    std::int64_t malformedRecords = 0; // load: kind-1/2/3 records too short for their kind, skipped
-    explicit operator bool() const { return ok; }
+// What a load that succeeded found besides the records it took.
+struct AcpLoadReport {
+    bool created = false;              // the file was missing and has been created
+    std::int64_t malformedRecords = 0; // kind-1/2/3 records too short for their kind, skipped
 };
 
 // Reads the file into the store (emptied first). A missing file is created
-// with a header and the store is left as it was. Any error ends the load and
-// keeps what was loaded before it.
-AcpFileResult LoadAcpFile(TSensorRecords &store, const QString &path, const AcpProgressFn &progress = {});
+// with a header and the store is left as it was. Any error throws
+// EAcpFileError, ends the load and keeps what was loaded before it.
+AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpProgressFn &progress = {});
 
 // The same over bytes already in memory (the whole file, header included).
-AcpFileResult LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes);
+AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes);
 
 // Appends a settings record stamped with time to the file (its header is not
 // checked), then records the same event in the store with zone 0. The store
-// is not touched when the file cannot be written.
-AcpFileResult AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8_t address,
-                                   std::uint8_t loop, std::uint8_t state, std::int32_t interval,
-                                   std::uint8_t threshold, double time);
+// is not touched when the file cannot be written (EAcpFileError).
+void AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8_t address, std::uint8_t loop,
+                          std::uint8_t state, std::int32_t interval, std::uint8_t threshold, double time);
 
 // The four choices of the save dialog, in its order.
 enum class AcpSaveScope {
@@ -87,10 +83,10 @@ struct AcpSaveRequest {
 
 // Writes the records of kinds 1, 2 and 3 in scope. A period save starts each
 // sensor with the latest settings, sample and loop type known before the
-// period. On failure the target is left as it was: a replaced file is written
-// beside it and renamed over it only when complete, an appended one is cut
-// back to its old length.
-AcpFileResult SaveAcpFile(const TSensorRecords &store, const QString &path, const AcpSaveRequest &request,
-                          const AcpProgressFn &progress = {});
+// period. On failure (EAcpFileError) the target is left as it was: a replaced
+// file is written beside it and renamed over it only when complete, an
+// appended one is cut back to its old length.
+void SaveAcpFile(const TSensorRecords &store, const QString &path, const AcpSaveRequest &request,
+                 const AcpProgressFn &progress = {});
 
 } // namespace sardon::sensorlog

@@ -1,9 +1,11 @@
 #include "sensorlog/core/acp_generator.h"
 
+#include "common/core/error.h"
+
 #include "sensorlog/core/UAcpRecords.h"
 #include "common/core/date_time_value.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -164,33 +166,45 @@ void generateAcp(const AcpGeneratorOptions &o, const std::function<void(const st
     out.flush();
 }
 
-bool writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &options, QString *error)
+std::int64_t generatedAcpSize(const AcpGeneratorOptions &o)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    bool ok = true;
+    const std::int64_t samples = std::max<std::int64_t>(o.samplesPerSensor, 0);
+    const std::int64_t pauses = samples > 0 ? std::max(o.stateChanges, 0) / 2 : 0;
+    const std::int64_t perSensor = std::int64_t(kAcpSettingsSize) + (o.loopTypes ? kAcpLoopTypeSize : 0)
+        + samples * std::int64_t(kAcpSampleSize) + pauses * 2 * std::int64_t(kAcpSettingsSize)
+        + (o.stateChanges % 2 ? std::int64_t(kAcpSettingsSize) : 0);
+    return std::int64_t(kAcpFileHeaderSize) + std::max(o.sensors, 0) * perSensor;
+}
+
+namespace {
+
+struct StopAsked {};
+
+} // namespace
+
+void writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &options, const AcpWriteProgressFn &progress)
+{
+    const QString operation = QStringLiteral("writeGeneratedAcpFile");
+    const std::int64_t total = generatedAcpSize(options);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw sardon::Error(operation, path + QStringLiteral(": ") + file.errorString());
+    std::int64_t done = 0;
     try {
         generateAcp(options, [&](const std::uint8_t *p, std::size_t n) {
-            if (ok && file.write(reinterpret_cast<const char *>(p), static_cast<qint64>(n)) != static_cast<qint64>(n))
-                ok = false;
+            if (file.write(reinterpret_cast<const char *>(p), static_cast<qint64>(n)) != static_cast<qint64>(n))
+                throw sardon::Error(operation, path + QStringLiteral(": ") + file.errorString());
+            done += static_cast<std::int64_t>(n);
+            if (progress && !progress(done, total))
+                throw StopAsked();
         });
     } catch (const std::invalid_argument &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
-        file.remove();
-        return false;
+        throw sardon::Error(operation, QString::fromUtf8(e.what()));
+    } catch (const StopAsked &) {
+        throw sardon::Error(operation, QStringLiteral("stopped; %1 left as it was").arg(path));
     }
-    if (!ok || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.remove();
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        throw sardon::Error(operation, path + QStringLiteral(": ") + file.errorString());
 }
 
 } // namespace sardon::sensorlog

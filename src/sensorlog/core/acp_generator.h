@@ -32,7 +32,18 @@ std::uint16_t acpGeneratedLoopType(int sensorIndex);
 void generateAcp(const AcpGeneratorOptions &options,
                  const std::function<void(const std::uint8_t *, std::size_t)> &sink);
 
-// Writes the file; false with a reason on failure.
-bool writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &options, QString *error = nullptr);
+// The size of the file the options give, near enough for a progress bar
+// (pauses that fall together are counted apart).
+std::int64_t generatedAcpSize(const AcpGeneratorOptions &options);
+
+// Bytes written so far and the expected total; returning false stops the write.
+using AcpWriteProgressFn = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// Writes the file beside the target and renames it over the target once
+// complete, so that a failed, stopped or interrupted write never leaves a
+// partial file under the target's name. Throws sardon::Error (options out of
+// range, a file that cannot be written, a stop asked by progress).
+void writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &options,
+                           const AcpWriteProgressFn &progress = {});
 
 } // namespace sardon::sensorlog

@@ -1,24 +1,27 @@
 #include "sitedoc/model/graphic_base_loader.h"
 
-#include "sitedoc/model/byte_io.h"
+#include "common/core/byte_io.h"
+#include "common/core/file_io.h"
+#include "common/core/text_codec.h"
 #include "sitedoc/model/gbase_layout.h"
 #include "sitedoc/model/plan_picture_loader.h"
-#include "common/core/text_codec.h"
 
-#include <QFile>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <optional>
 
 namespace sardon::sitedoc {
+
+EGraphicBaseError::EGraphicBaseError(int failedPlan, const QString &path)
+    : sardon::Error(QStringLiteral("LoadPlanData"), QStringLiteral("Ошибка чтения файла ") + path)
+    , m_failedPlan(failedPlan)
+{
+}
 
 using io::ByteReader;
 using namespace gbase;
@@ -35,35 +38,16 @@ QString gbase::planFileName(char prefix, int planIndex, const char *extension)
 
 namespace {
 
-// Reads a whole file opened read-only into out, reusing its storage; false when
-// it cannot be opened or read. Plain system calls: a base has hundreds of small
-// files, and QFile's per-file bookkeeping cost as much as reading them.
+// Plan files past this are not ours: the editor's largest bases hold tens of
+// megabytes in all.
+constexpr qint64 kMaxPlanFileBytes = qint64(1) << 30;
+
+// Reads a whole file into out, reusing its storage; false when it cannot be
+// opened or read. Plain system calls: a base has hundreds of small files, and
+// QFile's per-file bookkeeping cost as much as reading them.
 bool readFile(const QString &path, QByteArray &out)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0
-              && static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<qsizetype>::max() / 2;
-    qsizetype got = 0;
-    if (ok) {
-        const auto size = static_cast<qsizetype>(st.st_size);
-        out.resize(size);
-        while (got < size) {
-            const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(size - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                ok = false;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-    }
-    ::close(fd);
-    out.resize(got);
-    return ok;
+    return io::readWholeFile(path, out, kMaxPlanFileBytes) == io::ReadStatus::Ok;
 }
 
 DevicePlace readDevicePlace(ByteReader &r)
@@ -354,8 +338,24 @@ LoopExtraItem readExtraItem(ByteReader &r)
     return item;
 }
 
-// One kind-18 entry at the reader's position; stored only when read whole.
-bool readRouteEntry(ByteReader &r, ShlRec &loop)
+// What the routes of one plan may still take. Loops may name one entry
+// together (the directory addresses entries by offset), and each gets its own
+// copy; a damaged or hostile file naming one large entry from every loop
+// would multiply its size in memory. The routes of a plan may therefore hold
+// at most kRouteShareFactor times the strokes and text its file could hold.
+constexpr std::int64_t kRouteShareFactor = 4;
+
+struct RouteBudget
+{
+    std::int64_t strokes = 0;
+    std::int64_t textBytes = 0;
+};
+
+enum class RouteEntry { Stored, Damaged, OverBudget };
+
+// One kind-18 entry at the reader's position; stored only when read whole and
+// within the budget.
+RouteEntry readRouteEntry(ByteReader &r, ShlRec &loop, RouteBudget &budget)
 {
     r.skip(kExtDirEntrySize);
     r.skip(kLoopFileRecSize);
@@ -369,23 +369,28 @@ bool readRouteEntry(ByteReader &r, ShlRec &loop)
     ext.extValue4 = r.int32();
     ext.extValue5 = r.int32();
     if (!r.ok())
-        return false;
-    if (textLength > 0) {
-        const char *text = r.take(static_cast<std::size_t>(textLength));
-        if (!text)
-            return false;
-        ext.extText = sardon::text::fromCp1251(std::string_view(text, static_cast<std::size_t>(textLength)));
+        return RouteEntry::Damaged;
+    const std::int64_t textBytes = std::max<std::int64_t>(textLength, 0);
+    const std::int64_t count = lastItem >= 0 ? std::int64_t(lastItem) + 1 : 0;
+    if (!r.fits(textBytes, 1) || !r.fits(count, kLoopExtraItemSize))
+        return RouteEntry::Damaged;
+    if (textBytes > budget.textBytes || count > budget.strokes)
+        return RouteEntry::OverBudget;
+    if (textBytes > 0) {
+        const char *text = r.take(static_cast<std::size_t>(textBytes));
+        ext.extText = sardon::text::fromCp1251(std::string_view(text, static_cast<std::size_t>(textBytes)));
     }
-    if (lastItem >= 0) {
-        const std::int64_t count = std::int64_t(lastItem) + 1;
+    if (count > 0) {
         if (!r.fits(count, kLoopExtraItemSize))
-            return false;
+            return RouteEntry::Damaged;
         ext.items.reserve(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i)
             ext.items.push_back(readExtraItem(r));
     }
     if (!r.ok())
-        return false;
+        return RouteEntry::Damaged;
+    budget.textBytes -= textBytes;
+    budget.strokes -= count;
     loop.extValue1 = ext.extValue1;
     loop.extValue2 = ext.extValue2;
     loop.extValue3 = ext.extValue3;
@@ -394,7 +399,7 @@ bool readRouteEntry(ByteReader &r, ShlRec &loop)
     loop.caption = std::move(ext.caption);
     loop.extText = std::move(ext.extText);
     loop.items = std::move(ext.items);
-    return true;
+    return RouteEntry::Stored;
 }
 
 // The devices that have reader slots, by address and then by their order in
@@ -436,18 +441,49 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The highest n of the "m" n ".dat" files in the directory, 0 when there is none.
-int highestPlanFile(const QString &dir)
+bool isPlainFile(const QString &path)
 {
-    int highest = 0;
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The numbers n of the plan files "m" n ".dat" in the directory, ascending.
+std::vector<std::int32_t> planFileNumbers(const QString &dir)
+{
+    std::vector<std::int32_t> numbers;
     const QStringList names = QDir(dir).entryList({QStringLiteral("m*.dat")}, QDir::Files);
     for (const QString &name : names) {
         bool ok = false;
         const int n = QStringView(name).mid(1, name.size() - 5).toInt(&ok);
-        if (ok && n > highest && name == planFileName('m', n - 1))
+        if (ok && n > 0 && name == planFileName('m', n - 1))
+            numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// The number of plans to list for a count read from the index. A base whose
+// plan files are all there is listed as counted, found with one look per
+// file. Otherwise the list ends one plan after the highest plan file up to
+// which at least half of the plan files are present: the plan data loading
+// stops at the first missing file with its error, pictures of the plans after
+// a gap still show, and a damaged count with a stray high-numbered file
+// cannot make more plans than about twice the files that are there.
+std::int32_t plansToList(const QString &dir, std::int32_t count)
+{
+    std::int32_t run = 0;
+    while (run < count && isPlainFile(dir + planFileName('m', run)))
+        ++run;
+    if (run == count)
+        return count;
+    std::int64_t highest = 0;
+    std::int64_t present = 0;
+    for (const std::int32_t n : planFileNumbers(dir)) {
+        ++present;
+        if (2 * present >= n)
             highest = n;
     }
-    return highest;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, highest + 1));
 }
 
 } // namespace
@@ -567,9 +603,13 @@ void GraphicBaseLoader::readOutsideLoopFile(TMapRec &plan, const QByteArray &byt
     }
 }
 
-void GraphicBaseLoader::readExtensionFile(TMapRec &plan, const QByteArray &bytes)
+std::int64_t GraphicBaseLoader::readExtensionFile(TMapRec &plan, const QByteArray &bytes)
 {
     ByteReader r(bytes);
+    const auto size = static_cast<std::int64_t>(r.size());
+    RouteBudget budget{kRouteShareFactor * size / static_cast<std::int64_t>(kLoopExtraItemSize),
+                       kRouteShareFactor * size};
+    std::int64_t skipped = 0;
     const std::int64_t entries = std::min<std::int64_t>(r.int32(), static_cast<std::int64_t>(plan.loopPlaces.size()));
     for (std::int64_t j = 0; j < entries && r.ok(); ++j) {
         const std::uint32_t offset = r.uint32();
@@ -580,9 +620,12 @@ void GraphicBaseLoader::readExtensionFile(TMapRec &plan, const QByteArray &bytes
         // needs no restoring.
         ByteReader entry(bytes);
         entry.seek(offset);
-        if (!readRouteEntry(entry, plan.loopPlaces[static_cast<std::size_t>(j)]))
-            return;
+        const RouteEntry read = readRouteEntry(entry, plan.loopPlaces[static_cast<std::size_t>(j)], budget);
+        if (read == RouteEntry::Damaged)
+            break;
+        skipped += read == RouteEntry::OverBudget;
     }
+    return skipped;
 }
 
 void GraphicBaseLoader::LoadGraphicBaseIndex(PlanModel &model, const QString &directory, bool withPictures)
@@ -603,12 +646,7 @@ void GraphicBaseLoader::LoadGraphicBaseIndex(PlanModel &model, const QString &di
         model.plans.clear();
         return;
     }
-    // A damaged count must not make millions of plans: the list ends one plan
-    // after the highest-numbered "m" file, where the plan data loading fails anyway.
-    // When the file numbered planCount - 1 is there the cap cannot bite, and a
-    // large base need not be listed.
-    if (planCount > 1 && !QFileInfo(dir + planFileName('m', planCount - 2)).isFile())
-        planCount = static_cast<std::int32_t>(std::min<std::int64_t>(planCount, std::int64_t(highestPlanFile(dir)) + 1));
+    planCount = plansToList(dir, planCount);
 
     model.plans.clear();
     model.plans.resize(static_cast<std::size_t>(planCount));
@@ -616,31 +654,27 @@ void GraphicBaseLoader::LoadGraphicBaseIndex(PlanModel &model, const QString &di
         model.plans[static_cast<std::size_t>(i)].picture = withPictures ? loadPlanPicture(dir, i) : blankPlanPicture();
 }
 
-GraphicBaseLoadResult GraphicBaseLoader::LoadPlanData(PlanModel &model, const QString &directory)
+GraphicBaseLoadReport GraphicBaseLoader::LoadPlanData(PlanModel &model, const QString &directory)
 {
     const QString dir = directoryPath(directory);
-    GraphicBaseLoadResult result;
+    GraphicBaseLoadReport report;
     QByteArray bytes;
     for (std::size_t i = 0; i < model.plans.size(); ++i) {
         TMapRec &plan = model.plans[i];
         const int n = static_cast<int>(i);
         const QString planPath = dir + planFileName('m', n);
         std::int32_t outsideLoopCount = 0;
-        if (!readFile(planPath, bytes) || !readPlanFile(plan, bytes, outsideLoopCount)) {
-            result.ok = false;
-            result.failedPlan = n;
-            result.error = QStringLiteral("LoadPlanData: Ошибка чтения файла ") + planPath;
-            return result;
-        }
+        if (!readFile(planPath, bytes) || !readPlanFile(plan, bytes, outsideLoopCount))
+            throw EGraphicBaseError(n, planPath);
         if (readFile(dir + planFileName('e', n), bytes))
             readReaderFile(plan, bytes);
         // A plan without outside loops reads nothing from its "y" file.
         if (outsideLoopCount > 0 && readFile(dir + planFileName('y', n), bytes))
             readOutsideLoopFile(plan, bytes, outsideLoopCount);
         if (readFile(dir + planFileName('k', n), bytes))
-            readExtensionFile(plan, bytes);
+            report.routeEntriesSkipped += readExtensionFile(plan, bytes);
     }
-    return result;
+    return report;
 }
 
 } // namespace sardon::sitedoc

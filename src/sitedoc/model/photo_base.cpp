@@ -1,7 +1,8 @@
 #include "sitedoc/model/photo_base.h"
 
-#include "sitedoc/model/byte_io.h"
+#include "common/core/byte_io.h"
 #include "common/core/date_time_value.h"
+#include "common/core/file_io.h"
 #include "sitedoc/model/gbase_layout.h"
 #include "common/core/text_codec.h"
 
@@ -47,19 +48,14 @@ constexpr std::size_t kKeyExtraAt = 4022;
 
 constexpr std::size_t kDeviceCountAt = 52;
 
-void putInt32(char *p, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
-}
+void putInt32(char *p, std::int32_t v) { io::storeLittle(p, v); }
+std::int32_t getInt32(const char *p) { return io::loadLittle<std::int32_t>(p); }
 
-std::int32_t getInt32(const char *p)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= std::uint32_t(static_cast<std::uint8_t>(p[i])) << (8 * i);
-    return static_cast<std::int32_t>(v);
-}
+// A person's files are single records; a device file holds a few hundred
+// entries at most. Anything far larger is not one of ours.
+constexpr qint64 kMaxRecordFileBytes = 16 << 20;
+
+[[noreturn]] void fail(int code, const QString &text) { throw EPhotoBaseError(code, text); }
 
 // Key stream of the code hiding, seeded by the record's random salt bytes.
 class CodeKey
@@ -160,12 +156,6 @@ bool isSafeStem(const QString &stem)
 }
 } // namespace
 
-bool PhotoBase::fail(int code, const QString &text)
-{
-    m_error = {code, text};
-    return false;
-}
-
 QString PhotoBase::personFile(const QString &directory, char kind, int personIndex, const QString &stem) const
 {
     const QString dir = gbase::directoryPath(directory);
@@ -175,40 +165,36 @@ QString PhotoBase::personFile(const QString &directory, char kind, int personInd
 }
 
 
-bool PhotoBase::writeRecord(const QString &path, const QByteArray &bytes, int createCode, int writeCode)
+void PhotoBase::writeRecord(const QString &path, const QByteArray &bytes, int createCode, int writeCode)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(createCode, QStringLiteral("Невозможно создать файл: ") + path);
+        fail(createCode, QStringLiteral("Невозможно создать файл: ") + path);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(writeCode, QStringLiteral("Невозможно записать файл: ") + path);
-    return true;
+        fail(writeCode, QStringLiteral("Невозможно записать файл: ") + path);
 }
 
-bool PhotoBase::readRecord(const QString &path, std::size_t minSize, QByteArray &bytes, int openCode, int readCode)
+QByteArray PhotoBase::readRecord(const QString &path, std::size_t minSize, int openCode, int readCode)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(openCode, QStringLiteral("Невозможно открыть файл: ") + path);
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || static_cast<std::size_t>(bytes.size()) < minSize)
-        return fail(readCode, QStringLiteral("Невозможно прочитать файл: ") + path);
-    return true;
+    QByteArray bytes;
+    const io::ReadStatus status = io::readWholeFile(path, bytes, kMaxRecordFileBytes);
+    if (status == io::ReadStatus::CannotOpen)
+        fail(openCode, QStringLiteral("Невозможно открыть файл: ") + path);
+    if (status != io::ReadStatus::Ok || static_cast<std::size_t>(bytes.size()) < minSize)
+        fail(readCode, QStringLiteral("Невозможно прочитать файл: ") + path);
+    return bytes;
 }
 
 void PhotoBase::writeHead(char *record) const
 {
     putInt32(record, header.baseId);
-    io::ByteWriter time;
-    time.float64(header.saveTime);
-    std::memcpy(record + 16, time.data().constData(), 8);
+    io::storeLittle(record + 16, header.saveTime);
     putInt32(record + 24, 0);
     putInt32(record + 28, kPhotoBaseTag);
 }
 
 bool PhotoBase::readIndex(const QString &directory)
 {
-    m_error = {};
     const QString path = gbase::directoryPath(directory) + QStringLiteral("fotbase.dat");
     QFile file(path);
     QByteArray bytes;
@@ -231,10 +217,9 @@ bool PhotoBase::readIndex(const QString &directory)
     return true;
 }
 
-bool PhotoBase::writeIndex(const QString &directory, const std::vector<QByteArray> &divisions, bool withPersons,
+void PhotoBase::writeIndex(const QString &directory, const std::vector<QByteArray> &divisions, bool withPersons,
                            std::int32_t personCount)
 {
-    m_error = {};
     const QString path = gbase::directoryPath(directory) + QStringLiteral("fotbase.dat");
     PhotoBaseHeader next = header;
     advanceSaveCounter(next);
@@ -261,17 +246,15 @@ bool PhotoBase::writeIndex(const QString &directory, const std::vector<QByteArra
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(w.data()) != w.data().size() || !file.commit())
-        return fail(211, QStringLiteral("Error 211. Невозможно создать файл: ") + path);
+        fail(211, QStringLiteral("Error 211. Невозможно создать файл: ") + path);
     header = next;
-    return true;
 }
 
-bool PhotoBase::writePerson(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem)
+void PhotoBase::writePerson(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem)
 {
-    m_error = {};
     const QString path = personFile(directory, 'p', personIndex, stem);
     if (!isSafeStem(stem) || personIndex < 0)
-        return fail(212, QStringLiteral("Невозможно создать файл: ") + path);
+        fail(212, QStringLiteral("Невозможно создать файл: ") + path);
     QByteArray record(static_cast<qsizetype>(kPersonRecordSize), '\0');
     char *p = record.data();
     writeHead(p);
@@ -283,18 +266,15 @@ bool PhotoBase::writePerson(const QString &directory, int personIndex, const TPe
             sardon::text::writeFixedField(p + f.offset, f.width, person.texts[text++]);
     }
     hidePersonCode(p, person.code);
-    return writeRecord(path, record, 212, 212);
+    writeRecord(path, record, 212, 212);
 }
 
-bool PhotoBase::readPerson(const QString &directory, int personIndex, TPeopleData &person, const QString &stem)
+void PhotoBase::readPerson(const QString &directory, int personIndex, TPeopleData &person, const QString &stem)
 {
-    m_error = {};
     const QString path = personFile(directory, 'p', personIndex, stem);
-    QByteArray bytes;
     if (!isSafeStem(stem))
-        return fail(314, QStringLiteral("Невозможно открыть файл: ") + path);
-    if (!readRecord(path, kPersonRecordSize, bytes, 314, 315))
-        return false;
+        fail(314, QStringLiteral("Невозможно открыть файл: ") + path);
+    const QByteArray bytes = readRecord(path, kPersonRecordSize, 314, 315);
     const char *p = bytes.constData();
     std::size_t text = 0, number = 0;
     for (const Field &f : kPersonFields) {
@@ -304,16 +284,14 @@ bool PhotoBase::readPerson(const QString &directory, int personIndex, TPeopleDat
             person.texts[text++] = sardon::text::readFixedField(p + f.offset, f.width);
     }
     person.code = revealPersonCode(p);
-    return true;
 }
 
-bool PhotoBase::writeDevices(const QString &directory, int personIndex, const std::vector<TDevicePeople> &devices,
+void PhotoBase::writeDevices(const QString &directory, int personIndex, const std::vector<TDevicePeople> &devices,
                              const QString &stem)
 {
-    m_error = {};
     const QString path = personFile(directory, 'd', personIndex, stem);
     if (!isSafeStem(stem) || personIndex < 0)
-        return fail(213, QStringLiteral("Невозможно создать файл: ") + path);
+        fail(213, QStringLiteral("Невозможно создать файл: ") + path);
     QByteArray bytes(static_cast<qsizetype>(kDeviceHeadSize + devices.size() * kDeviceEntrySize), '\0');
     char *p = bytes.data();
     writeHead(p);
@@ -327,25 +305,22 @@ bool PhotoBase::writeDevices(const QString &directory, int personIndex, const st
         sardon::text::writeFixedField(entry + 298, 201, d.text2);
         entry += kDeviceEntrySize;
     }
-    return writeRecord(path, bytes, 213, 213);
+    writeRecord(path, bytes, 213, 213);
 }
 
-bool PhotoBase::readDevices(const QString &directory, int personIndex, std::vector<TDevicePeople> &devices,
+void PhotoBase::readDevices(const QString &directory, int personIndex, std::vector<TDevicePeople> &devices,
                             const QString &stem)
 {
-    m_error = {};
     const QString path = personFile(directory, 'd', personIndex, stem);
-    QByteArray bytes;
     if (!isSafeStem(stem))
-        return fail(316, QStringLiteral("Невозможно открыть файл: ") + path);
-    if (!readRecord(path, kDeviceHeadSize, bytes, 316, 317))
-        return false;
+        fail(316, QStringLiteral("Невозможно открыть файл: ") + path);
+    const QByteArray bytes = readRecord(path, kDeviceHeadSize, 316, 317);
     const std::int32_t count = getInt32(bytes.constData() + kDeviceCountAt);
     io::ByteReader r(bytes);
     r.seek(kDeviceHeadSize);
     // A count beyond the file is a short file, not an allocation.
     if (count < 0 || !r.fits(count, kDeviceEntrySize))
-        return fail(317, QStringLiteral("Невозможно прочитать файл: ") + path);
+        fail(317, QStringLiteral("Невозможно прочитать файл: ") + path);
     devices.clear();
     devices.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -358,22 +333,20 @@ bool PhotoBase::readDevices(const QString &directory, int personIndex, std::vect
         d.text2 = sardon::text::readFixedField(e + 298, 201);
         devices.push_back(std::move(d));
     }
-    return true;
 }
 
-bool PhotoBase::writeKeyHolder(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem)
+void PhotoBase::writeKeyHolder(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem)
 {
-    m_error = {};
     const QString path = personFile(directory, 'o', personIndex, stem);
     if (!isSafeStem(stem) || personIndex < 0)
-        return fail(211, QStringLiteral("Невозможно создать файл: ") + path);
+        fail(211, QStringLiteral("Невозможно создать файл: ") + path);
     // Refuse rather than write a record that would lose part of a text.
     for (std::size_t i = 0; i < person.keyShortTexts.size(); ++i)
         if (!fitsField(person.keyShortTexts[i], kKeyShortWidth))
-            return fail(575, QStringLiteral("Ошибка данных"));
+            fail(575, QStringLiteral("Ошибка данных"));
     for (std::size_t i = 0; i < person.keyTexts.size(); ++i)
         if (!fitsField(person.keyTexts[i], kKeyTextWidth))
-            return fail(576, QStringLiteral("Ошибка данных"));
+            fail(576, QStringLiteral("Ошибка данных"));
     QByteArray record(static_cast<qsizetype>(kKeyHolderRecordSize), '\0');
     char *p = record.data();
     for (std::size_t i = 0; i < person.keyShortTexts.size(); ++i)
@@ -384,22 +357,19 @@ bool PhotoBase::writeKeyHolder(const QString &directory, int personIndex, const 
         putInt32(p + kKeyNumbersAt + 4 * i, person.keyNumbers[i]);
     putInt32(p + kKeyMarkerAt, kKeyExtraMarker);
     putInt32(p + kKeyExtraAt, person.keyExtra);
-    return writeRecord(path, record, 211, 288);
+    writeRecord(path, record, 211, 288);
 }
 
-bool PhotoBase::readKeyHolder(const QString &directory, int personIndex, TPeopleData &person, const QString &stem)
+void PhotoBase::readKeyHolder(const QString &directory, int personIndex, TPeopleData &person, const QString &stem)
 {
-    m_error = {};
     const QString path = personFile(directory, 'o', personIndex, stem);
     if (!isSafeStem(stem))
-        return fail(311, QStringLiteral("Невозможно открыть файл: ") + path);
+        fail(311, QStringLiteral("Невозможно открыть файл: ") + path);
     if (!QFile::exists(path))
-        return true;
-    QByteArray bytes;
-    if (!readRecord(path, kKeyHolderRecordSize, bytes, 311, 312))
-        return false;
+        return;
+    const QByteArray bytes = readRecord(path, kKeyHolderRecordSize, 311, 312);
     if (static_cast<std::size_t>(bytes.size()) != kKeyHolderRecordSize)
-        return fail(313, QStringLiteral("Ошибка загрузки данных"));
+        fail(313, QStringLiteral("Ошибка загрузки данных"));
     const char *p = bytes.constData();
     for (std::size_t i = 0; i < person.keyShortTexts.size(); ++i)
         person.keyShortTexts[i] = sardon::text::readFixedField(p + kKeyShortAt[i], kKeyShortWidth);
@@ -408,7 +378,6 @@ bool PhotoBase::readKeyHolder(const QString &directory, int personIndex, TPeople
     for (std::size_t i = 0; i < person.keyNumbers.size(); ++i)
         person.keyNumbers[i] = getInt32(p + kKeyNumbersAt + 4 * i);
     person.keyExtra = getInt32(p + kKeyMarkerAt) == kKeyExtraMarker ? getInt32(p + kKeyExtraAt) : 0;
-    return true;
 }
 
 } // namespace sardon::sitedoc

@@ -4,6 +4,8 @@
 // person a person record ("p"), its device entries ("d") and its key-holder
 // record ("o"). Only this system writes and reads these files.
 
+#include "common/core/error.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -58,10 +60,17 @@ struct TDevicePeople
     std::string text2;
 };
 
-struct PhotoBaseError
+// A photo base file that cannot be written or read: the code and text the
+// workstation's programs give for the case (docs/gbase.md), e.g. 212 and
+// "Невозможно создать файл: " + path.
+class EPhotoBaseError : public sardon::Error
 {
-    int code = 0;
-    QString text;
+public:
+    EPhotoBaseError(int code, const QString &text) : sardon::Error({}, text), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
 };
 
 // Advances the save counter: slot 3 counts saves and carries into slot 2, slot 2
@@ -77,37 +86,33 @@ class PhotoBase
 public:
     PhotoBaseHeader header;
 
-    const PhotoBaseError &lastError() const { return m_error; }
-
-    // Reads "fotbase.dat"; when it cannot be read the division and person counts
-    // are 0 and false is returned.
+    // Reads "fotbase.dat"; when there is none that can be read the division and
+    // person counts are 0 and false is returned.
     bool readIndex(const QString &directory);
     // Saves "fotbase.dat" with the next counter value and the current time. The
     // counts are refreshed only when the save includes the person list.
     // Division records are cut or padded to their size.
-    bool writeIndex(const QString &directory, const std::vector<QByteArray> &divisions, bool withPersons,
+    void writeIndex(const QString &directory, const std::vector<QByteArray> &divisions, bool withPersons,
                     std::int32_t personCount);
 
     // Person n-1 is written to "p"/"d"/"o" n ".dat", or to directory + stem + ".p"
     // (".d", ".o") when a stem is given. A stem naming another folder is refused.
-    bool writePerson(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem = {});
-    bool readPerson(const QString &directory, int personIndex, TPeopleData &person, const QString &stem = {});
-    bool writeDevices(const QString &directory, int personIndex, const std::vector<TDevicePeople> &devices,
+    // Every operation throws EPhotoBaseError when it fails.
+    void writePerson(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem = {});
+    void readPerson(const QString &directory, int personIndex, TPeopleData &person, const QString &stem = {});
+    void writeDevices(const QString &directory, int personIndex, const std::vector<TDevicePeople> &devices,
                       const QString &stem = {});
-    bool readDevices(const QString &directory, int personIndex, std::vector<TDevicePeople> &devices,
+    void readDevices(const QString &directory, int personIndex, std::vector<TDevicePeople> &devices,
                      const QString &stem = {});
-    bool writeKeyHolder(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem = {});
+    void writeKeyHolder(const QString &directory, int personIndex, const TPeopleData &person, const QString &stem = {});
     // A missing key-holder file is not an error: the person is left as it was.
-    bool readKeyHolder(const QString &directory, int personIndex, TPeopleData &person, const QString &stem = {});
+    void readKeyHolder(const QString &directory, int personIndex, TPeopleData &person, const QString &stem = {});
 
 private:
-    bool fail(int code, const QString &text);
     QString personFile(const QString &directory, char kind, int personIndex, const QString &stem) const;
-    bool writeRecord(const QString &path, const QByteArray &bytes, int createCode, int writeCode);
-    bool readRecord(const QString &path, std::size_t minSize, QByteArray &bytes, int openCode, int readCode);
+    void writeRecord(const QString &path, const QByteArray &bytes, int createCode, int writeCode);
+    QByteArray readRecord(const QString &path, std::size_t minSize, int openCode, int readCode);
     void writeHead(char *record) const;
-
-    PhotoBaseError m_error;
 };
 
 } // namespace sardon::sitedoc

@@ -1,6 +1,6 @@
 #include "sitedoc/model/plan_picture_loader.h"
 
-#include "sitedoc/model/byte_io.h"
+#include "common/core/byte_io.h"
 #include "sitedoc/model/gbase_layout.h"
 
 #include <QFile>

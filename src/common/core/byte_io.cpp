@@ -1,8 +1,8 @@
-#include "sitedoc/model/byte_io.h"
+#include "common/core/byte_io.h"
 
 #include "common/core/text_codec.h"
 
-namespace sardon::sitedoc::io {
+namespace sardon::io {
 
 void ByteWriter::text(std::string_view utf8, std::size_t width)
 {
@@ -11,4 +11,4 @@ void ByteWriter::text(std::string_view utf8, std::size_t width)
     sardon::text::writeFixedField(m_data.data() + at, width, utf8);
 }
 
-} // namespace sardon::sitedoc::io
+} // namespace sardon::io

@@ -1,8 +1,8 @@
 #pragma once
-// Little-endian field-by-field access to the packed records of the graphic base
-// and the photo base. Records are never cast from memory: every field is read or
-// written explicitly, so the layout does not depend on the compiler's padding or
-// on the host's byte order.
+// Little-endian field-by-field access to the packed records of the suite's
+// binary files (graphic base, photo base, .acp records). Records are never
+// cast from memory: every field is read or written explicitly, so the layout
+// does not depend on the compiler's padding or on the host's byte order.
 
 #include "common/core/text_codec.h"
 
@@ -14,19 +14,47 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
-namespace sardon::sitedoc::io {
+namespace sardon::io {
 
-// One little-endian 32-bit field: a single load on little-endian hosts (the
-// compiler does not merge four byte loads into one on its own).
-inline std::uint32_t loadLittle32(const char *p)
+// One little-endian field of type T (an integer, float or double) at p: a
+// single load on little-endian hosts (the compiler does not merge byte loads
+// into one on its own).
+template <typename T>
+T loadLittle(const void *p)
 {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap32(v);
-    return v;
+    static_assert(std::is_arithmetic_v<T>);
+    if constexpr (std::endian::native == std::endian::little || sizeof(T) == 1) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        unsigned char b[sizeof(T)];
+        std::memcpy(b, p, sizeof b);
+        for (std::size_t i = 0; i < sizeof b / 2; ++i)
+            std::swap(b[i], b[sizeof b - 1 - i]);
+        T v;
+        std::memcpy(&v, b, sizeof v);
+        return v;
+    }
 }
+
+// Stores v at p as a little-endian field.
+template <typename T>
+void storeLittle(void *p, T v)
+{
+    static_assert(std::is_arithmetic_v<T>);
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof b);
+    if constexpr (std::endian::native == std::endian::big)
+        for (std::size_t i = 0; i < sizeof b / 2; ++i)
+            std::swap(b[i], b[sizeof b - 1 - i]);
+    std::memcpy(p, b, sizeof b);
+}
+
+inline std::uint32_t loadLittle32(const char *p) { return loadLittle<std::uint32_t>(p); }
 
 // A fixed-size Windows-1251 text field as UTF-8. Many fields of large files are
 // empty; they cost no call.
@@ -85,29 +113,17 @@ public:
         return p ? static_cast<std::uint8_t>(p[0]) : 0;
     }
 
-    std::uint16_t word()
-    {
-        const char *p = take(2);
-        return p ? static_cast<std::uint16_t>(u8(p, 0) | (u8(p, 1) << 8)) : 0;
-    }
+    std::uint16_t word() { return field<std::uint16_t>(); }
+    std::uint32_t uint32() { return field<std::uint32_t>(); }
+    std::int32_t int32() { return field<std::int32_t>(); }
+    double float64() { return field<double>(); }
 
-    std::uint32_t uint32()
+    // One little-endian field of type T; zero past the end.
+    template <typename T>
+    T field()
     {
-        const char *p = take(4);
-        return p ? u32(p) : 0;
-    }
-
-    std::int32_t int32() { return static_cast<std::int32_t>(uint32()); }
-
-    double float64()
-    {
-        const char *p = take(8);
-        if (!p)
-            return 0.0;
-        const std::uint64_t bits = std::uint64_t(u32(p)) | (std::uint64_t(u32(p + 4)) << 32);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        const char *p = take(sizeof(T));
+        return p ? loadLittle<T>(p) : T{};
     }
 
     // Fixed-size Windows-1251 text field, returned as UTF-8.
@@ -129,9 +145,6 @@ public:
     }
 
 private:
-    static std::uint32_t u8(const char *p, int i) { return static_cast<std::uint8_t>(p[i]); }
-    static std::uint32_t u32(const char *p) { return loadLittle32(p); }
-
     const char *m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
@@ -146,9 +159,10 @@ class RecordView
 public:
     explicit RecordView(const char *record) : m_p(record) {}
     std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(m_p[at]); }
-    std::uint16_t word(std::size_t at) const { return static_cast<std::uint16_t>(byte(at) | (byte(at + 1) << 8)); }
-    std::uint32_t uint32(std::size_t at) const { return loadLittle32(m_p + at); }
-    std::int32_t int32(std::size_t at) const { return static_cast<std::int32_t>(uint32(at)); }
+    std::uint16_t word(std::size_t at) const { return loadLittle<std::uint16_t>(m_p + at); }
+    std::uint32_t uint32(std::size_t at) const { return loadLittle<std::uint32_t>(m_p + at); }
+    std::int32_t int32(std::size_t at) const { return loadLittle<std::int32_t>(m_p + at); }
+    double float64(std::size_t at) const { return loadLittle<double>(m_p + at); }
     std::string text(std::size_t at, std::size_t width) const { return fieldText(m_p + at, width); }
 
 private:
@@ -164,23 +178,17 @@ public:
     std::size_t size() const { return static_cast<std::size_t>(m_data.size()); }
 
     void byte(std::uint8_t v) { m_data.append(static_cast<char>(v)); }
-    void word(std::uint16_t v)
+    void word(std::uint16_t v) { field(v); }
+    void uint32(std::uint32_t v) { field(v); }
+    void int32(std::int32_t v) { field(v); }
+    void float64(double v) { field(v); }
+
+    template <typename T>
+    void field(T v)
     {
-        byte(static_cast<std::uint8_t>(v));
-        byte(static_cast<std::uint8_t>(v >> 8));
-    }
-    void uint32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            byte(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void int32(std::int32_t v) { uint32(static_cast<std::uint32_t>(v)); }
-    void float64(double v)
-    {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        uint32(static_cast<std::uint32_t>(bits));
-        uint32(static_cast<std::uint32_t>(bits >> 32));
+        char b[sizeof(T)];
+        storeLittle(b, v);
+        m_data.append(b, static_cast<qsizetype>(sizeof b));
     }
     void zeros(std::size_t n) { m_data.append(static_cast<qsizetype>(n), '\0'); }
     void raw(const void *p, std::size_t n) { m_data.append(static_cast<const char *>(p), static_cast<qsizetype>(n)); }
@@ -188,14 +196,10 @@ public:
     void text(std::string_view utf8, std::size_t width);
 
     // Overwrites an int32 already written (counts known only later).
-    void patchInt32(std::size_t at, std::int32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_data[static_cast<qsizetype>(at + i)] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
-    }
+    void patchInt32(std::size_t at, std::int32_t v) { storeLittle(m_data.data() + at, v); }
 
 private:
     QByteArray m_data;
 };
 
-} // namespace sardon::sitedoc::io
+} // namespace sardon::io
