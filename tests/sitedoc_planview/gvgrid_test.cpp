@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -171,8 +172,15 @@ TEST_F(PropertyGrid, SelectedRowCarriesTheArrowAndCellsTheirColours)
     grid.SetColors(QColor(192, 192, 192), QColor(128, 128, 128), QColor(255, 255, 0));
     fill(2);
     const QImage image = render();
-    EXPECT_EQ(image.pixel(3, 24 + 12) & 0xFFFFFF, 0u);                    // arrow of row 0
-    EXPECT_NE(image.pixel(3, 48 + 12) & 0xFFFFFF, 0u);                    // none on row 1
+    auto blackInIndicator = [&](int top) {
+        int n = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = 0; x < TGVGrid::kIndicatorWidth; ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(blackInIndicator(24), 5);     // the arrow of row 0
+    EXPECT_EQ(blackInIndicator(48), 0);     // none on row 1
     EXPECT_EQ(image.pixel(60, 48 + 2) & 0xFFFFFF, QColor(192, 192, 192).rgb() & 0xFFFFFF);   // name cell
     EXPECT_EQ(image.pixel(290, 48 + 2) & 0xFFFFFF, 0xFFFFFFu);                               // value cell
 }

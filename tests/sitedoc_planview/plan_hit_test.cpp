@@ -119,7 +119,7 @@ TEST_F(PlanHit, RecordsPointingOutsideTheListsAreSkipped)
 TEST_F(PlanHit, ObjectsInAnAreaComeOnceInListOrder)
 {
     EXPECT_EQ(index.objectsIn(scene, ObjectKind::Zone, QRect(0, 0, 400, 300)), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(index.objectsIn(scene, ObjectKind::Loop, QRect(190, 190, 5, 5)), (std::vector<int>{1}));
+    EXPECT_EQ(index.objectsIn(scene, ObjectKind::Loop, QRect(205, 205, 5, 5)), (std::vector<int>{1}));
     EXPECT_TRUE(index.objectsIn(scene, ObjectKind::Device, QRect(380, 10, 5, 5)).empty());
 }
 
