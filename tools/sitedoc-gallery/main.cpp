@@ -295,7 +295,7 @@ int main(int argc, char **argv)
     }
 
     TGalleryWindow window(model, parser.value(sheetOption));
-    window.resize(1060, 720);
+    window.resize(1400, 790);
     window.show();
     window.showPlan(0);
     window.m_plans->setCurrentIndex(0);

@@ -85,7 +85,9 @@ PictureLayer preparePictureLayer(const PlanPicture &picture)
         layer.image = QImage(layer.size, QImage::Format_ARGB32_Premultiplied);
         if (layer.image.isNull())
             return layer;
-        layer.image.fill(Qt::white);
+        // Rendered over nothing, so that smoothed edges blend with the fills under
+        // the picture rather than with white.
+        layer.image.fill(Qt::transparent);
         QPainter p(&layer.image);
         picture.metafile->render(&p, QRectF(QPointF(0, 0), QSizeF(layer.size)));
     } else {
