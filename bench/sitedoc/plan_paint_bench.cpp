@@ -43,6 +43,35 @@ int main(int argc, char **argv)
 
     QImage surface(bench::kPlanWidth, bench::kPlanHeight, QImage::Format_RGB32);
     constexpr int kRounds = 7;
+    // Where the time goes: each kind alone (over the background and the picture).
+    const std::pair<const char *, PaintLayers> parts[] = {{"zones", {true, false, false, false}},
+                                                          {"loops", {false, true, false, false}},
+                                                          {"devices", {false, false, false, true}},
+                                                          {"links", {false, false, true, false}}};
+    for (const auto &[name, layers] : parts) {
+        double best = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            const double t0 = bench::cpuSeconds();
+            QPainter p(&surface);
+            PlanPainter(p, scene, context).paintAll(layers);
+            p.end();
+            best = std::min(best, bench::cpuSeconds() - t0);
+        }
+        std::printf("  %s with background and picture: %.1f ms\n", name, best * 1e3);
+    }
+    {
+        scene.options.routes = false;
+        double best = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            const double t0 = bench::cpuSeconds();
+            QPainter p(&surface);
+            PlanPainter(p, scene, context).paintAll({false, true, false, false});
+            p.end();
+            best = std::min(best, bench::cpuSeconds() - t0);
+        }
+        scene.options.routes = true;
+        std::printf("  marks alone with background and picture: %.1f ms\n", best * 1e3);
+    }
     double baseline = 1e9, full = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         const double t0 = bench::cpuSeconds();

@@ -113,12 +113,107 @@ PictureLayer preparePictureLayer(const PlanPicture &picture)
 }
 
 PlanPainter::PlanPainter(QPainter &painter, const PlanScene &scene, const PaintContext &context)
-    : m_p(painter), m_scene(scene), m_context(context)
+    : m_p(painter), m_scene(scene), m_context(context), m_captionFont(captionFont())
 {
     m_p.setRenderHint(QPainter::Antialiasing, false);
     m_xor = supportsXor(m_p);
     if (m_p.device())
         m_deviceRect = QRect(0, 0, m_p.device()->width(), m_p.device()->height());
+    // Direct pixel writes need an unshared RGB32 image, no transform and no clip
+    // but the rectangles this painter sets itself.
+    auto *image = dynamic_cast<QImage *>(m_p.device());
+    if (m_xor && image && image->format() == QImage::Format_RGB32 && image->isDetached()
+        && m_p.worldTransform().isIdentity() && !m_p.hasClipping()) {
+        m_image = image;
+        m_bits = image->bits();
+        m_bytesPerLine = image->bytesPerLine();
+        m_pixelClip = m_deviceRect;
+    }
+}
+
+void PlanPainter::copyCell(QPoint at, const QImage &sheet, const QRect &source)
+{
+    if (!m_image) {
+        m_p.drawImage(at, sheet, source);
+        return;
+    }
+    const QRect visible = QRect(at, source.size()).intersected(m_pixelClip);
+    const uchar *sheetBits = sheet.constBits();
+    const qsizetype sheetLine = sheet.bytesPerLine();
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(sheetBits + (source.top() + y - at.y()) * sheetLine)
+                           + source.left() + (visible.left() - at.x());
+        QRgb *to = pixelRow(y) + visible.left();
+        for (int i = 0; i < visible.width(); ++i)
+            to[i] = from[i] | 0xFF000000u;
+    }
+}
+
+void PlanPainter::framedSymbol(QPoint at, const QImage &sheet, const QRect &source, const QColor &tint)
+{
+    const QRect cell(at, source.size());
+    if (!m_image) {
+        copyCell(at, sheet, source);
+        selectionFrame(cell, tint);
+        return;
+    }
+    // The rows of the frame and the cell, each written once: the surface is
+    // large, and every row of a small symbol lies on another memory page.
+    const QRect framed = cell.adjusted(-1, -1, 1, 1);
+    const QRect visible = framed.intersected(m_pixelClip);
+    if (visible.isEmpty())
+        return;
+    const QRgb bits = tint.rgb() & 0x00FFFFFFu;
+    const QRgb white = 0xFFFFFFFFu, black = 0xFF000000u;
+    const uchar *sheetBits = sheet.constBits();
+    const qsizetype sheetLine = sheet.bytesPerLine();
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        QRgb *row = pixelRow(y);
+        if (y == framed.top() || y == framed.bottom()) {
+            // Top edge white but its right corner, bottom edge black.
+            for (int x = visible.left(); x <= visible.right(); ++x)
+                row[x] = y == framed.top() && x != framed.right() ? white : black;
+            continue;
+        }
+        const auto *from = reinterpret_cast<const QRgb *>(sheetBits + (source.top() + y - at.y()) * sheetLine)
+                           + source.left() - at.x();
+        for (int x = visible.left(); x <= visible.right(); ++x) {
+            if (x == framed.left())
+                row[x] = white;
+            else if (x == framed.right())
+                row[x] = black;
+            else
+                row[x] = (from[x] ^ bits) | 0xFF000000u;
+        }
+    }
+}
+
+void PlanPainter::fillPixels(const QRect &r, QRgb rgb)
+{
+    if (!m_image) {
+        m_p.fillRect(r, QColor::fromRgb(rgb));
+        return;
+    }
+    const QRect visible = r.intersected(m_pixelClip);
+    for (int y = visible.top(); y <= visible.bottom(); ++y)
+        std::fill_n(pixelRow(y) + visible.left(), visible.width(), rgb | 0xFF000000u);
+}
+
+void PlanPainter::xorPixels(const QRect &r, QRgb rgb)
+{
+    const QRgb bits = rgb & 0x00FFFFFFu;
+    if (!m_image) {
+        m_p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        m_p.fillRect(r, QColor::fromRgb(bits));
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    const QRect visible = r.intersected(m_pixelClip);
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        QRgb *to = pixelRow(y) + visible.left();
+        for (int i = 0; i < visible.width(); ++i)
+            to[i] = (to[i] ^ bits) | 0xFF000000u;
+    }
 }
 
 QRect objectViewBounds(const PlanScene &scene, const PlanTransform &transform, ObjectKind kind, int i)
@@ -187,15 +282,17 @@ void PlanPainter::paintZone(int i, const QColor &fill)
 {
     const ZoneGeometry &g = m_scene.zoneGeometry(i);
     const PlanTransform &t = m_context.transform;
-    m_p.setPen(QPen(fill, 1));
+    // Filled without an outline: a pen of the same colour only costs a stroke.
+    m_p.setPen(Qt::NoPen);
     m_p.setBrush(fill);
     if (g.polygonMode) {
         if (g.contours.empty())
             return;
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
+        QPolygon mapped;
         for (const QPolygon &contour : g.contours) {
-            QPolygon mapped;
+            mapped.clear();
             mapped.reserve(contour.size());
             for (const QPoint &pt : contour) {
                 const auto v = t.toView(pt.x(), pt.y());
@@ -203,16 +300,20 @@ void PlanPainter::paintZone(int i, const QColor &fill)
                     return;
                 mapped << *v;
             }
-            path.addPolygon(mapped);
-            path.closeSubpath();
+            if (g.contours.size() > 1)
+                path.addPolygon(mapped);
         }
-        m_p.drawPath(path);
+        if (g.contours.size() == 1)
+            m_p.drawPolygon(mapped);
+        else
+            m_p.drawPath(path);
         return;
     }
+    // Rectangles are filled edges included, as they are hit.
     for (std::size_t p = g.rects.first; p < g.rects.end; ++p) {
         const OutlinePoint &r = m_scene.points()[p];
         if (const auto v = t.rectToView(r.x1, r.y1, r.x2, r.y2))
-            m_p.drawRect(v->normalized());
+            m_p.fillRect(v->normalized(), fill);
     }
 }
 
@@ -240,7 +341,7 @@ void PlanPainter::paintLink(int i, const QColor &fill)
     }
     for (const Rect16 &r : link.rects)
         if (const auto v = t.rectToView(r.x1, r.y1, r.x2, r.y2))
-            m_p.drawRect(v->normalized());
+            m_p.fillRect(v->normalized(), fill);
 }
 
 void PlanPainter::paintStroke(const LoopExtraItem &item, QPen &pen)
@@ -275,59 +376,66 @@ void PlanPainter::paintStroke(const LoopExtraItem &item, QPen &pen)
     }
 }
 
-void PlanPainter::paintCaption(const ShlRec &loop, const LoopExtraItem &item, const QColor &colour)
+void PlanPainter::paintCaption(const LoopGeometry &g, const ShlRec &loop, const LoopExtraItem &item,
+                               const QColor &colour)
 {
     const auto at = m_context.transform.toView(item.caption.x, item.caption.y);
     if (!at)
         return;
-    const QString text = QString::fromStdString(loop.caption);
-    m_p.save();
-    m_p.setFont(captionFont(item.angle));
+    const QRect box(*at, g.captionSize);
+    const bool turned = item.angle % 360 != 0;
+    if (turned) {
+        m_p.save();
+        m_p.translate(*at);
+        m_p.rotate(-double(item.angle % 360));
+        m_p.translate(-*at);
+    }
     m_p.setPen(colour);
     m_p.setBrush(Qt::NoBrush);
-    m_p.translate(*at);
-    if (item.angle != 0)
-        m_p.rotate(-double(item.angle % 360));
-    const QFontMetrics metrics = m_p.fontMetrics();
-    const QRect box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
     // Frame styles of our own: 1 a frame, 2 a white box with a frame.
     if (loop.extValue3 == 2)
         m_p.fillRect(box, Qt::white);
     if (loop.extValue3 == 1 || loop.extValue3 == 2)
         m_p.drawRect(box.adjusted(0, 0, -1, -1));
-    m_p.drawText(box, Qt::AlignCenter, text);
-    m_p.restore();
+    m_p.setFont(m_captionFont);
+    m_p.drawStaticText(box.topLeft() + QPoint(2, 0), g.caption);
+    if (turned)
+        m_p.restore();
 }
 
-void PlanPainter::paintRoute(const ShlRec &loop, const QColor &colour)
+void PlanPainter::paintRoute(int i, const QColor &colour)
 {
-    const bool captions = !m_scene.options.suppressCaptions && !loop.caption.empty();
+    const ShlRec &loop = m_scene.loops()[static_cast<std::size_t>(i)];
+    const LoopGeometry &g = m_scene.loopGeometry(i);
+    const bool captions = !m_scene.options.suppressCaptions && !g.captionSize.isEmpty();
     QPen pen(colour, 1, Qt::SolidLine);
+    // Widths are in view pixels whatever the painter's transform; cosmetic pens
+    // also take the raster engine's quick way for dashed lines.
+    pen.setCosmetic(true);
     for (std::size_t s = 0; s < loop.items.size(); ++s) {
         const LoopExtraItem &item = loop.items[s];
         paintStroke(item, pen);
-        pen = QPen(colour, 2, Qt::SolidLine);
+        pen.setStyle(Qt::SolidLine);
+        pen.setWidth(2);
         if (captions && (loop.extValue2 == 1 || s + 1 == loop.items.size()))
-            paintCaption(loop, item, colour);
+            paintCaption(g, loop, item, colour);
     }
 }
 
 void PlanPainter::selectionFrame(const QRect &r, const QColor &colour)
 {
     if (m_xor) {
-        m_p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        m_p.fillRect(r, colour);
-        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        xorPixels(r, colour.rgb());
     } else {
         m_p.setPen(colour);
         m_p.setBrush(Qt::NoBrush);
         m_p.drawRect(r.adjusted(0, 0, -1, -1));
     }
     const int l = r.left() - 1, t = r.top() - 1, rt = r.right() + 1, b = r.bottom() + 1;
-    m_p.fillRect(QRect(l, t, rt - l + 1, 1), Qt::white);
-    m_p.fillRect(QRect(l, t, 1, b - t + 1), Qt::white);
-    m_p.fillRect(QRect(rt, t, 1, b - t + 1), Qt::black);
-    m_p.fillRect(QRect(l, b, rt - l + 1, 1), Qt::black);
+    fillPixels(QRect(l, t, rt - l + 1, 1), qRgb(255, 255, 255));
+    fillPixels(QRect(l, t, 1, b - t + 1), qRgb(255, 255, 255));
+    fillPixels(QRect(rt, t, 1, b - t + 1), qRgb(0, 0, 0));
+    fillPixels(QRect(l, b, rt - l + 1, 1), qRgb(0, 0, 0));
 }
 
 void PlanPainter::paintMarks(int i, const QColor &tint)
@@ -336,9 +444,10 @@ void PlanPainter::paintMarks(int i, const QColor &tint)
     const bool colourMode = m_scene.options.colourMode;
     const int row = colourMode ? kColourModeRow : m_scene.state(ObjectKind::Loop, i);
     const SymbolSheets *sheets = m_context.sheets;
+    const bool allKinds = m_scene.switches.allKinds();
     for (std::size_t m = g.marks.first; m < g.marks.end; ++m) {
         const DetectorMark &mark = m_scene.marks()[m];
-        if (!m_scene.switches.markKindShown(mark.kind))
+        if (!allKinds && !m_scene.switches.markKindShown(mark.kind))
             continue;
         const SheetCell cell = markCell(mark.kind, row);
         if (!sheets || !sheets->contains(cell))
@@ -346,9 +455,10 @@ void PlanPainter::paintMarks(int i, const QColor &tint)
         const auto at = m_context.transform.toView(mark.x, mark.y);
         if (!at)
             continue;
-        m_p.drawImage(*at, sheets->sheet(cell.large), cell.source);
         if (colourMode)
-            selectionFrame(QRect(*at, cell.source.size()), tint);
+            framedSymbol(*at, sheets->sheet(cell.large), cell.source, tint);
+        else
+            copyCell(*at, sheets->sheet(cell.large), cell.source);
     }
 }
 
@@ -358,7 +468,7 @@ void PlanPainter::paintLoop(int i, const QColor &lineColour, const QColor &tint)
     if (m_scene.loopGeometry(i).marks.empty())
         return;   // a loop without marks is not drawn, route or not
     if (m_scene.options.routes && !loop.items.empty() && m_scene.switches.routeShown(loop.extValue1))
-        paintRoute(loop, lineColour);
+        paintRoute(i, lineColour);
     paintMarks(i, tint);
 }
 
@@ -378,8 +488,7 @@ void PlanPainter::paintSymbol(const DevicePlace &place, const QColor &tint, std:
     if (!at)
         return;
     const QRect source(place.originX, static_cast<int>(originY), place.width, place.height);
-    m_p.drawImage(*at, sheet, source);
-    selectionFrame(QRect(*at, source.size()), tint);
+    framedSymbol(*at, sheet, source, tint);
 }
 
 void PlanPainter::paintFrameKind(const DevicePlace &place, const QColor &colour)
@@ -473,6 +582,8 @@ void PlanPainter::paintArea(const QRect &viewArea, const PlanHitIndex &index, co
     const QRect planArea(*planTopLeft, *planBottomRight);
     m_p.save();
     m_p.setClipRect(area);
+    const QRect pixelClip = m_pixelClip;
+    m_pixelClip = area;
     paintBackground(area);
     const bool metafile = m_context.picture && m_context.picture->metafile;
     const std::vector<int> devices = layers.devices ? index.objectsIn(m_scene, ObjectKind::Device, planArea)
@@ -498,6 +609,7 @@ void PlanPainter::paintArea(const QRect &viewArea, const PlanHitIndex &index, co
     if (metafile)
         paintDevices(&devices, true);
     paintDevices(&devices, false);
+    m_pixelClip = pixelClip;
     m_p.restore();
 }
 

@@ -7,6 +7,7 @@
 #include "sitedoc/planview/plan_scene.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -66,9 +67,9 @@ public:
     void selectionFrame(const QRect &r, const QColor &colour);
 
 private:
-    void paintRoute(const ShlRec &loop, const QColor &colour);
+    void paintRoute(int i, const QColor &colour);
     void paintStroke(const LoopExtraItem &item, QPen &pen);
-    void paintCaption(const ShlRec &loop, const LoopExtraItem &item, const QColor &colour);
+    void paintCaption(const LoopGeometry &g, const ShlRec &loop, const LoopExtraItem &item, const QColor &colour);
     void paintMarks(int i, const QColor &tint);
     void paintSymbol(const DevicePlace &place, const QColor &tint, std::int32_t state);
     void paintFrameKind(const DevicePlace &place, const QColor &colour);
@@ -80,8 +81,24 @@ private:
     QPainter &m_p;
     const PlanScene &m_scene;
     const PaintContext &m_context;
+    // Symbols and frames are many small rectangles; on our own RGB32 surface they
+    // are written straight into its pixels rather than through the painter.
+    void copyCell(QPoint at, const QImage &sheet, const QRect &source);
+    // A symbol copied from its cell, tinted and framed (the selection frame), in
+    // one pass over the rows it covers.
+    void framedSymbol(QPoint at, const QImage &sheet, const QRect &source, const QColor &tint);
+    void fillPixels(const QRect &r, QRgb rgb);
+    void xorPixels(const QRect &r, QRgb rgb);
+
+    QFont m_captionFont;
     QRect m_deviceRect;
     bool m_xor = false;
+    QRgb *pixelRow(int y) const { return reinterpret_cast<QRgb *>(m_bits + y * m_bytesPerLine); }
+
+    QImage *m_image = nullptr;      // set when pixels may be written directly
+    uchar *m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
+    QRect m_pixelClip;
 };
 
 } // namespace sardon::sitedoc::planview

@@ -171,7 +171,8 @@ void PlanScene::computeZones()
 void PlanScene::computeLoops()
 {
     m_loopGeometry.assign(loops().size(), LoopGeometry{});
-    const QFontMetrics metrics(captionFont(0));
+    const QFont font = captionFont();
+    const QFontMetrics metrics(font);
     for (std::size_t i = 0; i < loops().size(); ++i) {
         const ShlRec &loop = loops()[i];
         LoopGeometry &g = m_loopGeometry[i];
@@ -185,13 +186,21 @@ void PlanScene::computeLoops()
         }
         if (loop.items.empty())
             continue;
-        const int captionReach = loop.caption.empty()
-                                     ? 0
-                                     : metrics.horizontalAdvance(QString::fromStdString(loop.caption))
-                                           + metrics.height() + 4;
-        for (const LoopExtraItem &item : loop.items) {
+        int captionReach = 0;
+        if (!loop.caption.empty()) {
+            const QString text = QString::fromStdString(loop.caption);
+            g.caption.setText(text);
+            g.caption.setTextFormat(Qt::PlainText);
+            g.caption.prepare(QTransform(), font);
+            g.captionSize = QSize(metrics.horizontalAdvance(text) + 4, metrics.height());
+            captionReach = g.captionSize.width() + g.captionSize.height();
+        }
+        for (std::size_t s = 0; s < loop.items.size(); ++s) {
+            const LoopExtraItem &item = loop.items[s];
             grow(g.bounds, strokeBounds(item).adjusted(-4, -4, 4, 4));
-            if (captionReach > 0)
+            // Captions stand at every item or only at the last one.
+            const bool captioned = loop.extValue2 == 1 || s + 1 == loop.items.size();
+            if (captionReach > 0 && captioned)
                 grow(g.bounds, planBox(std::int64_t(item.caption.x) - captionReach,
                                      std::int64_t(item.caption.y) - captionReach,
                                      std::int64_t(item.caption.x) + captionReach,

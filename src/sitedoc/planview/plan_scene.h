@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPolygon>
 #include <QRect>
+#include <QStaticText>
 
 #include <cstdint>
 #include <vector>
@@ -77,6 +78,8 @@ struct LoopGeometry
 {
     IndexRange marks;
     QRect bounds;                       // marks, route strokes and captions
+    QStaticText caption;                // laid out once
+    QSize captionSize;                  // its box, empty without a caption
 };
 
 struct LinkGeometry

@@ -2,10 +2,9 @@
 
 namespace sardon::sitedoc::planview {
 
-QFont captionFont(int)
+QFont captionFont()
 {
-    // Arial is mapped to its metric twin where it is not installed. The angle is
-    // applied by rotating the painter, which keeps the same height.
+    // Arial is mapped to its metric twin where it is not installed.
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(10);
     font.setWeight(QFont::Normal);

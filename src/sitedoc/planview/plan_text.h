@@ -5,8 +5,8 @@
 
 namespace sardon::sitedoc::planview {
 
-// Route captions: Arial, regular, 10 points; a nonzero angle turns the text.
-QFont captionFont(int angle);
+// Route captions: Arial, regular, 10 points (a turned caption keeps the height).
+QFont captionFont();
 // Labels of frame-kind and kind-specific device symbols.
 QFont symbolLabelFont();
 
