@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -218,6 +219,22 @@ TEST_F(PlanView, ClearForgetsThePlan)
     EXPECT_TRUE(view.horizontalBar()->isHidden());
     EXPECT_EQ(view.scene().count(ObjectKind::Zone), 0);
     EXPECT_EQ(view.objectsAt(QPoint(30, 30)).zone, -1);
+}
+
+TEST_F(PlanView, SurfaceThatCannotBeMadeIsReportedAndTheOldOneKept)
+{
+    show(plan.picture);
+    QSignalSpy failed(&view, &TGAbdPlan::OnSurfaceError);
+    QResizeEvent huge(QSize(40000, 400), view.size());
+    view.resize(40000, 400);
+    QApplication::sendEvent(&view, &huge);   // a hidden widget gets its resize only when shown
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), TGAbdPlan::surfaceErrorText());
+    EXPECT_EQ(view.surface().size(), QSize(658, 498));
+    QResizeEvent back(QSize(700, 500), QSize(40000, 400));
+    view.resize(700, 500);
+    QApplication::sendEvent(&view, &back);
+    EXPECT_EQ(view.surface().size(), QSize(700, 500));
 }
 
 TEST_F(PlanView, PaintObjectsToDrawsLoopsAndDevicesOntoAnotherCanvas)

@@ -15,8 +15,10 @@ using namespace planview;
 
 namespace {
 
-// The smallest drawing surface.
+// The smallest drawing surface, and the largest we try to make: beyond it the
+// allocation would be gigabytes, which we refuse rather than attempt.
 constexpr int kMinSurfaceSide = 3;
+constexpr int kMaxSurfaceSide = 16384;
 
 void setBar(QScrollBar *bar, const ScrollBarState &state)
 {
@@ -337,7 +339,9 @@ void TGAbdPlan::sizeScrollBars()
     const QSize want(std::max(kMinSurfaceSide, m_layout.visible.width()),
                      std::max(kMinSurfaceSide, m_layout.visible.height()));
     if (m_surface.size() != want) {
-        QImage surface(want, QImage::Format_RGB32);
+        QImage surface;
+        if (want.width() <= kMaxSurfaceSide && want.height() <= kMaxSurfaceSide)
+            surface = QImage(want, QImage::Format_RGB32);
         if (surface.isNull()) {
             // The previous surface stays.
             emit OnSurfaceError(surfaceErrorText());
