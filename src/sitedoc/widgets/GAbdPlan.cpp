@@ -56,20 +56,8 @@ TGAbdPlan::TGAbdPlan(QWidget *parent)
         bar->hide();
     }
     m_corner->hide();
-    connect(m_hBar, &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_settingBars)
-            return;
-        m_layout.horizontal.position = value;
-        scrollBarMoved();
-        emit OnImageNullClk(Qt::MiddleButton, kScrollNotice, -m_transform.xOffset());
-    });
-    connect(m_vBar, &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_settingBars)
-            return;
-        m_layout.vertical.position = value;
-        scrollBarMoved();
-        emit OnImageNullClk(Qt::MiddleButton, kScrollNotice, -m_transform.yOffset());
-    });
+    connect(m_hBar, &QScrollBar::valueChanged, this, [this](int v) { scrollBarMoved(Qt::Horizontal, v); });
+    connect(m_vBar, &QScrollBar::valueChanged, this, [this](int v) { scrollBarMoved(Qt::Vertical, v); });
     resize(kDefaultWidth, kDefaultHeight);
     sizeScrollBars();
 }
@@ -392,39 +380,47 @@ void TGAbdPlan::repaintObjects(const QRect &viewArea)
 {
     if (m_surface.isNull() || viewArea.isEmpty())
         return;
-    if (m_indexDirty) {
-        m_index.build(m_scene);
-        m_indexDirty = false;
-    }
+    const PlanHitIndex &index = hitIndex();
     {
         QPainter painter(&m_surface);
         const PaintContext context = paintContext(m_transform);
-        PlanPainter(painter, m_scene, context).paintArea(viewArea, m_index, m_layers);
+        PlanPainter(painter, m_scene, context).paintArea(viewArea, index, m_layers);
     }
     update(viewArea);
 }
 
-void TGAbdPlan::scrollBarMoved()
+void TGAbdPlan::scrollBarMoved(Qt::Orientation orientation, int value)
 {
+    if (m_settingBars)
+        return;
+    const bool horizontal = orientation == Qt::Horizontal;
+    (horizontal ? m_layout.horizontal : m_layout.vertical).position = value;
     syncTransform();
     if (!m_surface.isNull())
         m_surface.fill(Qt::white);
     repaintAll();
+    // X tells the owner that the view scrolled rather than was clicked.
+    emit OnImageNullClk(Qt::MiddleButton, kScrollNotice,
+                        horizontal ? -m_transform.xOffset() : -m_transform.yOffset());
+}
+
+const PlanHitIndex &TGAbdPlan::hitIndex() const
+{
+    if (m_indexDirty) {
+        m_index.build(m_scene);
+        m_indexDirty = false;
+    }
+    return m_index;
 }
 
 HoveredObjects TGAbdPlan::objectsAt(QPoint viewPos) const
 {
     if (!inDrawingArea(viewPos))
         return {};
-    if (m_indexDirty) {
-        auto *self = const_cast<TGAbdPlan *>(this);
-        self->m_index.build(m_scene);
-        self->m_indexDirty = false;
-    }
     const auto planPos = m_transform.toPlan(viewPos);
     if (!planPos)
         return {};
-    return m_index.objectsAt(m_scene, *planPos);
+    return hitIndex().objectsAt(m_scene, *planPos);
 }
 
 bool TGAbdPlan::inDrawingArea(QPoint pos) const

@@ -134,7 +134,8 @@ private:
     void syncTransform();
     void repaintAll();
     void repaintObjects(const QRect &viewArea);
-    void scrollBarMoved();
+    void scrollBarMoved(Qt::Orientation orientation, int value);
+    const planview::PlanHitIndex &hitIndex() const;
     void hover(QPoint viewPos);
     void pan(QPoint viewPos);
     bool scrollTo(QPoint anchor, int margin);
@@ -150,8 +151,9 @@ private:
     QString m_sheetPath;
     planview::SymbolSheets m_sheets;
     planview::PlanScene m_scene;
-    planview::PlanHitIndex m_index;
-    bool m_indexDirty = true;
+    // Built on first use after a list changed.
+    mutable planview::PlanHitIndex m_index;
+    mutable bool m_indexDirty = true;
     planview::PictureLayer m_picture;
     const PlanPicture *m_shownPicture = nullptr;
     bool m_hasPicture = false;
