@@ -32,29 +32,36 @@ struct StrokeLine
     int width;
 };
 
-std::vector<StrokeLine> strokeLines(int code)
+// Up to four lines per style code, from a fixed table (no allocation per stroke).
+struct StrokeStyle
+{
+    int count;
+    StrokeLine lines[4];
+};
+
+StrokeStyle strokeLines(int code)
 {
     const auto S = Qt::SolidLine, D = Qt::DashLine, O = Qt::DotLine;
     switch (code) {
-    case 0: return {{-1, S, 1}};
-    case 1: return {{-1, D, 1}};
-    case 2: return {{-1, O, 1}};
-    case 3: return {{-1, Qt::DashDotLine, 1}};
-    case 4: return {{-1, Qt::DashDotDotLine, 1}};
-    case 5: return {{0, S, 1}, {1, D, 1}, {-1, D, 1}};
-    case 6: return {{0, D, 1}, {-1, D, 1}};
-    case 7: return {{0, O, 1}, {1, O, 1}, {-1, O, 1}};
-    case 8: return {{-1, S, 2}};
-    case 9: return {{-1, S, 3}};
-    case 10: return {{-1, S, 4}};
-    case 11: return {{0, S, 1}, {-1, S, 1}};
-    case 12: return {{0, O, 1}, {1, S, 1}, {-1, S, 1}};
-    case 13: return {{0, D, 1}, {1, S, 1}, {-1, S, 1}};
-    case 14: return {{0, S, 2}, {-1, S, 1}};
-    case 15: return {{0, S, 1}, {-1, S, 2}};
+    case 0: return {1, {{-1, S, 1}}};
+    case 1: return {1, {{-1, D, 1}}};
+    case 2: return {1, {{-1, O, 1}}};
+    case 3: return {1, {{-1, Qt::DashDotLine, 1}}};
+    case 4: return {1, {{-1, Qt::DashDotDotLine, 1}}};
+    case 5: return {3, {{0, S, 1}, {1, D, 1}, {-1, D, 1}}};
+    case 6: return {2, {{0, D, 1}, {-1, D, 1}}};
+    case 7: return {3, {{0, O, 1}, {1, O, 1}, {-1, O, 1}}};
+    case 8: return {1, {{-1, S, 2}}};
+    case 9: return {1, {{-1, S, 3}}};
+    case 10: return {1, {{-1, S, 4}}};
+    case 11: return {2, {{0, S, 1}, {-1, S, 1}}};
+    case 12: return {3, {{0, O, 1}, {1, S, 1}, {-1, S, 1}}};
+    case 13: return {3, {{0, D, 1}, {1, S, 1}, {-1, S, 1}}};
+    case 14: return {2, {{0, S, 2}, {-1, S, 1}}};
+    case 15: return {2, {{0, S, 1}, {-1, S, 2}}};
     case 16:
-    case 17: return {{0, S, 1}, {1, S, 1}, {2, S, 1}, {-1, S, 1}};
-    default: return {};
+    case 17: return {4, {{0, S, 1}, {1, S, 1}, {2, S, 1}, {-1, S, 1}}};
+    default: return {0, {}};
     }
 }
 
@@ -351,14 +358,15 @@ void PlanPainter::paintStroke(const LoopExtraItem &item, QPen &pen)
     const auto end = t.toView(item.end().x, item.end().y);
     if (!start || !end)
         return;
-    const std::vector<StrokeLine> lines = strokeLines(item.styleCode());
-    if (lines.empty()) {
+    const StrokeStyle style = strokeLines(item.styleCode());
+    if (style.count == 0) {
         // Other codes keep the current pen.
         m_p.setPen(pen);
         m_p.drawLine(*start, *end);
         return;
     }
-    for (const StrokeLine &line : lines) {
+    for (int l = 0; l < style.count; ++l) {
+        const StrokeLine &line = style.lines[l];
         QPoint a = *start, b = *end;
         if (line.offset >= 0) {
             const TPoint d = item.parallelOffset(line.offset);
@@ -369,9 +377,11 @@ void PlanPainter::paintStroke(const LoopExtraItem &item, QPen &pen)
             a += QPoint(*dx, *dy);
             b += QPoint(*dx, *dy);
         }
-        pen.setStyle(line.style);
-        pen.setWidth(line.width);
-        m_p.setPen(pen);
+        if (pen.style() != line.style || pen.width() != line.width || m_p.pen() != pen) {
+            pen.setStyle(line.style);
+            pen.setWidth(line.width);
+            m_p.setPen(pen);
+        }
         m_p.drawLine(a, b);
     }
 }
@@ -397,7 +407,8 @@ void PlanPainter::paintCaption(const LoopGeometry &g, const ShlRec &loop, const 
         m_p.fillRect(box, Qt::white);
     if (loop.extValue3 == 1 || loop.extValue3 == 2)
         m_p.drawRect(box.adjusted(0, 0, -1, -1));
-    m_p.setFont(m_captionFont);
+    if (m_p.font() != m_captionFont)
+        m_p.setFont(m_captionFont);
     m_p.drawStaticText(box.topLeft() + QPoint(2, 0), g.caption);
     if (turned)
         m_p.restore();
