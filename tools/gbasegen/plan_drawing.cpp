@@ -137,6 +137,9 @@ bool writeBitmapPicture(const QString &path, const PictureSpec &picture)
             painter.drawLine(l.x1, l.y1, l.x2, l.y2);
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(kLabelHeight);
+        // Pure black on white, as the plan view draws pictures with white transparent:
+        // smoothed edges would show as a pale halo over the zone fills.
+        font.setStyleStrategy(QFont::NoAntialias);
         painter.setFont(font);
         for (const PictureLabel &label : picture.labels)
             painter.drawText(label.x, label.y + kLabelHeight, QString::fromStdString(label.text));
@@ -146,36 +149,90 @@ bool writeBitmapPicture(const QString &path, const PictureSpec &picture)
 
 namespace {
 
-// One detector symbol: the shape follows the kind, so that neighbouring kinds
-// are told apart on the plan.
-void drawDetector(QPainter &p, int x, int y, int cell, int kind, const QColor &colour)
+// One detector symbol: its outline (kind % 4: circle, square, triangle, diamond)
+// and its inside ((kind / 4) % 4: hollow, filled, dot, bar) follow the kind, so
+// that neighbouring kinds are told apart on the plan.
+void drawDetector(QPainter &p, int x, int y, int cell, int kind, const QColor &ink, const QColor &paper)
 {
     const QRect r(x + 1, y + 1, cell - 3, cell - 3);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(colour);
+    QPolygon outline;
     switch (kind % 4) {
-    case 0: p.drawEllipse(r); break;
-    case 1: p.drawRect(r); break;
-    case 2: p.drawPolygon(QPolygon({r.bottomLeft(), QPoint(r.center().x(), r.top()), r.bottomRight()})); break;
-    default: p.drawPolygon(QPolygon({QPoint(r.center().x(), r.top()), QPoint(r.right(), r.center().y()),
-                                     QPoint(r.center().x(), r.bottom()), QPoint(r.left(), r.center().y())}));
+    case 0: break;
+    case 1: outline = QPolygon(QRect(r.topLeft(), r.size() - QSize(1, 1))); break;
+    case 2: outline = QPolygon({r.bottomLeft(), QPoint(r.center().x(), r.top()), r.bottomRight()}); break;
+    default: outline = QPolygon({QPoint(r.center().x(), r.top()), QPoint(r.right(), r.center().y()),
+                                 QPoint(r.center().x(), r.bottom()), QPoint(r.left(), r.center().y())});
     }
+    const int inside = (kind / 4) % 4;
+    auto shape = [&] {
+        if (kind % 4 == 0)
+            p.drawEllipse(r);
+        else
+            p.drawPolygon(outline);
+    };
+    p.setPen(QPen(ink, 1));
+    p.setBrush(paper);
+    shape();
+    const QPoint c = r.center();
+    if (inside == 1) {
+        // The same shape, smaller and filled.
+        p.save();
+        p.translate(c);
+        p.scale(0.5, 0.5);
+        p.translate(-c);
+        p.setBrush(ink);
+        shape();
+        p.restore();
+    } else if (inside == 2)
+        p.fillRect(QRect(c.x() - cell / 10, c.y() - cell / 10 + (kind % 4 == 2 ? 1 : 0), cell / 5 + 1, cell / 5 + 1), ink);
+    else if (inside == 3)
+        p.drawLine(r.left() + 2, c.y() + 1, r.right() - 2, c.y() + 1);
 }
 
-// Device cells: 20 x 20 (30 x 30 on the large sheet) boxes with a mark inside,
-// four state rows below each other.
+// Letters of the device cells, one per column: panel, controller, (reader), power
+// supply, then others, so that every placed device kind shows its own symbol. The
+// large sheet starts with the console.
+const QString kDeviceLetters = QStringLiteral("ПК БИУСТЗВДЛМНОФХЦЧШЭЮЯАГЕЖ");
+const QString kLargeDeviceLetters = QStringLiteral("ЦА ГЕЖЭЮЯПКБИУСТЗВДЛМНОФХЧШ");
+constexpr int kReaderColumn = 2;
+
+// A device cell: a box with the column's letter; the reader column holds a card
+// reader (a slot and a light) in its top-left quarter, as readers are placed
+// from half-size cells.
+void drawDevice(QPainter &p, const QRect &cell, int column, const QColor &ink, const QColor &paper, bool large)
+{
+    p.fillRect(cell, paper);
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::NoBrush);
+    if (column % kDeviceLetters.size() == kReaderColumn) {
+        const int half = cell.width() / 2;
+        const QRect r(cell.topLeft(), QSize(half, half));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.drawLine(r.left() + 2, r.top() + 2, r.left() + 2, r.bottom() - 2);
+        p.fillRect(QRect(r.right() - 3, r.top() + 2, 2, 2), ink);
+        return;
+    }
+    p.drawRect(cell.adjusted(0, 0, -1, -1));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(large ? 20 : 14);
+    font.setBold(true);
+    // Two colours only: the view tints the cell by exclusive-or.
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    const QString &letters = large ? kLargeDeviceLetters : kDeviceLetters;
+    p.drawText(cell, Qt::AlignCenter, letters.mid(column % letters.size(), 1));
+}
+
+// Device cells: four state rows below each other. The first row is the one
+// the colour mode copies and then tints by exclusive-or with the device's
+// colour, so it is drawn white on black: the tint becomes the cell's colour.
 void drawDevices(QPainter &p, int top, int cell, int count)
 {
-    const QColor states[] = {QColor(230, 230, 230), QColor(0, 200, 0), QColor(255, 60, 60), QColor(255, 200, 0)};
+    const QColor states[] = {QColor(0, 0, 0), QColor(0, 200, 0), QColor(255, 60, 60), QColor(255, 200, 0)};
     for (int row = 0; row < 4; ++row)
-        for (int i = 0; i < count; ++i) {
-            const QRect r(i * cell, top + row * cell, cell - 1, cell - 1);
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(states[row]);
-            p.drawRect(r);
-            p.setBrush(Qt::black);
-            p.drawEllipse(r.adjusted(cell / 3, cell / 3, -cell / 3, -cell / 3));
-        }
+        for (int i = 0; i < count; ++i)
+            drawDevice(p, QRect(i * cell, top + row * cell, cell, cell), i, row == 0 ? Qt::white : Qt::black,
+                       states[row], cell > 20);
 }
 
 bool writeSheet(const QString &path, int width, int height, int cell, int colourRow, int deviceTop, int deviceCell)
@@ -187,10 +244,13 @@ bool writeSheet(const QString &path, int width, int height, int cell, int colour
     for (int row = 0; row * cell < colourRow; ++row) {
         const QColor tint = QColor::fromHsv((row * 47) % 360, 160, 230);
         for (int kind = 0; kind * cell < width; ++kind)
-            drawDetector(p, kind * cell, row * cell, cell, kind, tint);
+            drawDetector(p, kind * cell, row * cell, cell, kind, Qt::black, tint);
     }
+    // The colour-mode row is tinted by exclusive-or with the loop's colour: white
+    // on black, so that the cell takes the loop's colour and the symbol its opposite.
+    p.fillRect(QRect(0, colourRow, width, cell), Qt::black);
     for (int kind = 0; kind * cell < width; ++kind)
-        drawDetector(p, kind * cell, colourRow, cell, kind, QColor(255, 255, 255));
+        drawDetector(p, kind * cell, colourRow, cell, kind, Qt::white, Qt::black);
     drawDevices(p, deviceTop, deviceCell, width / deviceCell);
     p.end();
     return sheet.save(path, "BMP");
