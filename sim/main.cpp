@@ -133,7 +133,6 @@ int main(int argc, char **argv)
         sardon::sim::AdcServiceOptions adcOptions;
         adcOptions.password = cli.value(adcPasswordOption);
         adcOptions.noStorageFile = cli.isSet(adcNoStorageOption);
-        adcOptions.verbosity = options.verbosity;
         adc = std::make_unique<sardon::sim::AdcService>(
             sardon::sim::AdcInstallation::demo(&server.fixture()), adcOptions);
         // A busy port (another stand-in serves it) leaves the automation

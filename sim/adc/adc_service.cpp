@@ -1,5 +1,7 @@
 #include "adc_service.h"
 
+#include <QLoggingCategory>
+
 #include "common/core/date_time_value.h"
 #include "common/core/text_codec.h"
 #include "sensorlog/core/adc_protocol.h"
@@ -11,6 +13,8 @@
 #include <cstdio>
 
 namespace sardon::sim {
+
+Q_LOGGING_CATEGORY(lcSimAdc, "sardon.sim.adc", QtInfoMsg)
 
 using namespace sardon::sensorlog;
 
@@ -49,7 +53,7 @@ bool AdcService::listen(const QHostAddress &address, quint16 port, QString *erro
             *error = m_server->errorString();
         return false;
     }
-    log(1, QStringLiteral("ADC service on %1:%2").arg(address.toString()).arg(m_server->serverPort()));
+    qCInfo(lcSimAdc).noquote() << QStringLiteral("ADC service on %1:%2").arg(address.toString()).arg(m_server->serverPort());
     return true;
 }
 
@@ -61,12 +65,6 @@ quint16 AdcService::serverPort() const
 int AdcService::readyClientCount() const
 {
     return int(std::count_if(m_clients.begin(), m_clients.end(), [](const auto &c) { return c->ready; }));
-}
-
-void AdcService::log(int level, const QString &text) const
-{
-    if (level <= m_options.verbosity)
-        std::fprintf(stderr, "r7700sim adc: %s\n", qPrintable(text));
 }
 
 QByteArray AdcService::scrambledPassword() const
@@ -85,7 +83,7 @@ void AdcService::onNewConnection()
         Client *raw = client.get();
         connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(*raw); });
         connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
-            log(1, QStringLiteral("client gone"));
+            qCInfo(lcSimAdc).noquote() << QStringLiteral("client gone");
             raw->ready = false;
             // Forgotten later: this may run inside a loop over the clients.
             QMetaObject::invokeMethod(this, [this, raw] {
@@ -94,7 +92,7 @@ void AdcService::onNewConnection()
             }, Qt::QueuedConnection);
         });
         m_clients.push_back(std::move(client));
-        log(1, QStringLiteral("client connected"));
+        qCInfo(lcSimAdc).noquote() << QStringLiteral("client connected");
     }
 }
 
@@ -108,7 +106,7 @@ void AdcService::onReadyRead(Client &client)
     for (const QByteArray &m : messages)
         handle(client, m); // may drop the client
     if (status != net::TFrameAssembler::Status::Ok && socket->state() == QAbstractSocket::ConnectedState) {
-        log(0, QStringLiteral("refused a message length from a client"));
+        qCWarning(lcSimAdc).noquote() << QStringLiteral("refused a message length from a client");
         socket->abort();
     }
 }
@@ -132,10 +130,10 @@ void AdcService::handle(Client &client, const QByteArray &message)
             break;
         const auto password = adc::readPassword(bytes);
         if (password && *password == scrambledPassword()) {
-            log(1, QStringLiteral("password accepted"));
+            qCInfo(lcSimAdc).noquote() << QStringLiteral("password accepted");
             sendConfiguration(client);
         } else {
-            log(1, QStringLiteral("wrong password"));
+            qCInfo(lcSimAdc).noquote() << QStringLiteral("wrong password");
             send(client, adc::buildMessage(adc::kPasswordRequest));
         }
         break;
@@ -186,7 +184,7 @@ void AdcService::sendConfiguration(Client &client)
     for (const QByteArray &m : messages)
         send(client, m);
     client.ready = true;
-    log(1, QStringLiteral("configuration sent: %1 messages, %2 bytes").arg(messages.size()).arg(total));
+    qCInfo(lcSimAdc).noquote() << QStringLiteral("configuration sent: %1 messages, %2 bytes").arg(messages.size()).arg(total);
     emit clientReady();
 }
 

@@ -36,7 +36,6 @@ struct AdcServiceOptions
     int historyStepSeconds = 300;
     int blockBytes = 4096;            // largest data block sent
     std::uint32_t seed = 7700;
-    int verbosity = 1;
 };
 
 class AdcService : public QObject
@@ -85,7 +84,6 @@ private:
     void send(Client &client, const QByteArray &bytes);
     void broadcast(const QByteArray &bytes);
     void applyCommand(const QByteArray &message);
-    void log(int level, const QString &text) const;
     QByteArray scrambledPassword() const;
 
     AdcInstallation m_installation;

@@ -15,7 +15,7 @@ void addAdcWorkstationCommands(R7700Server &server)
         std::string time;
         if (call.request.Select("Данные/Время"))
             time = call.request.Attribute("значение");
-        server.log(1, QStringLiteral("go to the event of %1").arg(QString::fromStdString(time)));
+        qCInfo(lcSimServer) << "go to the event of" << QString::fromStdString(time);
         return R7700Server::answer("Команда выполнена");
     });
 }

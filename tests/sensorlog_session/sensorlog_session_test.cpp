@@ -34,7 +34,6 @@ protected:
         options.liveIntervalMs = 0;
         options.historyDays = 1;
         options.historyStepSeconds = 900;
-        options.verbosity = 0;
         service = std::make_unique<AdcService>(AdcInstallation::demo(nullptr), options);
         ASSERT_TRUE(service->listen(QHostAddress::LocalHost, 0));
     }

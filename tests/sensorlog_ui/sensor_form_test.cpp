@@ -236,7 +236,6 @@ TEST(SensorlogWindow, ServiceSensorsFillTheGridAndThePasswordIsAsked)
     options.liveIntervalMs = 0;
     options.historyDays = 1;
     options.historyStepSeconds = 1800;
-    options.verbosity = 0;
     options.password = QStringLiteral("7700");
     sardon::sim::AdcService service(sardon::sim::AdcInstallation::demo(nullptr), options);
     ASSERT_TRUE(service.listen(QHostAddress::LocalHost, 0));

@@ -2,6 +2,7 @@
 // grid, with every display switch at hand, for looking at them without the main
 // window; --screenshots DIR saves every plan in several states and exits.
 
+#include "common/core/error.h"
 #include "sitedoc/model/graphic_base_loader.h"
 #include "sitedoc/model/plan_colors.h"
 #include "sitedoc/planview/display_switches.h"
@@ -286,9 +287,11 @@ int main(int argc, char **argv)
     PlanModel model;
     const QString base = parser.value(baseOption);
     GraphicBaseLoader::LoadGraphicBaseIndex(model, base, true);
-    const GraphicBaseLoadResult loaded = GraphicBaseLoader::LoadPlanData(model, base);
-    if (!loaded.ok)
-        std::fprintf(stderr, "sitedoc-gallery: %s\n", qPrintable(loaded.error));
+    try {
+        GraphicBaseLoader::LoadPlanData(model, base);
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "sitedoc-gallery: %s\n", qPrintable(e.message()));
+    }
     if (model.plans.empty()) {
         std::fprintf(stderr, "sitedoc-gallery: no plans in %s\n", qPrintable(base));
         return 1;

@@ -89,7 +89,7 @@ void TSensorlogSession::periodBeganAt(double periodBegin)
             throw Error(QStringLiteral("SynchronizeWithR7700"), QStringLiteral("Настройки не получены"));
         m_link->Request(gotoEventCommand(periodBegin));
         setSyncState(check == TSettingsCheck::Mismatch ? TSyncState::Mismatch : TSyncState::Enabled);
-    } catch (const std::exception &e) { // the link's errors and ours
+    } catch (const Error &e) { // the link's errors and ours
         qCInfo(lcSensorlogSession) << "workstation synchronisation:" << e.what();
         m_link->setActive(false);
         setSyncState(TSyncState::NoLink);
@@ -158,11 +158,14 @@ void TSensorlogSession::OpenDataSource()
     m_problems = {};
     switch (m_settings.source) {
     case kSourceFile: {
-        const AcpFileResult result = LoadAcpFile(m_store, m_settings.acpFile);
-        m_fileLoaded = result.ok;
-        setTitle(result.ok ? sensorlogTitle(m_settings.acpFile) : sensorlogTitle());
-        if (!result.ok)
-            emit failed(result.error);
+        try {
+            LoadAcpFile(m_store, m_settings.acpFile);
+            m_fileLoaded = true;
+            setTitle(sensorlogTitle(m_settings.acpFile));
+        } catch (const Error &e) {
+            setTitle(sensorlogTitle());
+            emit failed(e.message());
+        }
         break;
     }
     case kSourceRemote: {
@@ -235,10 +238,12 @@ void TSensorlogSession::SendSensorCommand(std::uint8_t address, std::uint8_t loo
 {
     switch (m_settings.source) {
     case kSourceFile: {
-        const AcpFileResult result = AppendSensorSettings(m_store, m_settings.acpFile, address, loop, state,
-                                                          interval, threshold, datetime::now());
-        if (!result.ok)
-            emit failed(result.error);
+        try {
+            AppendSensorSettings(m_store, m_settings.acpFile, address, loop, state, interval, threshold,
+                                 datetime::now());
+        } catch (const Error &e) {
+            emit failed(e.message());
+        }
         break;
     }
     case kSourceRemote:
