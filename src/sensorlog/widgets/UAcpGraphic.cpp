@@ -280,6 +280,10 @@ void TAcpGraphic::autoScale()
     }
 }
 
+// The thumbs are a shade of the background, so that they read as part of the
+// scroller whatever the axis colour.
+QColor TAcpGraphic::thumbFill() const { return m_bgColor.lightness() > 96 ? m_bgColor.darker(140) : m_bgColor.lighter(160); }
+
 QString TAcpGraphic::valueLabel(int value) const
 {
     const TConversionSet *set = firstSet();
@@ -349,7 +353,7 @@ void TAcpGraphic::paintHScroller(QPainter &p, int fontHeight)
         const int x0 = left + static_cast<int>(std::lround(centre - w / 2));
         const int x1 = left + static_cast<int>(std::lround(centre + w / 2));
         const QRect bar(x0, y - 2, x1 - x0 + 1, 5);
-        p.fillRect(bar, m_axisColor.lighter(250));
+        p.fillRect(bar, thumbFill());
         p.drawRect(bar.adjusted(0, 0, -1, -1));
         const int mid = (x0 + x1) / 2;
         for (int g = -2; g <= 2; g += 2)
@@ -450,7 +454,7 @@ void TAcpGraphic::paintVScroller(QPainter &p)
     const int bottom = kPlotBottom - m_min;
     if (bottom - top >= kMinThumb) {
         const QRect bar(x0 + 1, top, x1 - x0 - 1, bottom - top + 1);
-        p.fillRect(bar, m_axisColor.lighter(250));
+        p.fillRect(bar, thumbFill());
         const int mid = (top + bottom) / 2;
         for (int g = -2; g <= 2; g += 2)
             p.drawLine(x0 + 2, mid + g, x1 - 2, mid + g);

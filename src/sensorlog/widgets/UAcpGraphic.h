@@ -162,6 +162,7 @@ private:
     void updateCursor(const QPoint &p);
     void autoScale();
     QString valueLabel(int value) const;
+    QColor thumbFill() const;
 
     void paintHScroller(QPainter &p, int fontHeight);
     void paintAxes(QPainter &p);
