@@ -3,6 +3,7 @@
 #include "sensorlog/core/UCXXConvert.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -69,6 +70,16 @@ inline std::size_t forEachRecord(const std::uint8_t *data, std::size_t from, std
     return off;
 }
 
+// Column of a time at or after begin; the last one for times the rounding
+// puts at or past the end.
+inline int bucketIndex(double time, double begin, double bucketLength, int buckets)
+{
+    const double k = std::floor((time - begin) / bucketLength);
+    if (!(k > 0))
+        return 0;
+    return k >= buckets - 1 ? buckets - 1 : static_cast<int>(k);
+}
+
 struct Bucket {
     std::int64_t sum = 0;
     std::uint32_t count = 0;
@@ -94,7 +105,7 @@ class SeriesWalk
 public:
     SeriesWalk(TSensorRecord &sensor, double begin, double end, int buckets)
         : m_sensor(sensor), m_begin(begin), m_end(end), m_buckets(static_cast<std::size_t>(buckets)),
-          m_length((end - begin) / buckets)
+          m_length((end - begin) / buckets), m_bucketCount(buckets)
     {
         const TResumePoint &rp = sensor.resume;
         const bool reusable = rp.periodBegin <= begin && rp.offset >= 0
@@ -183,7 +194,7 @@ public:
 private:
     std::size_t bucket(double t) const
     {
-        return static_cast<std::size_t>(bucketOf(t, m_begin, m_length, static_cast<int>(m_buckets.size())));
+        return static_cast<std::size_t>(bucketIndex(t, m_begin, m_length, m_bucketCount));
     }
 
     void saveResume(std::size_t offset)
@@ -200,6 +211,7 @@ private:
     double m_end;
     std::vector<Bucket> m_buckets;
     double m_length;
+    int m_bucketCount;
     std::size_t m_start = 0;
     bool m_running = false;
     int m_last = -1;
@@ -317,10 +329,7 @@ int seriesCount(TGraphType type) { return type == kGraphAveraged ? 1 : 3; }
 
 int bucketOf(double time, double begin, double bucketLength, int buckets)
 {
-    const double k = std::floor((time - begin) / bucketLength);
-    if (!(k > 0))
-        return 0;
-    return k >= buckets - 1 ? buckets - 1 : static_cast<int>(k);
+    return bucketIndex(time, begin, bucketLength, buckets);
 }
 
 TSeries buildSeries(TSensorRecord &sensor, const TSeriesRequest &request) { return build(sensor, request, true); }
@@ -332,6 +341,53 @@ TSeries buildSeriesByRecords(TSensorRecord &sensor, const TSeriesRequest &reques
 
 // ------------------------------------------------------------------ index
 
+namespace {
+
+// Most blocks are nothing but samples, one after another: summed up in a
+// tight loop they cost little more than reading their bytes. False (and blk
+// untouched) when the block holds anything else.
+bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t size, TAcpSeriesIndex::Block &blk)
+{
+    constexpr std::size_t kRecords = TAcpSeriesIndex::kRecordsPerBlock;
+    if (size - offset < kRecords * kAcpSampleSize)
+        return false;
+    const std::uint8_t *p = data + offset;
+    // Branch-free over the block; anything unusual (another kind, a time that
+    // is not a number) is left to the record-by-record path.
+    bool plain = true;
+    int lowest = 256, highest = -1;
+    std::uint32_t sum = 0;
+    double tMin = HUGE_VAL, tMax = -HUGE_VAL;
+    for (std::size_t i = 0; i < kRecords; ++i, p += kAcpSampleSize) {
+        const double t = load<double>(p + 6);
+        plain &= (p[0] == kAcpSample) & (p[1] == kAcpSampleLength) & (p[2] == 0) & (std::fabs(t) <= DBL_MAX);
+        const int v = p[5];
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+        sum += static_cast<std::uint32_t>(v);
+        tMin = std::min(tMin, t);
+        tMax = std::max(tMax, t);
+    }
+    if (!plain)
+        return false;
+    const std::size_t samples = kRecords;
+    const std::size_t lastUsed = kRecords - 1;
+    const int last = data[offset + lastUsed * kAcpSampleSize + 5];
+    blk.end = offset + kRecords * kAcpSampleSize;
+    blk.used = true;
+    blk.tMin = tMin;
+    blk.tMax = tMax;
+    blk.lastUsed = offset + lastUsed * kAcpSampleSize;
+    blk.sum = sum;
+    blk.samples = static_cast<std::uint32_t>(samples);
+    blk.min = static_cast<std::int16_t>(lowest);
+    blk.max = static_cast<std::int16_t>(highest);
+    blk.last = static_cast<std::int16_t>(last);
+    return true;
+}
+
+} // namespace
+
 void TAcpSeriesIndex::update(const TAcpHistory &history)
 {
     if (history.size() < m_indexed) {
@@ -340,9 +396,15 @@ void TAcpSeriesIndex::update(const TAcpHistory &history)
     }
     const std::uint8_t *data = history.data();
     const std::size_t size = history.size();
+    m_blocks.reserve((size - m_indexed) / (kRecordsPerBlock * kAcpSampleSize) + m_blocks.size() + 1);
     for (;;) {
         Block blk;
         blk.begin = m_indexed;
+        if (plainSampleBlock(data, m_indexed, size, blk)) {
+            m_blocks.push_back(blk);
+            m_indexed = blk.end;
+            continue;
+        }
         std::size_t records = 0;
         blk.tMin = HUGE_VAL;
         blk.tMax = -HUGE_VAL;
