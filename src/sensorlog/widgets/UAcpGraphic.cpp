@@ -659,31 +659,27 @@ void TAcpGraphic::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const double t = now();
+    double begin, end;
     if (drag == Drag::ZoomIn) {
-        const double begin = std::max(0.0, timeOfColumn(x1));
-        const double end = std::min(t, timeOfColumn(x2));
+        begin = std::max(0.0, timeOfColumn(x1));
+        end = std::min(t, timeOfColumn(x2));
         // Bounds within one second show nothing a second could not.
-        if (timeText(begin) == timeText(end) || !(end > begin)) {
-            update();
-            return;
-        }
-        if (t > end)
-            choosePeriod(0, begin, end);
-        else
-            choosePeriod(10, begin, t);
+        if (timeText(begin) == timeText(end))
+            end = begin;
     } else {
         const double s = (m_periodEnd - m_periodBegin) / (x2 - x1);
-        const double begin = std::max(0.0, m_periodBegin - s * (x1 - m_leftZeroPos));
-        const double end = std::min(t, m_periodEnd + s * (width() - kRightMargin - x2));
-        if (!(end > begin)) {
-            update();
-            return;
-        }
-        if (t > end)
-            choosePeriod(0, begin, end);
-        else
-            choosePeriod(10, begin, t);
+        begin = std::max(0.0, m_periodBegin - s * (x1 - m_leftZeroPos));
+        end = std::min(t, m_periodEnd + s * (width() - kRightMargin - x2));
     }
+    if (!(end > begin)) {
+        update();
+        return;
+    }
+    // A period that reaches now keeps following it.
+    if (t > end)
+        choosePeriod(0, begin, end);
+    else
+        choosePeriod(10, begin, t);
 }
 
 void TAcpGraphic::leaveEvent(QEvent *)
