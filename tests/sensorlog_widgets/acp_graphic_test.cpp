@@ -314,4 +314,60 @@ TEST_F(Graph, ZeroWidthAndBadPeriodsPaintWithoutSeries)
     SUCCEED();
 }
 
+// What the series look like on screen: gaps break lines, clipped runs are not
+// drawn along the clip edge, histogram bars reach down to the bottom.
+class GraphPixels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g.resize(400, kHeight);
+        g.setBGColor(Qt::white);
+        g.setSetkaColor(Qt::white);
+        g.setGridMode(kGridNone);
+        g.setVScroll(false);
+        g.setHScroll(false);
+        g.setVisibleRange(0, 100);
+        QObject::connect(&g, &TAcpGraphic::OnGetSeries, [](TSeries *series) {
+            TSerie &s = series->front();
+            s.color = 0xFFFF0000u;
+            for (int x = 0; x < static_cast<int>(s.points.size()); ++x) {
+                if (x >= 10 && x < 20)
+                    s.points[x] = {1, 50, 0};
+                else if (x >= 40 && x < 50)
+                    s.points[x] = {1, 200, 0}; // above the visible range
+                else if (x >= 60 && x < 70)
+                    s.points[x] = {1, static_cast<std::uint8_t>(x % 2 ? 20 : 80), 0};
+            }
+        });
+    }
+    bool red(int column, int y)
+    {
+        return image.pixelColor(g.LeftZeroPos() + column, y) == QColor(Qt::red);
+    }
+    TAcpGraphic g;
+    QImage image;
+};
+
+TEST_F(GraphPixels, LinesBreakAtGapsAndNeverRunAlongTheClipEdge)
+{
+    image = g.grab().toImage();
+    const int y50 = yOfValue(50, 0, 100);
+    EXPECT_TRUE(red(15, y50));
+    EXPECT_FALSE(red(25, y50)) << "no line across the gap";
+    EXPECT_FALSE(red(45, kClipAbove)) << "a clipped run is not drawn along the edge";
+    EXPECT_TRUE(red(61, yOfValue(50, 0, 100))) << "neighbours joined";
+    EXPECT_FALSE(red(15, kClipBelow));
+}
+
+TEST_F(GraphPixels, HistogramBarsReachTheBottomFromTheSecondPointOfARun)
+{
+    g.setHistogram(true);
+    image = g.grab().toImage();
+    EXPECT_TRUE(red(15, yOfValue(50, 0, 100)));
+    EXPECT_TRUE(red(15, kClipBelow));
+    EXPECT_FALSE(red(10, kClipBelow)) << "the first point of a run has no bar";
+    EXPECT_FALSE(red(25, kClipBelow));
+}
+
 } // namespace
