@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace sardon;
 using namespace sardon::sensorlog;
 
@@ -64,6 +66,25 @@ TEST(PeriodTexts, StatusTextsNameTheChoice)
     EXPECT_EQ(periodStatusText(10, at(2026, 1, 5, 8, 1, 2)), QStringLiteral("данные с 05.01.2026 08:01:02"));
     EXPECT_EQ(periodChoiceText(2), QStringLiteral("за текущую неделю"));
     EXPECT_EQ(periodChoiceText(-1), QStringLiteral("за текущий день"));
+}
+
+TEST(PeriodTexts, StatusBarDateAndTime)
+{
+    EXPECT_EQ(statusDateText(at(2026, 12, 14, 9, 5, 3)), QStringLiteral("14 декабря, понедельник"));
+    EXPECT_EQ(statusDateText(at(2027, 1, 3)), QStringLiteral("3 января, воскресенье"));
+    EXPECT_EQ(statusTimeText(at(2026, 12, 14, 9, 5, 3)), QStringLiteral("09:05:03"));
+    EXPECT_TRUE(statusDateText(std::nan("")).isEmpty());
+}
+
+TEST(PeriodRefresh, EveryIntervalthTickUnlessOffOrGiven)
+{
+    EXPECT_TRUE(periodRefreshDue(10, true, 10, kPeriodToday));
+    EXPECT_FALSE(periodRefreshDue(11, true, 10, kPeriodToday));
+    EXPECT_FALSE(periodRefreshDue(10, false, 10, kPeriodToday));
+    EXPECT_FALSE(periodRefreshDue(10, true, 10, kPeriodGiven));
+    EXPECT_TRUE(periodRefreshDue(7, true, 0, kPeriodLastHour)) << "intervals below 1 second count as 1";
+    EXPECT_FALSE(periodRefreshDue(86399, true, 100000, kPeriodLastHour));
+    EXPECT_TRUE(periodRefreshDue(86400, true, 100000, kPeriodLastHour));
 }
 
 // A 660-pixel graph has 600 columns: one step of the last hour is 6 seconds.

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -31,6 +32,11 @@ constexpr std::array<PeriodTexts, kPeriodCount> kTexts{{
     {"от заданной даты", "данные с "},
 }};
 
+constexpr std::array<const char *, 12> kMonths{"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                             "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+constexpr std::array<const char *, 7> kWeekdays{"понедельник", "вторник", "среда",      "четверг",
+                                                "пятница",     "суббота", "воскресенье"};
+
 int validIndex(int index) { return isPeriodIndex(index) ? index : kDefaultPeriodIndex; }
 
 // Midnight of a date, as a value; the calendar is asked so that dates before
@@ -57,6 +63,26 @@ QString periodStatusText(int index, double givenBegin)
     if (i == kPeriodFromDate)
         text += datetime::format(givenBegin);
     return text;
+}
+
+QString statusDateText(double now)
+{
+    const QDateTime dt = datetime::toQDateTime(now);
+    if (!dt.isValid())
+        return {};
+    const QDate d = dt.date();
+    return QString::number(d.day()) + QLatin1Char(' ') + QString::fromUtf8(kMonths[d.month() - 1])
+           + QStringLiteral(", ") + QString::fromUtf8(kWeekdays[d.dayOfWeek() - 1]);
+}
+
+QString statusTimeText(double now) { return datetime::format(now, QStringLiteral("hh:mm:ss")); }
+
+bool periodRefreshDue(long long tick, bool updateCheck, int intervalSeconds, int periodIndex)
+{
+    if (!updateCheck || validIndex(periodIndex) == kPeriodGiven || tick <= 0)
+        return false;
+    const int interval = std::clamp(intervalSeconds, 1, kMaxUpdateSeconds);
+    return tick % interval == 0;
 }
 
 TPeriod periodFor(int index, double now, const TPeriod &given)

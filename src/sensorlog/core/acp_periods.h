@@ -42,6 +42,17 @@ QString periodStatusText(int index, double givenBegin);
 // The period of an index at now; given is the stored period (indexes 0 and 10).
 TPeriod periodFor(int index, double now, const TPeriod &given);
 
+// The status bar's date ("14 декабря, понедельник") and time ("09:05:03").
+QString statusDateText(double now);
+QString statusTimeText(double now);
+
+// Re-reading the data: with the option on, every interval-th tick of the
+// one-second timer (interval 1..86400 seconds, default 10) re-applies the
+// period, unless the period is a given one, which never moves.
+inline constexpr int kDefaultUpdateSeconds = 10;
+inline constexpr int kMaxUpdateSeconds = 86400;
+bool periodRefreshDue(long long tick, bool updateCheck, int intervalSeconds, int periodIndex);
+
 // Keeps the sliding periods moving by whole pixel steps, so that a graph that
 // is refreshed every second shifts its columns instead of re-sampling them.
 class TPeriodApplier
