@@ -6,6 +6,7 @@
 #include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/acp_series.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
+#include "sensorlog/widgets/graph_series_source.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -74,27 +75,21 @@ TAcpGraphic *makeGraph(TSensorRecords &store, const Look &look, double now, QWid
     auto *g = new TAcpGraphic(parent);
     g->resize(760, 320);
     g->setClock([now] { return now; });
-    TSensorRecord &sensor = store[static_cast<std::size_t>(look.sensor)];
+    const TSensorRecord &sensor = store[static_cast<std::size_t>(look.sensor)];
     g->SetSensor(sensor.address, sensor.loop);
-    g->setCountSeries(seriesCount(look.type));
     g->setHistogram(look.histogram > 0);
     g->setGridMode(look.grid);
     g->setGridStep(5);
     g->setSCALE_Y(look.scaleY);
-    g->setFirstTime(sensor.settingsTime);
-    g->setLastTime(now);
+    auto *source = new TGraphSeriesSource(g, &store, g);
+    source->setClock([now] { return now; });
+    TGraphSeriesOptions options;
+    options.type = look.type;
+    options.histogramWidth = std::max(1, look.histogram);
+    options.convert = look.convert;
+    source->setOptions(options);
     const TPeriod period = periodFor(look.period, now, {});
     g->SetPeriod(period.end, period.begin);
-    QObject::connect(g, &TAcpGraphic::OnGetSeries, g, [&sensor, look, g](TSeries *series) {
-        TSeriesRequest rq;
-        rq.begin = g->PeriodBegin();
-        rq.end = g->PeriodEnd();
-        rq.points = series->empty() ? 0 : static_cast<int>(series->front().points.size());
-        rq.histogramWidth = std::max(1, look.histogram);
-        rq.type = look.type;
-        rq.convert = look.convert;
-        *series = buildSeries(sensor, rq);
-    });
     return g;
 }
 
