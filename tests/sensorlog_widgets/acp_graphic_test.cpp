@@ -220,6 +220,25 @@ TEST_F(Graph, ThumbPansWithinTheDataAndEdgesMoveOneBound)
     EXPECT_EQ(chosen.last()[0].toInt(), 0);
 }
 
+TEST_F(Graph, CursorsShowWhatADragWouldMove)
+{
+    const TGraphHitAreas &hits = g.hitAreas();
+    const std::pair<QPoint, Qt::CursorShape> cases[] = {
+        {hits.hThumb.center(), Qt::SizeAllCursor},   {hits.hLeftEdge.center(), Qt::SizeHorCursor},
+        {hits.hRightEdge.center(), Qt::SizeHorCursor}, {hits.vThumb.center(), Qt::SizeAllCursor},
+        {hits.vTop.center(), Qt::SizeVerCursor},     {hits.vBottom.center(), Qt::SizeVerCursor},
+        {QPoint(column(0.5), 100), Qt::ArrowCursor},
+    };
+    for (const auto &[point, shape] : cases) {
+        QTest::mouseMove(&g, point);
+        EXPECT_EQ(g.cursor().shape(), shape) << point.x() << "," << point.y();
+    }
+    QTest::mouseMove(&g, hits.hThumb.center());
+    QTest::mousePress(&g, Qt::LeftButton, {}, hits.hThumb.center());
+    QTest::mouseRelease(&g, Qt::LeftButton, {}, hits.hThumb.center());
+    EXPECT_EQ(g.cursor().shape(), Qt::ArrowCursor) << "releasing resets the cursor";
+}
+
 TEST_F(Graph, HeldArrowMovesThePeriodOnEveryTick)
 {
     const QRect arrow = g.hitAreas().rightArrow;

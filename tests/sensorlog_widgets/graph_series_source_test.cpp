@@ -5,6 +5,8 @@
 #include "sensorlog/core/UCXXConvert.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace sardon::sensorlog;
@@ -54,6 +56,16 @@ TEST_F(SeriesSource, FillsTheShownSensorAndTellsTheGraphItsExtent)
     EXPECT_EQ(graph.CountSeries(), 1);
     ASSERT_EQ(graph.series().size(), 1u);
     EXPECT_EQ(graph.series()[0].conversion, nullptr);
+}
+
+TEST_F(SeriesSource, ReadoutAndLabelsSpeakTheSensorsUnits)
+{
+    graph.SetSensor(5, 2);
+    graph.show();
+    graph.repaint();
+    // Current loops: position 102 is 102 x 0.0196 = 2.00 A.
+    QTest::mouseMove(&graph, {graph.LeftZeroPos() + 10, graph::yOfValue(102, 0, 255)});
+    EXPECT_TRUE(graph.titleLine().startsWith(QStringLiteral("Значение: 2.00 A Время: "))) << graph.titleLine().toStdString();
 }
 
 TEST_F(SeriesSource, UnknownSensorLeavesTheSeriesEmpty)
