@@ -360,7 +360,8 @@ bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t 
     double tMin = HUGE_VAL, tMax = -HUGE_VAL;
     for (std::size_t i = 0; i < kRecords; ++i, p += kAcpSampleSize) {
         const double t = load<double>(p + 6);
-        plain &= (p[0] == kAcpSample) & (p[1] == kAcpSampleLength) & (p[2] == 0) & (std::fabs(t) <= DBL_MAX);
+        const std::uint32_t head = load<std::uint32_t>(p) & 0x00FFFFFFu; // kind and length, little-endian
+        plain &= (head == (kAcpSample | kAcpSampleLength << 8)) & (std::fabs(t) <= DBL_MAX);
         const int v = p[5];
         lowest = std::min(lowest, v);
         highest = std::max(highest, v);
