@@ -307,6 +307,45 @@ TEST(SeriesIndex, GivesWhatTheRecordWalkGivesForEveryPeriod)
     }
 }
 
+TEST(SeriesIndex, PlainSampleBlocksWithOddTimesMatchTheRecordWalk)
+{
+    // Long runs of nothing but samples, as devices send them, with now and
+    // then a time that is not a number, infinite or out of order.
+    std::mt19937 rng(3);
+    History h;
+    h.run(-300);
+    double m = -299;
+    for (int i = 0; i < 20000; ++i) {
+        m += 0.05;
+        // The odd records stand out by their value, so that taking one in
+        // shows in a column's maximum.
+        const auto adc = static_cast<std::uint8_t>(50 + rng() % 100);
+        constexpr std::uint8_t kOdd = 250;
+        switch (i % 997 == 0 ? i / 997 % 4 : 9) {
+        case 0: h.rawTime(std::numeric_limits<double>::quiet_NaN(), kOdd); break;
+        case 1: h.rawTime(std::numeric_limits<double>::infinity(), kOdd); break;
+        case 2: h.rawTime(-std::numeric_limits<double>::infinity(), kOdd); break;
+        case 3: h.sample(m - 50, adc); break;
+        default: h.sample(m, adc); break;
+        }
+    }
+    TSensorRecord indexed = h.sensor(), plain = h.sensor();
+    for (int step = 0; step < 30; ++step) {
+        TSeriesRequest rq;
+        rq.begin = minute(std::uniform_real_distribution<double>(-320, 600)(rng));
+        rq.end = rq.begin + std::uniform_real_distribution<double>(1, 1000)(rng) * kMinute;
+        // Few columns make wide ones, which take whole blocks.
+        rq.points = std::uniform_int_distribution<int>(1, step % 3 ? 900 : 8)(rng);
+        rq.type = step % 2 ? kGraphAveraged : kGraphMinMax;
+        const TSeries a = buildSeries(indexed, rq);
+        const TSeries b = buildSeriesByRecords(plain, rq);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(a[i].points, b[i].points) << "step " << step << " serie " << i;
+        ASSERT_EQ(indexed.resume.offset, plain.resume.offset);
+        ASSERT_EQ(indexed.resume.lastValue, plain.resume.lastValue);
+    }
+}
+
 TEST(SeriesIndex, FollowsAGrowingHistory)
 {
     std::mt19937 rng(11);

@@ -361,7 +361,7 @@ bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t 
     for (std::size_t i = 0; i < kRecords; ++i, p += kAcpSampleSize) {
         const double t = load<double>(p + 6);
         const std::uint32_t head = load<std::uint32_t>(p) & 0x00FFFFFFu; // kind and length, little-endian
-        plain &= (head == (kAcpSample | kAcpSampleLength << 8)) & (std::fabs(t) <= DBL_MAX);
+        plain &= (head == (kAcpSample | kAcpSampleLength << 8)) & (t == t);
         const int v = p[5];
         lowest = std::min(lowest, v);
         highest = std::max(highest, v);
@@ -369,7 +369,8 @@ bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t 
         tMin = std::min(tMin, t);
         tMax = std::max(tMax, t);
     }
-    if (!plain)
+    // NaN fails t == t above; infinities show in the extremes.
+    if (!plain || !std::isfinite(tMin) || !std::isfinite(tMax))
         return false;
     const std::size_t samples = kRecords;
     const std::size_t lastUsed = kRecords - 1;
