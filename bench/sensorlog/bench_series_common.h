@@ -35,15 +35,21 @@ inline void loadSeriesHistory(TSensorRecords &store)
         o.intervalSeconds = 10;
         o.stateChanges = 6;
         o.seed = 20250302;
-        QString error;
-        if (!writeGeneratedAcpFile(path, o, &error)) {
-            std::fprintf(stderr, "cannot generate %s: %s\n", qPrintable(path), qPrintable(error));
+        try {
+            writeGeneratedAcpFile(path, o);
+        } catch (const sardon::Error &e) {
+            std::fprintf(stderr, "cannot generate %s: %s\n", qPrintable(path), qPrintable(e.message()));
             std::exit(1);
         }
     }
-    const AcpFileResult r = LoadAcpFile(store, path);
-    if (!r.ok || store.size() != 1) {
-        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(path), qPrintable(r.error));
+    try {
+        LoadAcpFile(store, path);
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(path), qPrintable(e.message()));
+        std::exit(1);
+    }
+    if (store.size() != 1) {
+        std::fprintf(stderr, "%s holds %zu sensors, not one\n", qPrintable(path), store.size());
         std::exit(1);
     }
 }
