@@ -19,6 +19,7 @@
 namespace sardon::sensorlog {
 
 struct TConversionSet;
+class TAcpSeriesIndex;
 
 // ---------------------------------------------------------------- records
 
@@ -208,6 +209,7 @@ struct TSensorRecord {
     double settingsTime = 0; // time given when the element was created
     TResumePoint resume;
     const TConversionSet *conversion = nullptr; // display conversion, or none
+    std::shared_ptr<TAcpSeriesIndex> seriesIndex; // the series builders' summary, made on first use
 };
 
 // The sensors sorted ascending by (address, loop), each owning its history.
