@@ -20,11 +20,11 @@ namespace {
 
 void visit(const TDevNode &node)
 {
-    for (std::uint32_t flags : {0u, flags::kReadAllLevels | flags::kChooseGridOrientation | flags::kPlusForYes}) {
+    for (std::uint32_t flags : {0u, ReadOnAllLevels | ChooseGridOrientation | YesAsPlus}) {
         const TNodeView view = NodeDocument(&node, flags);
         for (int r = -1; r <= view.Grid.RowCount(); ++r) {
             for (int c = -1; c <= view.Grid.ColCount(); ++c)
-                (void)view.Grid.CellData(r, c, flags & flags::kPlusForYes);
+                (void)view.Grid.CellData(r, c, flags & YesAsPlus);
         }
         for (int c = -1; c <= view.Grid.ColCount(); ++c)
             (void)view.Grid.ColumnName(c);

@@ -1,6 +1,8 @@
 #include "devtune/core/apply_values.h"
 #include "fixtures.h"
+#include "devtune/core/device_description.h"
 #include "devtune/core/node_document.h"
+#include "devtune/widgets_core/inspector_document.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,7 @@ TEST_F(GroupGrid, SubgroupsShowAsColumnsWithGreyUnknownValues)
 
 TEST_F(GroupGrid, TransposedWhenChosenAndThereAreMoreSubgroupsThanNames)
 {
-    const TNodeView view = NodeDocument(&Node("Выходы"), flags::kChooseGridOrientation);
+    const TNodeView view = NodeDocument(&Node("Выходы"), ChooseGridOrientation);
     ASSERT_EQ(view.Page, TRightPage::Grid);
     EXPECT_TRUE(view.Grid.Transposed);
     EXPECT_EQ(render(view.Grid, false), (Table{
@@ -79,7 +81,7 @@ TEST_F(GroupGrid, OneNameTransposedBecomesOneInspectorLinePerSubgroup)
 {
     TDevNode &zones = Node("Зоны");
     Param("Зоны/Зона 2/Тип зоны").SetText("Вкл");
-    const TNodeView view = NodeDocument(&zones, flags::kChooseGridOrientation);
+    const TNodeView view = NodeDocument(&zones, ChooseGridOrientation);
     ASSERT_EQ(view.Page, TRightPage::Inspector);
     EXPECT_TRUE(view.DefaultEnabled);
     EXPECT_EQ(view.Document,
@@ -183,4 +185,34 @@ TEST(GroupGridParamXML, OneElementPerKind)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ParamXML(*c.param, "Имя"), c.xml);
+}
+
+// The texts of a set arrive decoded ("Н.З.&slash;Н.Р." is "Н.З./Н.Р."): in
+// the inspector's document they must stay text, or the document does not
+// parse and the group's page shows no rows.
+TEST(InspectorDocumentTexts, SetTextsSurviveTheDocument)
+{
+    TDevTree tree;
+    TDevNode *node = tree.AddDevice(std::make_unique<TDevice>(5, 105, "СК-20"), icons::kOtherDevice);
+    sardon::TSimpleXMLParser answer;
+    ASSERT_TRUE(answer.Parse(sardon::devtune::testing::DescriptionAnswer(
+        "<Тип тип=\"набор\" название=\"Режим\"><Значение номер=\"0\">Н.З.&slash;Н.Р.</Значение>"
+        "<Значение номер=\"1\">&lt;выкл&gt;</Значение></Тип>"
+        "<Тип тип=\"текст\" название=\"Имя\" максимум=\"20\"/>"
+        "<Общие><Параметр название=\"Контакт\" тип=\"Режим\"/>"
+        "<Параметр название=\"Имя\" тип=\"Имя\"/></Общие>")));
+    LoadDescription(*node, answer);
+    TDevNode *common = node->FindGroup("Общие");
+    ASSERT_NE(common, nullptr);
+    common->FindParam("Контакт")->SetText("Н.З./Н.Р.");
+    common->FindParam("Имя")->SetText("Склад &quot;Север&quot;");   // as the answer's attribute held it
+
+    const TNodeView view = NodeDocument(common, 0);
+    TInspectorDocument document;
+    ASSERT_TRUE(document.Load(view.Document)) << view.Document;
+    ASSERT_EQ(document.Count(), 2) << view.Document;
+    EXPECT_EQ(document.Row(0).Name, QStringLiteral("Контакт"));
+    EXPECT_EQ(document.Row(0).Value, QStringLiteral("Н.З./Н.Р."));
+    EXPECT_EQ(document.Row(0).Choices, (QStringList{QStringLiteral("Н.З./Н.Р."), QStringLiteral("<выкл>")}));
+    EXPECT_EQ(document.Row(1).Value, QStringLiteral("Склад \"Север\""));
 }

@@ -8,10 +8,13 @@
 #include "devtune/ui/UProgress.h"
 #include "common/link/UR7700Client.h"
 #include "common/core/registry.h"
+#include "modal_dialogs.h"
 #include "wait_for.h"
 #include "qt_printers.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPainter>
 #include <QDBusConnection>
 #include <QDir>
 #include <QTimer>
@@ -24,10 +27,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <thread>
 
 using namespace sardon;
 using namespace sardon::devtune;
 
+using sardon::devtune::testing::whenModal;
 using sardon::testing::waitFor;
 
 namespace {
@@ -49,12 +55,33 @@ public:
     }
     ~Simulator()
     {
+        // Only a running one: the id of a finished process is 0, and a
+        // signal to 0 goes to the test's own process group.
+        if (m_process.state() == QProcess::NotRunning)
+            return;
         ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
         if (!m_process.waitForFinished(5000))
             m_process.kill();
     }
     bool started() const { return m_started; }
     const QString &classId() const { return m_classId; }
+
+    // A call on the simulator's control interface; true when it answered.
+    bool control(const QString &method, const QVariantList &arguments = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(sardon::link::busNameForClassId(m_classId),
+                                                           QLatin1String(sardon::link::kControlObjectPath),
+                                                           QStringLiteral("ru.kavrel.Sardon.R7700Control"), method);
+        call.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+    }
+    // Killed as a crashing workstation would go: no close notice.
+    void kill()
+    {
+        if (const qint64 pid = m_process.processId(); pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    bool waitGone(int ms) { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms); }
 
 private:
     QString m_classId;
@@ -70,6 +97,18 @@ QTreeWidgetItem *childByText(QTreeWidgetItem *item, const QString &text)
     return nullptr;
 }
 
+// The settings of the demo's operator, in a file of the test's own.
+QString operatorRegistry(const QTemporaryDir &dir, std::uint32_t flags = 0x70)
+{
+    const QString registryFile = dir.filePath(QStringLiteral("registry.ini"));
+    sardon::Registry registry(registryFile);
+    sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
+    key.writeString(QStringLiteral("Login"), QStringLiteral("VADOZADIV"));
+    key.writeString(QStringLiteral("PassWord"), QStringLiteral("1234"));
+    key.writeInteger(QStringLiteral("Flags"), qint32(flags));
+    return registryFile;
+}
+
 int rowNamed(const sardon::devtune::TAInspector &inspector, const QString &name)
 {
     for (int row = 0; row < inspector.RowCount(); ++row)
@@ -80,11 +119,22 @@ int rowNamed(const sardon::devtune::TAInspector &inspector, const QString &name)
 
 // With SARDON_SCREENSHOT_DIR set, the test leaves pictures of what it went
 // through there (the operator's view of each step).
-void screenshot(QWidget &widget, const char *name)
+void screenshot(QWidget &widget, const char *name, QWidget *over = nullptr)
 {
     const QString dir = qEnvironmentVariable("SARDON_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        widget.grab().save(QDir(dir).filePath(QLatin1String(name)));
+    if (dir.isEmpty())
+        return;
+    QPixmap picture = widget.grab();
+    if (over) {
+        // A box is a window of its own: drawn where it stands over the window.
+        QPainter painter(&picture);
+        const QPixmap box = over->grab();
+        painter.drawPixmap((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 3, box);
+        painter.setPen(Qt::darkGray);
+        painter.drawRect((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 3, box.width() - 1,
+                         box.height() - 1);
+    }
+    picture.save(QDir(dir).filePath(QLatin1String(name)));
 }
 
 // Connects, expands device 2 and reads "Шлейфы.Шлейф 1"; the inspector then
@@ -113,13 +163,7 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
     Simulator sim;
     ASSERT_TRUE(sim.started());
     QTemporaryDir dir;
-    const QString registryFile = dir.filePath(QStringLiteral("registry.ini"));
-    {
-        sardon::Registry registry(registryFile);
-        sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
-        key.writeString(QStringLiteral("Login"), QStringLiteral("VADOZADIV"));
-        key.writeString(QStringLiteral("PassWord"), QStringLiteral("1234"));
-    }
+    const QString registryFile = operatorRegistry(dir);
 
     const QString newName = QStringLiteral("Коридор 2");
     {
@@ -182,4 +226,151 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
     EXPECT_EQ(inspector->RowValue(rowNamed(*inspector, QStringLiteral("Название"))), newName);
 }
 
+// The window against a simulator of its own, with the demo's operator.
+class DevtuneAgainstTheSimulator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("SARDON_NO_KEYRING", "1");
+        ASSERT_TRUE(sim.started());
+        form = std::make_unique<TDevtuneForm>(operatorRegistry(dir));
+        form->R7700Client()->setClassID(sim.classId());
+        form->resize(900, 600);
+        form->show();
+    }
+
+    Simulator sim;
+    QTemporaryDir dir;
+    std::unique_ptr<TDevtuneForm> form;
+};
+
+// The workstation closes: the window says so, shows it is disconnected and
+// empties the trees, instead of keeping a link nobody answers.
+TEST_F(DevtuneAgainstTheSimulator, TheWorkstationsCloseNoticeDisconnectsTheWindow)
+{
+    TDevtuneForm &form = *this->form;
+    ASSERT_NE(readLoop1(form), nullptr);
+    ASSERT_TRUE(sim.control(QStringLiteral("CloseServer")));
+    ASSERT_TRUE(waitFor([&] { return !form.Connected(); }, 10000));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(form.DevTreeView()->topLevelItemCount(), 0);
+    EXPECT_EQ(form.KeyTreeView()->topLevelItemCount(), 0);
+    EXPECT_EQ(form.DevAInspector()->RowCount(), 0);
+    ASSERT_NE(form.Notice(), nullptr);
+    EXPECT_TRUE(form.Notice()->isVisible());
+    EXPECT_TRUE(form.Notice()->text().contains(QStringLiteral("закрыла соединение"))) << form.Notice()->text().toStdString();
+    screenshot(form, "devtune-closed.png", form.Notice());
+    EXPECT_TRUE(sim.waitGone(10000));
+}
+
+// The workstation is killed while devtune waits for the device list: the
+// operator reads why in Russian, and closing that box finds an emptied
+// window (this used to crash expanding a tree the disconnect had emptied).
+TEST_F(DevtuneAgainstTheSimulator, AWorkstationKilledDuringTheDeviceListLeavesAnEmptyWindow)
+{
+    TDevtuneForm &form = *this->form;
+    ASSERT_TRUE(sim.control(QStringLiteral("DelayAnswer"), {QStringLiteral("Получить список приборов"), 4000u}));
+    QString text;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        // The disconnect is in while the box is up.
+        waitFor([&] { return !form.Connected(); }, 5000);
+        box->accept();
+    });
+    // The request blocks this thread; the workstation dies meanwhile.
+    std::thread killer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sim.kill();
+    });
+    form.JoinMenuItemClick();
+    killer.join();
+    EXPECT_FALSE(form.Connected());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Связь с рабочей станцией потеряна"))) << text.toStdString();
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(form.DevTreeView()->topLevelItemCount(), 0);
+}
+
+// A write the device refuses: the operator sees the device's words, and the
+// inspector goes back to the value the device holds.
+TEST_F(DevtuneAgainstTheSimulator, ARefusedWriteIsShownAndTheInspectorKeepsTheDevicesValue)
+{
+    TDevtuneForm &form = *this->form;
+    form.JoinMenuItemClick();
+    ASSERT_TRUE(form.Connected());
+    QTreeWidgetItem *device = childByText(form.DevTreeView()->topLevelItem(0), QStringLiteral("Адрес : 2 Тип: СК-20"));
+    ASSERT_NE(device, nullptr);
+    device->setExpanded(true);
+    QTreeWidgetItem *sensor = childByText(childByText(device, QStringLiteral("Термодатчики")), QStringLiteral("Датчик 1"));
+    ASSERT_NE(sensor, nullptr);
+    form.DevTreeView()->setCurrentItem(sensor);
+    form.RefreshSpeedButtonClick();
+    sardon::devtune::TAInspector *inspector = form.DevAInspector();
+    const int row = rowNamed(*inspector, QStringLiteral("Порог"));
+    ASSERT_GE(row, 0);
+    const QString held = inspector->RowValue(row);
+    EXPECT_EQ(held, QStringLiteral("55"));
+
+    QString title, text;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        screenshot(form, "devtune-refused-write.png", box);
+        box->accept();
+    });
+    bool canExit = true;
+    inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Порог"), QStringLiteral("-50"),
+                             canExit);
+    ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }, 10000));
+    EXPECT_EQ(title, QStringLiteral("Запись параметра конфигурации прибора"));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(inspector->RowValue(rowNamed(*inspector, QStringLiteral("Порог"))), held);
+}
+
+// The program's command line: help without a display, and a screenshot that
+// cannot be taken or a delay that cannot be waited is an error.
+TEST(DevtuneProgram, CommandLineAnswersAndRefusesClearly)
+{
+    const QString program = QStringLiteral(SARDON_BINARY_DIR "/bin/devtune");
+    QTemporaryDir dir;
+    const struct {
+        const char *what;
+        QStringList arguments;
+        bool display;
+        int status;
+        const char *output;
+    } cases[] = {
+        {"help without a display", {QStringLiteral("--help")}, false, 0, "--screenshot"},
+        {"negative delay", {QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("a.png")),
+                            QStringLiteral("--screenshot-delay"), QStringLiteral("-5")}, true, 2, "screenshot-delay"},
+        {"verbosity out of range", {QStringLiteral("-v"), QStringLiteral("99")}, false, 2, "verbosity"},
+        {"unwritable screenshot", {QStringLiteral("--screenshot"), QStringLiteral("/nonexistent/folder/a.png"),
+                                   QStringLiteral("--screenshot-delay"), QStringLiteral("10")}, true, 1, "cannot save"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SARDON_REGISTRY"), dir.filePath(QStringLiteral("registry.ini")));
+        env.insert(QStringLiteral("SARDON_NO_KEYRING"), QStringLiteral("1"));
+        if (c.display) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            // As on a machine without one: the X11 platform and no DISPLAY.
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+        process.setProcessEnvironment(env);
+        process.start(program, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        const QByteArray output = process.readAllStandardOutput() + process.readAllStandardError();
+        EXPECT_TRUE(output.contains(c.output)) << output.toStdString();
+    }
+}
+
 } // namespace
+

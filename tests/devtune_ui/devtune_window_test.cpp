@@ -5,16 +5,29 @@
 
 #include "devtune/widgets/UAInspector.h"
 #include "devtune/ui/UDevtune.h"
+#include "devtune/ui/window_bounds.h"
+#include "common/widgets/UDivisorSpinEdit.h"
 #include "devtune/ui/UProgress.h"
 #include "common/link/UR7700Client.h"
 #include "devtune/ui/USequrity.h"
+#include "devtune/ui/USettingsForm.h"
 #include "common/widgets/UYSGrid.h"
 #include "common/core/registry.h"
 #include "wait_for.h"
+#include "modal_dialogs.h"
 #include "workstation_stub.h"
 #include "qt_printers.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -31,27 +44,10 @@ using namespace sardon::devtune;
 
 using sardon::devtune::testing::StubOptions;
 using sardon::devtune::testing::WorkstationStub;
+using sardon::devtune::testing::whenModal;
 using sardon::testing::waitFor;
 
 namespace {
-
-// Acts on the next modal dialog of type T once it is up (the window opens
-// its dialogs with exec(), so the test's code runs from a timer inside
-// that loop).
-template <typename T>
-void whenModal(std::function<void(T *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (T *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start();
-}
 
 struct Login
 {
@@ -113,6 +109,16 @@ protected:
         device->setExpanded(true);
         waitFor([&] { return device->childCount() > 1; }, 5000);
         return device;
+    }
+
+    // Expands device 1, reads it and shows "Общие" in the inspector.
+    static sardon::devtune::TAInspector *readCommon(TDevtuneForm &form)
+    {
+        QTreeWidgetItem *device = expandDevice1(form);
+        form.DevTreeView()->setCurrentItem(device);
+        form.RefreshSpeedButtonClick();
+        form.DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Общие")));
+        return form.DevAInspector();
     }
 
     static int rowNamed(const sardon::devtune::TAInspector &inspector, const QString &name)
@@ -431,11 +437,7 @@ TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedBeforeAnythingIsSent)
 {
     WorkstationStub stub;
     auto form = connected(stub);
-    QTreeWidgetItem *device = expandDevice1(*form);
-    form->DevTreeView()->setCurrentItem(device);
-    form->RefreshSpeedButtonClick();
-    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Общие")));
-    sardon::devtune::TAInspector *inspector = form->DevAInspector();
+    sardon::devtune::TAInspector *inspector = readCommon(*form);
     const int name = rowNamed(*inspector, QStringLiteral("Название объекта"));
     ASSERT_GE(name, 0);
 
@@ -530,4 +532,204 @@ TEST_F(DevtuneWindowTest, ModeSwitchKeepsTheSameDeviceWithBit6)
     }
 }
 
+// A damaged settings file is the operator's to know about: the box comes up
+// with the window (the link reads the file first, and each file is reported
+// once), and saving keeps the copy an earlier damage left.
+TEST_F(DevtuneWindowTest, ADamagedSettingsFileIsShownInABoxAndEarlierCopiesAreKept)
+{
+    WorkstationStub stub;
+    const QString path = m_dir.filePath(QStringLiteral("damaged.ini"));
+    const QByteArray damaged("[Software\\KAVREL\nA=dword:1\n");
+    const std::pair<QString, QByteArray> files[] = {{path, damaged},
+                                                    {path + QStringLiteral(".damaged"), QByteArray("earlier")}};
+    for (const auto &[file, bytes] : files) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString text;
+    auto form = std::make_unique<TDevtuneForm>(path);
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        const QString dir = qEnvironmentVariable("SARDON_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QPixmap picture = form->grab();
+            QPainter painter(&picture);
+            const QPixmap shot = box->grab();
+            painter.drawPixmap((picture.width() - shot.width()) / 2, (picture.height() - shot.height()) / 3, shot);
+            picture.save(QDir(dir).filePath(QStringLiteral("devtune-damaged-settings.png")));
+        }
+        box->accept();
+    });
+    form->R7700Client()->setClassID(stub.classId());
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }, 5000));
+    EXPECT_TRUE(text.contains(QStringLiteral("повреждён"))) << text.toStdString();
+    form->close();
+    const auto contents = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(path + QStringLiteral(".damaged")), QByteArray("earlier"));
+    EXPECT_EQ(contents(path + QStringLiteral(".damaged.1")), damaged);
+}
+
+// Commands that are not built are disabled, menus name each key once, and
+// the help page ships with the program.
+TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    form->DevTreeView()->setCurrentItem(deviceItem(form->DevTreeView(), 0));
+    for (QAction *a : form->CommandActions())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    for (QAction *a : form->findChildren<QAction *>()) {
+        if (a->shortcut().isEmpty())
+            continue;
+        EXPECT_FALSE(a->text().contains(QStringLiteral("  "))) << a->text().toStdString();
+        EXPECT_FALSE(a->text().contains(QStringLiteral("F")) && a->text().contains(QStringLiteral("Ctrl-")))
+            << a->text().toStdString();
+    }
+    // The hint keeps the key, as the buttons show it.
+    EXPECT_EQ(form->RefreshAction()->toolTip(), QStringLiteral("Считать параметры из прибора  F5"));
+    // The program finds its data folder beside it or through SARDON_HOME.
+    qputenv("SARDON_HOME", SARDON_SOURCE_DIR);
+    const QString help = TDevtuneForm::HelpFile();
+    qunsetenv("SARDON_HOME");
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(help));
+}
+
+// With no keyring, an old plain-text password stays in the settings file
+// until it can be moved.
+TEST_F(DevtuneWindowTest, APlainPasswordStaysUntilTheKeyringTakesIt)
+{
+    WorkstationStub stub;
+    auto form = window(stub, {sardon::devtune::testing::kOperator, sardon::devtune::testing::kOperatorPassword});
+    form->close();
+    form.reset();
+    sardon::Registry registry(m_dir.filePath(QStringLiteral("registry.ini")));
+    const sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, false);
+    EXPECT_EQ(key.readString(QStringLiteral("PassWord")), sardon::devtune::testing::kOperatorPassword);
+    EXPECT_EQ(key.readString(QStringLiteral("Login")), sardon::devtune::testing::kOperator);
+}
+
+// A refused write is shown under the command's name, and the inspector goes
+// back to what the tree holds.
+TEST_F(DevtuneWindowTest, ARefusedWriteIsShownAndTheInspectorShowsTheTreesValue)
+{
+    WorkstationStub stub(StubOptions{.refuseWrites = true});
+    auto form = connected(stub);
+    sardon::devtune::TAInspector *inspector = readCommon(*form);
+    const int delay = rowNamed(*inspector, QStringLiteral("Задержка входа"));
+    ASSERT_EQ(inspector->RowValue(delay), QStringLiteral("5"));
+    QString title, text;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    // The operator types 7.5 and presses Enter.
+    inspector->OpenEditor(delay);
+    auto *spin = qobject_cast<TDivisorSpinEdit *>(inspector->Editor());
+    ASSERT_NE(spin, nullptr);
+    spin->SetText(QStringLiteral("7.5"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(spin, &enter);
+    EXPECT_EQ(stub.count("Запись параметра конфигурации прибора"), 1);
+    ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }, 5000));
+    EXPECT_EQ(title, QStringLiteral("Запись параметра конфигурации прибора"));
+    EXPECT_EQ(text, QStringLiteral("Значение вне диапазона параметра"));
+    EXPECT_EQ(inspector->RowValue(rowNamed(*inspector, QStringLiteral("Задержка входа"))), QStringLiteral("5"));
+}
+
+// The workstation's close notice: disconnected, trees empty, and a notice
+// the operator sees (not only the status bar).
+TEST_F(DevtuneWindowTest, TheCloseNoticeDisconnectsTheWindowAndSaysSo)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    expandDevice1(*form);
+    stub.closeServer();
+    ASSERT_TRUE(waitFor([&] { return !form->Connected(); }, 5000));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);
+    EXPECT_EQ(form->KeyTreeView()->topLevelItemCount(), 0);
+    ASSERT_NE(form->Notice(), nullptr);
+    EXPECT_TRUE(form->Notice()->isVisible());
+}
+
+TEST_F(DevtuneWindowTest, ARefusedLoginIsNoticed)
+{
+    WorkstationStub stub;
+    auto form = window(stub, {sardon::devtune::testing::kOperator, QStringLiteral("неверный")});
+    form->JoinMenuItemClick();
+    EXPECT_FALSE(form->Connected());
+    ASSERT_NE(form->Notice(), nullptr);
+    EXPECT_TRUE(form->Notice()->text().contains(sardon::devtune::testing::kOperator))
+        << form->Notice()->text().toStdString();
+}
+
+TEST(WindowBounds, AWindowStoredOffScreenOpensOnOne)
+{
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const struct { const char *what; QRect stored, expected; } cases[] = {
+        {"on the first", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {"on the second", QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},
+        {"far right", QRect(9000, 100, 800, 600), QRect(1120, 100, 800, 600)},   // the first screen
+        {"mostly on the second", QRect(3000, 100, 800, 600), QRect(2400, 100, 800, 600)},
+        {"far above left", QRect(-5000, -3000, 800, 600), QRect(0, 0, 800, 600)},
+        {"half off the bottom", QRect(100, 900, 800, 600), QRect(100, 480, 800, 600)},
+        {"larger than any", QRect(0, 0, 5000, 3000), QRect(0, 0, 1920, 1080)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OnScreenBounds(c.stored, screens), c.expected) << c.what;
+    EXPECT_EQ(OnScreenBounds(QRect(9000, 0, 10, 10), {}), QRect(9000, 0, 10, 10));
+}
+
+// Texts fit their controls: captions under the tool buttons, the tabs of
+// the settings dialog at its default size, the security dialog's check box,
+// the status panel's text.
+TEST_F(DevtuneWindowTest, TextsFitTheirControls)
+{
+    WorkstationStub stub;
+    auto form = window(stub, {{}, {}, 0x71u});   // captions under the buttons
+    waitFor([] { return false; }, 100);
+    const QString dir = qEnvironmentVariable("SARDON_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        form->grab().save(QDir(dir).filePath(QStringLiteral("devtune-described-buttons.png")));
+    for (QToolButton *b : form->findChildren<QToolButton *>()) {
+        if (!b->isVisible() || b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+            continue;
+        EXPECT_GE(b->height(), b->sizeHint().height()) << b->text().toStdString();
+    }
+    QLabel *status = nullptr;
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("Соединение: отсутствует"))
+            status = l;
+    ASSERT_NE(status, nullptr);
+    EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()));
+
+    TSettingsForm *settings = form->SettingsForm();
+    settings->show();
+    auto *tabs = settings->findChild<QTabWidget *>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_GE(tabs->tabBar()->width(), tabs->tabBar()->sizeHint().width());
+    if (!dir.isEmpty())
+        settings->grab().save(QDir(dir).filePath(QStringLiteral("devtune-settings.png")));
+    settings->hide();
+
+    TSequrityForm *security = form->SequrityForm();
+    security->adjustSize();
+    auto *remember = security->findChild<QCheckBox *>();
+    ASSERT_NE(remember, nullptr);
+    security->show();
+    EXPECT_GE(remember->width(), remember->sizeHint().width());
+    if (!dir.isEmpty())
+        security->grab().save(QDir(dir).filePath(QStringLiteral("devtune-security.png")));
+    security->hide();
+}
+
 } // namespace
+

@@ -142,6 +142,16 @@ WorkstationStub::WorkstationStub(StubOptions options)
         }
         if (busy)
             return R7700Server::answer("Сервер занят");
+        bool fail;
+        {
+            QMutexLocker lock(&state->mutex);
+            fail = state->options.failReads;
+        }
+        if (fail) {
+            later(call, 100, "<Ответ><Название>" + call.name + "</Название><Данные><Прибор адрес=\"1\"/></Данные>"
+                                 "<Ошибка описание=\"Нет связи с прибором\"/></Ответ>");
+            return R7700Server::answer("Команда выполнена");
+        }
         const std::string name = "<Название>Чтение параметра конфигурации прибора (прогрессивное)</Название>";
         later(call, 100, "<Прогрес выполнено=\"50\">" + name
                              + "<Прибор адрес=\"1\"/><Результат><Общие><Параметр название=\"Задержка_входа\" значение=\"5\"/>"
@@ -177,6 +187,12 @@ WorkstationStub::WorkstationStub(StubOptions options)
         }
         {
             QMutexLocker lock(&state->mutex);
+            if (state->options.refuseWrites) {
+                call.server.sendEvent(call.client, "<Ответ><Название>" + call.name + "</Название><Данные><Прибор адрес=\""
+                                                       + address + "\"/></Данные><Ошибка описание=\"Значение вне диапазона "
+                                                       "параметра\"/></Ответ>");
+                return R7700Server::answer("Команда выполнена");
+            }
             state->written[param] = value;
         }
         call.server.raiseEvent("<Событие><Дата>01.02.2025</Дата><Время>10:00:00</Время><Название>Программирование"
@@ -225,6 +241,17 @@ void WorkstationStub::raise(const std::string &event)
 {
     QMetaObject::invokeMethod(m_server, [server = m_server, event] { server->raiseEvent(event); },
                               Qt::BlockingQueuedConnection);
+}
+
+void WorkstationStub::dropAnswer(const std::string &command)
+{
+    QMetaObject::invokeMethod(m_server, [server = m_server, command] { server->setAnswerDropped(command, true); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void WorkstationStub::closeServer()
+{
+    QMetaObject::invokeMethod(m_server, [server = m_server] { server->closeServer(); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace sardon::devtune::testing

@@ -32,6 +32,8 @@ struct StubOptions
     bool answerDescriptions = true;  // false: the description request never answers
     bool refusedValueInRead = false; // the read's answer holds a text not in a set
     bool busyForReads = false;       // reads are refused on the spot ("Сервер занят"), never answered
+    bool failReads = false;          // readings answer "Ошибка" "Нет связи с прибором"
+    bool refuseWrites = false;       // writes answer "Ошибка" and change nothing
 };
 
 class WorkstationStub
@@ -51,6 +53,10 @@ public:
 
     // Sends an event to every registered client (from the server's thread).
     void raise(const std::string &event);
+    // The server's close notice to every client (the server stays on the bus).
+    void closeServer();
+    // The request of `command` gets no reply at all.
+    void dropAnswer(const std::string &command);
 
     struct State;
 

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -349,6 +350,51 @@ TEST_F(AInspectorFixture, NumberRangesAndTypedValues)
         QTest::keyClicks(spin, c.typed);
         Press(Qt::Key_Return);
         EXPECT_EQ(inspector->RowValue(0), c.stored) << c.typed;
+    }
+}
+
+// A range of the type's own bounds, negative ones included, and the value
+// reported as the parameter takes it, never as typed.
+TEST_F(AInspectorFixture, NumbersHoldTheirTypesBoundsAndAreReportedNormalised)
+{
+    struct Case { const char *what; const char *attrs; const char *typed, *reported; };
+    const Case cases[] = {
+        // Out of bounds the box takes no further digit: what is reported
+        // stays inside them.
+        {"below -40", "минимум=\"-40\" максимум=\"85\"", "-50", nullptr},
+        {"negative inside", "минимум=\"-40\" максимум=\"85\"", "-12", "-12"},
+        {"above 85", "минимум=\"-40\" максимум=\"85\"", "99", nullptr},
+        {"tenths below zero", "минимум=\"-400\" максимум=\"850\" делитель=\"10\"", "-2.25", "-2.2"},
+        {"a fraction for a byte", "минимум=\"0\" максимум=\"255\"", "12.7", "13"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        changes.clear();
+        inspector->LoadXML("<Параметры><Параметр название=\"Т\" тип=\"число\" значение=\"20\" " +
+                           QString::fromUtf8(c.attrs) + "/></Параметры>");
+        inspector->OpenEditor(0);
+        QWidget *editor = inspector->Editor();
+        ASSERT_NE(editor, nullptr);
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor)) {
+            EXPECT_LT(spin->minimum(), 0);
+            // The arrows go below zero.
+            spin->setValue(0);
+            spin->stepDown();
+            EXPECT_LT(spin->value(), 0);
+        }
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(target, c.typed);
+        Press(Qt::Key_Return);
+        ASSERT_EQ(changes.size(), 1u);
+        if (c.reported) {
+            EXPECT_EQ(changes[0].value, c.reported);
+        } else {
+            bool number = false;
+            const int value = changes[0].value.toInt(&number);
+            EXPECT_TRUE(number && value >= -40 && value <= 85) << changes[0].value.toStdString();
+        }
     }
 }
 

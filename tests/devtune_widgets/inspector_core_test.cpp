@@ -107,7 +107,8 @@ TEST(InspectorDocument, NumberRange)
         {"", "", "", true, {1, 0, 65535}},       // defaults
         {"10", "5", "300", true, {10, 5, 300}},
         {" 2 ", "", "", true, {2, 0, 65535}},
-        {"", "-5", "5000000000", true, {1, 0, 4294967295u}}, // held at the unsigned limits
+        {"", "-5", "5000000000", true, {1, -5, 4294967295u}}, // a negative start is kept; the top held at 32 bits
+        {"10", "-400", "850", true, {10, -400, 850}},
         {"x", "", "", false, {}},
         {"", "1.5", "", false, {}},
         {"", "", "много", false, {}},

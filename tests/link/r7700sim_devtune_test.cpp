@@ -10,7 +10,7 @@
 #include "device_catalog.h"
 #include "devtune/core/device_description.h"
 #include "device_service.h"
-#include "devtune/shell/devtune_commands.h"
+#include "devtune/core/devtune_commands.h"
 #include "installation_fixture.h"
 #include "link_test_support.h"
 #include "qt_printers.h"
@@ -32,8 +32,8 @@ using sardon::testing::waitFor;
 
 namespace {
 
-const std::string kRead = sardon::devtune::kReadCommandName;
-const std::string kWrite = sardon::devtune::kWriteCommandName;
+const std::string kRead = sardon::devtune::commands::kReadName;
+const std::string kWrite = sardon::devtune::commands::kWriteName;
 const std::string kDescribe = "Запрос параметров конфигурации прибора";
 const std::string kSearch = "Запрос подключенных приборов";
 

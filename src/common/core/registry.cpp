@@ -77,9 +77,15 @@ bool acquire(QLockFile &lock)
     return true;
 }
 
+// The first name not yet taken: a second damaged file must not overwrite
+// the copy of the first ("<file>.damaged", then ".damaged.1", ...).
 QString damagedCopyPath(const QString &filePath)
 {
-    return filePath + QStringLiteral(".damaged");
+    const QString base = filePath + QStringLiteral(".damaged");
+    QString path = base;
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = base + QLatin1Char('.') + QString::number(n);
+    return path;
 }
 
 } // namespace
@@ -337,7 +343,6 @@ bool Registry::sync()
         if (onlyKeys)
             return true;
         const QString copy = damagedCopyPath(filePath_);
-        QFile::remove(copy);
         if (!QFile::copy(filePath_, copy)) {
             errorString_ = QStringLiteral("Не удалось сохранить копию повреждённого файла настроек «%1»; "
                                           "настройки не сохранены.")

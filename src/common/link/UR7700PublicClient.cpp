@@ -198,7 +198,9 @@ bool TR7700PublicClient::disconnectServer()
 {
     if (!m_link)
         return true;
-    if (!m_link->serverGone) {
+    // A server that announced its closing is not asked to unadvise: it may be
+    // gone or going, and its refusal must not keep a link it has ended.
+    if (!m_link->serverGone && !m_link->closeNoticed) {
         QDBusConnection conn = m_link->connection();
         QDBusMessage unadvise = serverCall(m_link->serverName, "Unadvise");
         unadvise << m_link->cookie;

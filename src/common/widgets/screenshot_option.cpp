@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <QImageWriter>
 #include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace sardon::widgets {
 
@@ -26,8 +30,17 @@ void scheduleScreenshot(QWidget &window, const QCommandLineParser &parser, const
     if (!parser.isSet(options.file))
         return;
     const QString file = parser.value(options.file);
-    QTimer::singleShot(parser.value(options.delay).toInt(), &window, [&window, file] {
-        window.grab().save(file);
+    // A negative delay would never fire, and the program never end.
+    const int delay = std::max(0, parser.value(options.delay).toInt());
+    QTimer::singleShot(delay, &window, [&window, file] {
+        QImageWriter writer(file);
+        if (!writer.write(window.grab().toImage())) {
+            // A picture that was asked for and not made is a failure.
+            std::fprintf(stderr, "cannot save the screenshot to %s: %s\n", qPrintable(file),
+                         qPrintable(writer.errorString()));
+            QCoreApplication::exit(1);
+            return;
+        }
         QApplication::quit();
     });
 }

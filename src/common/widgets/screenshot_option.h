@@ -17,7 +17,9 @@ struct ScreenshotOptions
 
 ScreenshotOptions addScreenshotOptions(QCommandLineParser &parser);
 
-// When --screenshot was given: saves the window after the delay and quits.
+// When --screenshot was given: saves the window after the delay (a negative
+// one counts as 0) and quits; a picture that cannot be saved is said on
+// standard error and the program exits with 1.
 void scheduleScreenshot(QWidget &window, const QCommandLineParser &parser, const ScreenshotOptions &options);
 
 } // namespace sardon::widgets

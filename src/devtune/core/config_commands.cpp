@@ -1,4 +1,5 @@
 #include "devtune/core/config_commands.h"
+#include "devtune/core/devtune_commands.h"
 
 #include "common/xml/USimpleXMLParser.h"
 #include "devtune/core/decimal_text.h"
@@ -78,7 +79,7 @@ try {
     const std::string sent = useDefault
         ? (param.Kind() == TParamKind::Bit ? (TBitParam::IsOn(param.DefaultText()) ? "1" : "0") : param.DefaultText())
         : DeviceValueText(param, value);
-    return DeviceCommand(kWriteCommandName, *deviceNode->Device(),
+    return DeviceCommand(commands::kWriteName, *deviceNode->Device(),
                          WrapToDevice(*target->WrapFrom, writeParamXML(param, sent), true));
 } catch (const TUnsafeText &) {
     return std::nullopt;
@@ -133,8 +134,8 @@ try {
     if (const TParam *param = selected.Param())
         fragment = WrapToDevice(*selected.Parent(), readParamXML(*param), false);
     else if (selected.IsGroupLike())
-        fragment = WrapToDevice(selected, readContent(selected, flags & flags::kReadAllLevels), false);
-    return DeviceCommand(kReadCommandName, *deviceNode->Device(), fragment);
+        fragment = WrapToDevice(selected, readContent(selected, flags & ReadOnAllLevels), false);
+    return DeviceCommand(commands::kReadName, *deviceNode->Device(), fragment);
 } catch (const TUnsafeText &) {
     return std::nullopt;
 }

@@ -16,10 +16,6 @@ namespace sardon { class TSimpleXMLNavigator; }
 
 namespace sardon::devtune {
 
-inline constexpr const char *kReadCommandName = "Чтение параметра конфигурации прибора (прогрессивное)";
-inline constexpr const char *kWriteCommandName = "Запись параметра конфигурации прибора";
-inline constexpr const char *kCancelCommand = "<Команда><Название>Отмена задания</Название></Команда>";
-
 // "<Команда><Название>name</Название><Данные><Прибор адрес=\"A\">fragment</Прибор></Данные></Команда>"
 std::string DeviceCommand(std::string_view name, const TDevice &device, std::string_view fragment);
 
@@ -30,7 +26,7 @@ std::string WrapToDevice(const TDevNode &from, std::string content, bool writing
 
 // The read command for the selected node; none for the root, and none when a
 // parameter name of the description could not be carried safely. A group reads
-// its own parameters, and its subgroups too with flags::kReadAllLevels.
+// its own parameters, and its subgroups too with ReadOnAllLevels.
 std::optional<std::string> ReadCommand(const TDevNode &selected, std::uint32_t flags);
 
 // The parameter a write for the inspector row `rowName` of the document of

@@ -32,8 +32,8 @@ int instanceCount(const TSimpleXMLNavigator &nav, const TXMLNode *element, bool 
         return 0;
     const auto count = ParseInteger(text);
     if (!count)
-        throw EDescriptionError("LoadDescription: Неверное количество \"" + text + "\" у элемента \""
-                                + std::string(element->text) + "\"");
+        throw EDescriptionError(QString::fromStdString("Неверное количество \"" + text + "\" у элемента \""
+                                                       + std::string(element->text) + "\""));
     return std::max(*count, 0);
 }
 
@@ -47,7 +47,7 @@ public:
     long Measure(const TXMLNode *element, int depth)
     {
         if (depth > kMaxDescriptionDepth)
-            throw EDescriptionError("LoadDescription: Слишком глубокая вложенность описания прибора");
+            throw EDescriptionError(QStringLiteral("Слишком глубокая вложенность описания прибора"));
         if (element->text == kParam)
             return 1;
         bool repeated = false;
@@ -160,7 +160,7 @@ void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer)
 {
     TDevice *device = deviceNode.Device();
     if (!device)
-        throw EDescriptionError("LoadDescription: Узел не является прибором");
+        throw EDescriptionError(QStringLiteral("Узел не является прибором"));
 
     const TXMLNode *result = answer.Find("/Результат");
     TParamTypes types;
@@ -176,7 +176,7 @@ void LoadDescription(TDevNode &deviceNode, TSimpleXMLNavigator &answer)
                 total += builder.Measure(element, 1);
         });
         if (total > kMaxDescriptionNodes)
-            throw EDescriptionError("LoadDescription: Слишком много параметров в описании прибора");
+            throw EDescriptionError(QStringLiteral("Слишком много параметров в описании прибора"));
         ForEachChildElement(answer, result, [&](const TXMLNode *element) {
             if (element->text != kType)
                 builder.Element(element, staging);

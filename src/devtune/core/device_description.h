@@ -2,6 +2,7 @@
 // Turning a device's format description (the answer to "Запрос параметров
 // конфигурации прибора") into its value types and parameter tree.
 
+#include "common/core/error.h"
 #include "devtune/core/device_tree.h"
 
 #include <memory>
@@ -16,10 +17,10 @@ namespace sardon::devtune {
 
 // A description the configurator refuses as a whole; the device keeps what
 // it had. The message is "LoadDescription: " and a Russian text.
-class EDescriptionError : public std::runtime_error
+class EDescriptionError : public sardon::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EDescriptionError(const QString &text) : sardon::Error(QStringLiteral("LoadDescription"), text) {}
 };
 
 // "количество" multiplies whole subtrees, so a short hostile text could ask

@@ -42,7 +42,7 @@ void TIntegerParam::SetText(std::string_view text)
         return;
     const auto value = ParseInteger(text);
     if (!value)
-        throw EParamConvertError("'" + std::string(text) + "' is not a valid integer value");
+        throw EParamConvertError(QString(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(text.data(), qsizetype(text.size()))));
     FValue = *value;
     MarkKnown();
 }

@@ -1,5 +1,6 @@
 #include "devtune/core/node_document.h"
 
+#include "common/xml/USimpleXMLParser.h"
 #include "devtune/core/device.h"
 
 #include <algorithm>
@@ -32,7 +33,11 @@ std::string ParamXML(const TParam &param, std::string_view shownName)
 {
     if (!param.Known())
         return constantXML(shownName, {});
-    const std::string value = param.GetText();
+    // Attribute texts (names, values) stay as they arrived, still encoded;
+    // the texts of a set are element contents the parser has decoded, so
+    // they (and a set value, which is one of them) are encoded again: a "/"
+    // or "<" in them would otherwise break the document and empty the page.
+    const std::string value = param.Kind() == TParamKind::Set ? EscapeXML(param.GetText()) : param.GetText();
     std::string out = "<Параметр название=\"";
     out += shownName;
     out += "\" тип=\"";
@@ -61,7 +66,7 @@ std::string ParamXML(const TParam &param, std::string_view shownName)
     case TParamKind::Set: {
         out += "список\" значение=\"" + value + "\">";
         for (const TSetValue &v : static_cast<const TSetParam &>(param).Type().Values())
-            out += "<*>" + v.Text + "</*>";
+            out += "<*>" + EscapeXML(v.Text) + "</*>";
         out += "</Параметр>";
         break;
     }
@@ -242,7 +247,7 @@ TNodeView NodeDocument(const TDevNode *node, std::uint32_t flags)
         return view;
     }
     const std::size_t names = view.Grid.ColumnNames.size();
-    view.Grid.Transposed = (flags & flags::kChooseGridOrientation) && names <= 2 && names < view.Grid.Records.size();
+    view.Grid.Transposed = (flags & ChooseGridOrientation) && names <= 2 && names < view.Grid.Records.size();
     view.PrintExportEnabled = true;
     if (view.Grid.Transposed && names == 1) {
         // A single value per subgroup reads best as one inspector line each.

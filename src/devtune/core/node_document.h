@@ -13,8 +13,9 @@
 
 namespace sardon::devtune {
 
-// One "Параметр" element of the inspector document; shownName and the value
-// are inserted as they are.
+// One "Параметр" element of the inspector document. Names and values are
+// inserted as they arrived; the texts of a set (choices and a set value) are
+// encoded again, as the parser decoded them.
 std::string ParamXML(const TParam &param, std::string_view shownName);
 
 using TArrayParams = std::vector<const TParam *>;

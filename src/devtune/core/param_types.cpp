@@ -23,7 +23,7 @@ TSetType::TSetType(std::string name, TArrayValues values)
 const std::string &TSetType::Text(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EParamConvertError(kSetRangeError);
+        throw EParamConvertError(QStringLiteral("TSetValues"), QStringLiteral("Выход за границы диапазона"));
     return FValues[index].Text;
 }
 
@@ -31,7 +31,7 @@ int TSetType::IndexOf(std::string_view text) const
 {
     const auto it = FIndex.find(std::string(text));
     if (it == FIndex.end())
-        throw EParamConvertError(kSetNoValueError);
+        throw EParamConvertError(QStringLiteral("TSetValues"), QStringLiteral("Нет такого значения"));
     return it->second;
 }
 

@@ -3,6 +3,8 @@
 // them by name; the list keeps the description's order and the first type of
 // a name wins, as the workstation's own tools resolve them.
 
+#include "common/core/error.h"
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -15,10 +17,10 @@ namespace sardon::devtune {
 
 // A value that cannot be converted for a parameter (a text not in a set, a
 // number that is not one). The message is shown to the operator as it is.
-class EParamConvertError : public std::runtime_error
+class EParamConvertError : public sardon::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using sardon::Error::Error;
 };
 
 class TParamType
@@ -86,8 +88,6 @@ private:
     std::unordered_map<std::string, int> FIndex; // text -> first index
 };
 
-inline constexpr const char *kSetRangeError = "TSetValues: Выход за границы диапазона";
-inline constexpr const char *kSetNoValueError = "TSetValues: Нет такого значения";
 
 class TParamTypes
 {

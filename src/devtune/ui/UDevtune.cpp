@@ -8,12 +8,13 @@
 #include "devtune/ui/USequrity.h"
 #include "devtune/ui/USettingsForm.h"
 #include "common/widgets/UYSGrid.h"
-#include "devtune/shell/devtune_commands.h"
 #include "devtune/ui/devtune_icons.h"
-#include "devtune/core/config_commands.h"
-#include "devtune/core/device_description.h"
+#include "devtune/core/devtune_commands.h"
+#include "devtune/ui/logging.h"
 #include "common/keyring/password_vault.h"
-#include "devtune/shell/programming_change.h"
+#include "common/core/error.h"
+#include "common/core/program_folders.h"
+#include "devtune/ui/window_bounds.h"
 #include "common/core/registry.h"
 #include "common/widgets/shell_open.h"
 
@@ -23,6 +24,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,12 +42,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace sardon;
 using namespace sardon::devtune;
 
 using sardon::link::TR7700Client;
-using sardon::link::TR7700Error;
-namespace cmd = sardon::devtune::commands;
 
 namespace sardon::devtune {
 
@@ -65,8 +67,11 @@ const QString kDisconnected = QStringLiteral("Соединение: отсутс
 constexpr int InspectorPage = 0, GridPage = 1, BlankPage = 2, DevJournalPage = 3;
 constexpr int KeyInspectorPage = 0, KeyJournalPage = 2;
 
-const QString kDescriptionTitle = QStringLiteral("Запрос параметров конфигурации прибора");
-const QString kRefusalsTitle = QStringLiteral("Значения, не принятые параметрами");
+
+// Commands whose work does not exist yet stay disabled rather than doing
+// nothing when chosen.
+constexpr bool kDeviceCommandsBuilt = false;
+constexpr bool kPrintExportBuilt = false;
 
 // The maker's site: the tool panel's last button and the about box.
 const QString kWebAddress = QStringLiteral("https://www.kavrel.ru");
@@ -95,34 +100,42 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     : QMainWindow(parent)
     , m_registryFile(registryFile)
     , m_vault(std::make_unique<sardon::PasswordVault>(QStringLiteral("sardon-devtune")))
-    , m_client(new TR7700Client(this))
     , m_progress(new TProgressForm(this))
     , m_settingsForm(new TSettingsForm(this))
     , m_sequrityForm(new TSequrityForm(this))
 {
-    setWindowTitle(QStringLiteral("Конфигурирование приборов"));
-    m_client->setTemplate(QStringLiteral("VADOZADIV"));
-    connect(m_client, &TR7700Client::OnXmlEvents, this, &TDevtuneForm::R7700ClientXmlEvents);
-    connect(m_client, &TR7700Client::OnCloseServer, this, &TDevtuneForm::R7700ClientCloseServer);
+    setWindowTitle(sardon::devtune::kMenuName);
 
     // A settings file that cannot be read or written is the operator's to
-    // know about, not a line in a log nobody reads.
+    // know about, not a line in a log nobody reads. Installed before anything
+    // reads settings (the link reads its own at once), as each file is
+    // reported only once; the box comes once the window is up.
     sardon::Registry::setProblemReporter([this](const QString &message) {
-        QMessageBox::warning(this, windowTitle(), message);
+        QMetaObject::invokeMethod(this, [this, message] {
+            QMessageBox::warning(this, windowTitle(), message);
+        }, Qt::QueuedConnection);
     });
+
+    m_session = new TDevtuneSession(this);
+    m_session->setDeviceIconIndex([](const sardon::devtune::TDevice &device) {
+        return sardon::devtune::icons::deviceTypeIndex(QString::fromStdString(device.TypeName));
+    });
+    m_session->setWaiter([this](const QString &title) { return m_progress->Wait(title) == QDialog::Accepted; });
+    connect(m_session->client(), &TR7700Client::OnXmlEvents, this, &TDevtuneForm::R7700ClientXmlEvents);
+    connect(m_session->client(), &TR7700Client::OnCloseServer, this, &TDevtuneForm::R7700ClientCloseServer);
 
     // Start-up, step 1: the settings; missing values keep their defaults.
     {
         sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
-        QString legacyPassword;
-        m_settings.load(registry.openKey(sardon::devtune::kSettingsKeyPath, true), &legacyPassword);
+        m_settings.load(registry.openKey(sardon::devtune::kSettingsKeyPath, true), &m_legacyPassword);
         if (!m_settings.login.isEmpty()) {
             if (auto saved = m_vault->read(m_settings.login))
                 m_settings.password = *saved;
-            else if (!legacyPassword.isEmpty())
-                m_settings.password = legacyPassword;   // moved into the keyring at exit
+            else if (!m_legacyPassword.isEmpty())
+                m_settings.password = m_legacyPassword;   // moved into the keyring at exit
         }
     }
+    m_session->setFlags(m_settings.flags);
 
     createActions();
     createMenus();
@@ -137,20 +150,21 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
 
     m_statusPanel = new QLabel(this);
     m_statusPanel->setAlignment(Qt::AlignCenter);
-    m_statusPanel->setMinimumWidth(150);
+    m_statusPanel->setMinimumWidth(std::max(150, m_statusPanel->fontMetrics().horizontalAdvance(kDisconnected) + 16));
     auto *second = new QLabel(this);
     second->setMinimumWidth(75);
     statusBar()->addWidget(m_statusPanel);
     statusBar()->addWidget(second);
 
     if (m_settings.boundsStored)
-        setGeometry(m_settings.bounds);
+        setGeometry(OnScreenBounds(m_settings.bounds));
     else
         resize(m_settings.bounds.size());
     m_devSplitter->setSizes({m_settings.leftWidth, width() - m_settings.leftWidth});
     m_keySplitter->setSizes({m_settings.leftWidth, width() - m_settings.leftWidth});
     applyViewFont();
     applyDescribeButtons();
+    connectSession();
 
     // Step 2: configuration mode, without moving the focus.
     SetMode(Mode::Configuration);
@@ -168,7 +182,37 @@ TDevtuneForm::~TDevtuneForm()
     sardon::Registry::setProblemReporter({});
 }
 
-bool TDevtuneForm::Connected() const { return m_client->Active(); }
+bool TDevtuneForm::Connected() const { return m_session->connected(); }
+
+void TDevtuneForm::connectSession()
+{
+    TDevtuneSession *s = m_session;
+    connect(s, &TDevtuneSession::linkChanged, this, &TDevtuneForm::linkStateChanged);
+    connect(s, &TDevtuneSession::devicesAboutToClear, this, &TDevtuneForm::clearTrees);
+    connect(s, &TDevtuneSession::devicesCleared, this, &TDevtuneForm::DevTreeViewChange);
+    connect(s, &TDevtuneSession::deviceAdded, this, &TDevtuneForm::addDeviceItems);
+    connect(s, &TDevtuneSession::devicesListed, this, &TDevtuneForm::expandRoots);
+    connect(s, &TDevtuneSession::descriptionLoaded, this, [this](sardon::devtune::TDevNode *node) {
+        mirrorDeviceItems(*node);
+        DevTreeViewChange();
+    });
+    connect(s, &TDevtuneSession::valuesChanged, this, &TDevtuneForm::valuesChanged);
+    connect(s, &TDevtuneSession::waitProgress, m_progress, &TProgressForm::Progress);
+    connect(s, &TDevtuneSession::waitEnded, this, [this] {
+        if (m_progress->IsWaiting())
+            m_progress->Finish(QString());
+    });
+    connect(s, &TDevtuneSession::journalCleared, this, [this] {
+        m_devHistoryGrid->SetRowCount(0);
+        m_keyHistoryGrid->SetRowCount(0);
+    });
+    connect(s, &TDevtuneSession::failed, this, &TDevtuneForm::showFailure);
+    connect(s, &TDevtuneSession::rightsRefused, this, [this] {
+        QMessageBox::critical(this, QStringLiteral("Недостаточно прав для конфигурирования"),
+                              QStringLiteral("В качестве пароля для подключения задайте главный пароль пульта"));
+    });
+    connect(s, &TDevtuneSession::linkLost, this, &TDevtuneForm::showNotice);
+}
 
 QString TDevtuneForm::StatusText() const { return m_statusPanel->text(); }
 
@@ -177,8 +221,11 @@ QString TDevtuneForm::StatusText() const { return m_statusPanel->text(); }
 
 void TDevtuneForm::createActions()
 {
+    // `text` is the hint as the buttons show it, key included ("...  F5");
+    // menus show the name alone beside the key they list themselves.
     auto make = [this](const QString &text, const QKeySequence &key, auto slot) {
-        auto *a = new QAction(text, this);
+        auto *a = new QAction(text.section(QStringLiteral("  "), 0, 0), this);
+        a->setToolTip(text);
         if (!key.isEmpty())
             a->setShortcut(key);
         connect(a, &QAction::triggered, this, slot);
@@ -264,17 +311,23 @@ void TDevtuneForm::createMenus()
     settings->addSeparator();
     settings->addAction(m_describeAction);
 
+    // The device commands are not built yet: shown, but never enabled.
     QMenu *commands = menuBar()->addMenu(QStringLiteral("Команды"));
     m_commandActions = {
         commands->addAction(QStringLiteral("Запрос типа и версии прибора"), QKeySequence(Qt::Key_F9), this, [] {}),
         commands->addAction(QStringLiteral("Сброс прибора"), QKeySequence(Qt::Key_F10), this, [] {}),
         commands->addAction(QStringLiteral("Изменение адреса прибора"), QKeySequence(Qt::Key_F11), this, [] {}),
     };
+    for (QAction *a : m_commandActions)
+        a->setEnabled(false);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
-    help->addAction(QStringLiteral("Содержание"), this, [] {
-        sardon::widgets::shellOpen(QCoreApplication::applicationDirPath()
-                                   + QStringLiteral("/data/help/devtune/index.html"));
+    help->addAction(QStringLiteral("Содержание"), this, [this] {
+        const QString page = HelpFile();
+        if (page.isEmpty())
+            QMessageBox::warning(this, windowTitle(), QStringLiteral("Файл справки не найден."));
+        else
+            sardon::widgets::shellOpen(page);
     });
     help->addSeparator();
     help->addAction(QStringLiteral("О программе..."), this, &TDevtuneForm::AboutMenuItemClick);
@@ -318,11 +371,6 @@ void TDevtuneForm::createToolPanel()
     for (const auto &i : icons)
         i.action->setIcon(style()->standardIcon(i.icon));
     m_modeButton->SetGlyph(m_modeAction->icon().pixmap(16, 16));
-    for (QAction *a : {m_modeAction, m_searchAction, m_loadAction, m_sourceAction, m_viewAction, m_printAction,
-                       m_exportAction}) {
-        // The hint is the text with its key; the caption is set by applyDescribeButtons().
-        a->setToolTip(a->text());
-    }
 }
 
 QWidget *TDevtuneForm::createWorkArea(Mode mode)
@@ -350,8 +398,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     for (int i = 0; i < treeActions.size(); ++i) {
         QAction *a = treeActions[i];
         if (a->icon().isNull())
-            a->setIcon(style()->standardIcon(treeIcons[config ? i : (i == 0 ? 0 : i)]));
-        a->setToolTip(a->text());
+            a->setIcon(style()->standardIcon(treeIcons[i]));
         addActionButton(header, left, a)->setAutoRaise(true);
         panel->addAction(a);
     }
@@ -460,11 +507,17 @@ void TDevtuneForm::applyDescribeButtons()
         c.action->setIconText(QString::fromUtf8(c.caption));
     m_modeAction->setIconText(m_mode == Mode::Configuration ? QStringLiteral("Ключи") : QStringLiteral("Конфиг."));
     m_toolPanel->setToolButtonStyle(describe ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-    m_toolPanel->setFixedHeight(describe ? 46 : 30);
+    // The designed 39-pixel buttons, or taller where the font needs it for
+    // a caption under the icon.
+    int buttonHeight = 39;
+    if (describe)
+        for (QToolButton *b : m_toolPanel->findChildren<QToolButton *>())
+            buttonHeight = std::max(buttonHeight, b->sizeHint().height());
+    m_toolPanel->setFixedHeight(describe ? buttonHeight + 7 : 30);
     for (QToolButton *b : m_toolPanel->findChildren<QToolButton *>()) {
         if (describe) {
-            b->setMinimumSize(54, 39);
-            b->setMaximumSize(66, 39);
+            b->setMinimumSize(54, buttonHeight);
+            b->setMaximumSize(66, buttonHeight);
         } else {
             b->setMinimumSize(23, 23);
             b->setMaximumSize(23, 23);
@@ -473,7 +526,7 @@ void TDevtuneForm::applyDescribeButtons()
     m_modeButton->SetCaption(describe ? m_modeAction->iconText() : QString());
     m_modeButton->SetLayout(describe ? TButtonLayout::blGlyphTop : TButtonLayout::blGlyphLeft);
     const int arrow = TMenuSpeedButton::kArrowWidth;
-    m_modeButton->setFixedSize(describe ? QSize(54 + arrow, 39) : QSize(23 + arrow, 23));
+    m_modeButton->setFixedSize(describe ? QSize(54 + arrow, buttonHeight) : QSize(23 + arrow, 23));
 }
 
 void TDevtuneForm::applyViewFont()
@@ -493,7 +546,7 @@ void TDevtuneForm::applyViewFont()
 void TDevtuneForm::JoinMenuItemClick()
 {
     if (Connected())
-        disconnectLink();
+        m_session->disconnectLink();
     else
         connectLink();
 }
@@ -521,49 +574,19 @@ void TDevtuneForm::connectLink()
             }
         }
     }
-
-    m_client->setTemplate(login);
-    m_client->setPassword(password);
-    m_client->setActive(true);
-    linkStateChanged();
-    if (!Connected())
-        return;
-
-    request(cmd::kMessageFilter);
-    const auto answer = request(cmd::kDatabaseLoadedQuery);
-    if (!Connected())
-        return;
-    if (answer && SimpleXMLParser.Parse(*answer) && SimpleXMLParser.InnerXML(false) == "Загружена") {
-        m_databaseLoaded = true;
-        DbLoadProcess();
-        return;
-    }
-    m_databaseLoaded = false;
-    // Out of the connect handler: the wait runs its own loop.
-    QMetaObject::invokeMethod(this, &TDevtuneForm::waitForDatabase, Qt::QueuedConnection);
+    if (!m_session->connectAs(login, password) && !Connected())
+        showNotice(QStringLiteral("Не удалось подключиться к рабочей станции: она не запущена "
+                                  "или не приняла имя «%1» и пароль.").arg(login));
 }
 
-void TDevtuneForm::waitForDatabase()
+void TDevtuneForm::R7700ClientXmlEvents(const std::string &events)
 {
-    if (!Connected() || m_databaseLoaded)
-        return;
-    if (m_progress->Wait(QStringLiteral("Загрузка базы данных")) == QDialog::Accepted) {
-        if (Connected())
-            DbLoadProcess();
-    } else {
-        disconnectLink();
-    }
-}
-
-void TDevtuneForm::disconnectLink()
-{
-    m_client->setActive(false);
-    linkStateChanged();
+    m_session->xmlEvents(events);
 }
 
 void TDevtuneForm::R7700ClientCloseServer()
 {
-    disconnectLink();
+    m_session->closeServer();
 }
 
 void TDevtuneForm::linkStateChanged()
@@ -574,13 +597,10 @@ void TDevtuneForm::linkStateChanged()
             a->setEnabled(true);
         m_statusPanel->setText(kConnected);
     } else {
-        m_databaseLoaded = false;
-        m_devHistoryGrid->SetRowCount(0);
-        m_keyHistoryGrid->SetRowCount(0);
         m_printAction->setEnabled(false);
         m_exportAction->setEnabled(false);
-        m_progress->Finish(QString());
-        clearTrees();
+        if (m_progress->IsWaiting())
+            m_progress->Finish(QString());
         m_devPages->setCurrentIndex(InspectorPage);
         m_keyPages->setCurrentIndex(KeyInspectorPage);
         for (QAction *a : m_pageActions) {
@@ -597,46 +617,20 @@ void TDevtuneForm::linkStateChanged()
     updateCommandState();
 }
 
-void TDevtuneForm::DbLoadProcess()
+void TDevtuneForm::showNotice(const QString &text)
 {
-    const auto answer = request(cmd::kRightsQuery);
-    if (!answer || !SimpleXMLParser.Parse(*answer))
-        return;
-    if (SimpleXMLParser.InnerXML(false) == "Разрешено") {
-        loadDeviceList();
-        return;
-    }
-    disconnectLink();
-    QMessageBox::critical(this, QStringLiteral("Недостаточно прав для конфигурирования"),
-                          QStringLiteral("В качестве пароля для подключения задайте главный пароль пульта"));
+    // Not modal: the operator reads it when he looks, and nothing waits on it.
+    if (m_notice)
+        m_notice->close();
+    m_notice = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    m_notice->setWindowModality(Qt::NonModal);
+    m_notice->show();
 }
 
-std::optional<std::string> TDevtuneForm::request(const std::string &command)
+void TDevtuneForm::showFailure(const QString &title, const QString &message)
 {
-    try {
-        return m_client->Request(command);
-    } catch (const TR7700Error &e) {
-        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
-}
-
-bool TDevtuneForm::requestAndWait(const std::string &command, const QString &title)
-{
-    const std::optional<std::string> result = request(command);
-    if (!result)
-        return false;
-    // A command refused on the spot gets no "Ответ": a wait for it would
-    // stay open until the operator cancelled it.
-    if (const std::optional<std::string> refusal = cmd::Refusal(*result)) {
-        QMessageBox::warning(this, title, QStringLiteral("Рабочая станция не приняла команду: %1").arg(qs(*refusal)));
-        return false;
-    }
-    if (m_progress->Wait(title) == QDialog::Accepted)
-        return true;
-    if (Connected())
-        request(cmd::kCancelTask);
-    return false;
+    QMessageBox::warning(this, title.isEmpty() ? windowTitle() : title, message);
 }
 
 // ---------------------------------------------------------------------------
@@ -652,9 +646,9 @@ void TDevtuneForm::clearTrees()
         m_devTree->clear();
         m_keyTree->clear();
     }
-    m_devices.Clear();
+    m_devItems.clear();
+    m_keyDeviceItems.clear();
     m_devTree->setEnabled(true);
-    DevTreeViewChange();
 }
 
 void TDevtuneForm::resetDevView()
@@ -670,7 +664,9 @@ void TDevtuneForm::ensureRoots()
     if (m_devTree->topLevelItemCount() == 0) {
         auto *root = new QTreeWidgetItem(m_devTree, {kRootText});
         root->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kRoot));
-        root->setData(0, kNodeKeyRole, m_devices.Root().Key());
+        const int key = m_session->devices().Root().Key();
+        root->setData(0, kNodeKeyRole, key);
+        m_devItems.insert(key, root);
     }
     if (m_keyTree->topLevelItemCount() == 0) {
         auto *root = new QTreeWidgetItem(m_keyTree, {kRootText});
@@ -678,36 +674,29 @@ void TDevtuneForm::ensureRoots()
     }
 }
 
-void TDevtuneForm::addDevice(std::unique_ptr<sardon::devtune::TDevice> device)
+void TDevtuneForm::addDeviceItems(sardon::devtune::TDevNode *node)
 {
     ensureRoots();
-    const int address = device->Address;
-    const int iconIndex = sardon::devtune::icons::deviceTypeIndex(qs(device->TypeName));
-    const QIcon icon = sardon::devtune::icons::icon(iconIndex);
-    const QString text = qs(sardon::devtune::DeviceNodeText(*device));
-    sardon::devtune::TDevNode *node = m_devices.AddDevice(std::move(device), iconIndex);
+    const int address = node->Device()->Address;
+    const QIcon icon = sardon::devtune::icons::icon(node->ImageIndex());
+    const QString text = qs(node->Text());
     for (QTreeWidget *tree : {m_devTree, m_keyTree}) {
         auto *item = new QTreeWidgetItem(tree->topLevelItem(0), {text});
         item->setIcon(0, icon);
         item->setData(0, kDeviceAddressRole, address);
-        if (tree == m_devTree)
+        if (tree == m_devTree) {
             item->setData(0, kNodeKeyRole, node->Key());
+            m_devItems.insert(node->Key(), item);
+        } else {
+            m_keyDeviceItems.insert(address, item);
+        }
         new QTreeWidgetItem(item);   // placeholder: shows the node as expandable
     }
 }
 
-void TDevtuneForm::loadDeviceList()
+void TDevtuneForm::expandRoots()
 {
-    clearTrees();
     ensureRoots();
-    const auto answer = request(cmd::kDeviceListQuery);
-    if (answer && SimpleXMLParser.Parse(*answer) && SimpleXMLParser.Select("/Приборы")) {
-        std::string base = "/Приборы";
-        if (SimpleXMLParser.Select("Пульт"))
-            base += "/Пульт";
-        for (auto &device : cmd::ParseDeviceList(SimpleXMLParser, base))
-            addDevice(std::move(device));
-    }
     m_devTree->topLevelItem(0)->setExpanded(true);
     m_keyTree->topLevelItem(0)->setExpanded(true);
     updateCommandState();
@@ -715,21 +704,12 @@ void TDevtuneForm::loadDeviceList()
 
 void TDevtuneForm::LoadSpeedButtonClick()
 {
-    if (!Connected())
-        return;
-    loadDeviceList();
+    m_session->loadDeviceList();
 }
 
 void TDevtuneForm::SearchSpeedButtonClick()
 {
-    if (!Connected())
-        return;
-    clearTrees();
-    requestAndWait(cmd::kSearchDevices, QStringLiteral("Запрос подключенных приборов"));
-    if (m_devTree->topLevelItemCount() > 0) {
-        m_devTree->topLevelItem(0)->setExpanded(true);
-        m_keyTree->topLevelItem(0)->setExpanded(true);
-    }
+    m_session->searchDevices();
 }
 
 sardon::devtune::TDevNode *TDevtuneForm::nodeOfItem(const QTreeWidgetItem *item) const
@@ -737,7 +717,7 @@ sardon::devtune::TDevNode *TDevtuneForm::nodeOfItem(const QTreeWidgetItem *item)
     if (!item)
         return nullptr;
     const QVariant key = item->data(0, kNodeKeyRole);
-    return key.isValid() ? m_devices.FindByKey(key.toInt()) : nullptr;
+    return key.isValid() ? m_session->devices().FindByKey(key.toInt()) : nullptr;
 }
 
 sardon::devtune::TDevice *TDevtuneForm::deviceOfItem(const QTreeWidgetItem *item) const
@@ -746,18 +726,8 @@ sardon::devtune::TDevice *TDevtuneForm::deviceOfItem(const QTreeWidgetItem *item
         item = item->parent();
     if (!item)
         return nullptr;
-    sardon::devtune::TDevNode *node = m_devices.FindDevice(item->data(0, kDeviceAddressRole).toInt());
+    sardon::devtune::TDevNode *node = m_session->devices().FindDevice(item->data(0, kDeviceAddressRole).toInt());
     return node ? node->Device() : nullptr;
-}
-
-QTreeWidgetItem *TDevtuneForm::itemForNode(QTreeWidget *tree, const sardon::devtune::TDevNode *node) const
-{
-    if (!node)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, kNodeKeyRole).toInt() == node->Key())
-            return *it;
-    return nullptr;
 }
 
 void TDevtuneForm::DevTreeViewExpanding(QTreeWidgetItem *item)
@@ -770,8 +740,9 @@ void TDevtuneForm::DevTreeViewExpanding(QTreeWidgetItem *item)
             QSignalBlocker block(m_devTree);
             item->setExpanded(false);
         }
-        if (Connected())
-            requestAndWait(cmd::DeviceParamsQuery(device->Address), kDescriptionTitle);
+        // The item may be gone when the wait returns: nothing of it is
+        // touched after this call.
+        m_session->loadDescription(device->Address);
         return;
     }
     sardon::devtune::TDevNode *node = nodeOfItem(item);
@@ -799,28 +770,31 @@ void TDevtuneForm::DevTreeViewChange()
     updateCommandState();
 }
 
-QTreeWidgetItem *TDevtuneForm::deviceItem(QTreeWidget *tree, int address) const
-{
-    QTreeWidgetItem *root = tree->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i)
-        if (root->child(i)->data(0, kDeviceAddressRole).toInt() == address)
-            return root->child(i);
-    return nullptr;
-}
-
 void TDevtuneForm::addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node)
 {
     for (const auto &child : node.Children()) {
         auto *childItem = new QTreeWidgetItem(item, {qs(child->Text())});
         childItem->setIcon(0, sardon::devtune::icons::icon(child->ImageIndex()));
         childItem->setData(0, kNodeKeyRole, child->Key());
+        m_devItems.insert(child->Key(), childItem);
         addNodeItems(childItem, *child);
+    }
+}
+
+void TDevtuneForm::forgetItems(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem *child = item->child(i);
+        const QVariant key = child->data(0, kNodeKeyRole);
+        if (key.isValid())
+            m_devItems.remove(key.toInt());
+        forgetItems(child);
     }
 }
 
 void TDevtuneForm::mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode)
 {
-    QTreeWidgetItem *item = deviceItem(m_devTree, deviceNode.Device()->Address);
+    QTreeWidgetItem *item = m_devItems.value(deviceNode.Key());
     if (!item)
         return;
     const bool wasCurrent = m_devTree->currentItem() && deviceOfItem(m_devTree->currentItem()) == deviceNode.Device();
@@ -828,10 +802,27 @@ void TDevtuneForm::mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode
     m_devTree->setUpdatesEnabled(false);
     if (wasCurrent)
         m_devTree->setCurrentItem(item);
+    forgetItems(item);
     qDeleteAll(item->takeChildren());
     addNodeItems(item, deviceNode);
     item->setExpanded(deviceNode.Expanded());
     m_devTree->setUpdatesEnabled(true);
+}
+
+void TDevtuneForm::valuesChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes)
+{
+    const sardon::devtune::TDevNode *shown = nodeOfItem(m_devTree->currentItem());
+    if (m_mode != Mode::Configuration || !shown)
+        return;
+    const auto touches = [&](const sardon::devtune::TDevNode *node) {
+        // A device among them stands for everything below it.
+        return node == shown || (node->Parent() == &m_session->devices().Root() && shown->DeviceNode() == node);
+    };
+    if (std::any_of(nodes.begin(), nodes.end(), touches)) {
+        m_devTree->setUpdatesEnabled(false);
+        ShowDevNode(true);
+        m_devTree->setUpdatesEnabled(true);
+    }
 }
 
 TDevtuneForm::DevPage TDevtuneForm::CurrentDevPage() const
@@ -869,7 +860,8 @@ void TDevtuneForm::ShowDevNode(bool keepInspectorRow)
             m_devInspector->SetColumnWidth(0, (client - 1) / 2);
             m_devInspector->SetColumnWidth(1, (client - 1) / 2);
         }
-        selectInspectorRow(m_devInspector, row < 0 ? 0 : row);
+        if (m_devInspector->RowCount() > 0)
+            m_devInspector->SetSelectedRow(std::min(row < 0 ? 0 : row, m_devInspector->RowCount() - 1));
     }
     if (onValuesPage) {
         switch (m_view.Page) {
@@ -902,19 +894,6 @@ bool TDevtuneForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TDevtuneForm::selectInspectorRow(sardon::devtune::TAInspector *inspector, int row)
-{
-    // The inspector selects rows from its keys; Home then Down walks to the row.
-    if (inspector->RowCount() == 0)
-        return;
-    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
-    QCoreApplication::sendEvent(inspector, &home);
-    for (int i = 0; i < row && i + 1 < inspector->RowCount(); ++i) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(inspector, &down);
-    }
-}
-
 void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
 {
     const sardon::devtune::TGridText text = m_view.Grid.ColumnName(col);
@@ -937,15 +916,24 @@ void TDevtuneForm::KeyTreeViewChange()
     updateCommandState();
 }
 
+QString TDevtuneForm::HelpFile()
+{
+    const QString data = sardon::dataFolder();
+    const QString page = data.isEmpty() ? QString() : data + QStringLiteral("/help/devtune/index.html");
+    return !page.isEmpty() && QFileInfo::exists(page) ? page : QString();
+}
+
 void TDevtuneForm::updateCommandState()
 {
-    QTreeWidget *tree = m_mode == Mode::Configuration ? m_devTree : m_keyTree;
-    QTreeWidgetItem *current = tree->currentItem();
-    const bool deviceNode = Connected() && current && current->data(0, kDeviceAddressRole).isValid();
+    // What the selection allows is the view's to say; the window adds only
+    // whether the link is up and whether the command exists yet.
+    const bool connected = Connected();
+    m_refreshAction->setEnabled(connected && m_view.RefreshEnabled);
     for (QAction *a : m_commandActions)
-        a->setEnabled(deviceNode);
-    // Reading works on every node below the root.
-    m_refreshAction->setEnabled(Connected() && deviceOfItem(m_devTree->currentItem()) != nullptr);
+        a->setEnabled(kDeviceCommandsBuilt && connected && m_view.CommandsEnabled);
+    const bool printExport = kPrintExportBuilt && connected && m_mode == Mode::Configuration && m_view.PrintExportEnabled;
+    m_printAction->setEnabled(printExport);
+    m_exportAction->setEnabled(printExport);
 }
 
 void TDevtuneForm::showNodePath()
@@ -994,13 +982,15 @@ void TDevtuneForm::SetMode(Mode mode, bool byUser)
         if (selected && !selected->parent()) {
             to->setCurrentItem(to->topLevelItem(0));
         } else if (sardon::devtune::TDevice *device = deviceOfItem(selected); device && deviceOfItem(to->currentItem()) != device) {
-            for (int i = 0; to->topLevelItemCount() && i < to->topLevelItem(0)->childCount(); ++i) {
-                QTreeWidgetItem *candidate = to->topLevelItem(0)->child(i);
-                if (candidate->data(0, kDeviceAddressRole).toInt() == device->Address) {
-                    to->setCurrentItem(candidate);
-                    break;
-                }
+            QTreeWidgetItem *same = nullptr;
+            if (config) {
+                if (const sardon::devtune::TDevNode *node = m_session->devices().FindDevice(device->Address))
+                    same = m_devItems.value(node->Key());
+            } else {
+                same = m_keyDeviceItems.value(device->Address);
             }
+            if (same)
+                to->setCurrentItem(same);
         }
     }
     config ? DevTreeViewChange() : KeyTreeViewChange();
@@ -1027,236 +1017,28 @@ void TDevtuneForm::ShowSettings(int page)
 }
 
 // ---------------------------------------------------------------------------
-// Workstation events
-
-void TDevtuneForm::R7700ClientXmlEvents(const std::string &events)
-{
-    if (!SimpleXMLParser.Parse(events))
-        return;
-    const std::string kind = SimpleXMLParser.TagName();
-    try {
-        if (kind == "Ответ")
-            handleAnswer();
-        else if (kind == "Прогрес")
-            handleProgress();
-        else if (kind == "Событие")
-            handleEvent();
-        else if (kind == "БД")
-            handleDatabase();
-    } catch (const std::exception &e) {
-        // A description or value the model refuses must not leave a wait
-        // open for ever. The box comes after the server's call has returned,
-        // so the workstation is not held up while the operator reads it.
-        m_progress->Finish(QString());
-        const QString message = QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(this, [this, message] {
-            QMessageBox::critical(this, windowTitle(), message);
-        }, Qt::QueuedConnection);
-    }
-}
-
-void TDevtuneForm::handleAnswer()
-{
-    if (!SimpleXMLParser.Select("Название")) {
-        // Nothing names the command it answers, so no handler can take it;
-        // but it is the answer to something, and nothing else will end the
-        // wait of that something.
-        m_progress->Finish(QString());
-        return;
-    }
-    const std::string name = SimpleXMLParser.InnerXML(false);
-    if (name == "Отмена задания") {
-        if (SimpleXMLParser.Select("/Результат") && SimpleXMLParser.Attribute("описание") == "Команда выполнена")
-            m_progress->Finish(QString());
-        return;
-    }
-    if (name == "Запрос параметров конфигурации прибора")
-        DeviceParamsAnswer();
-    else if (name == "Чтение параметра конфигурации прибора (прогрессивное)")
-        ProgressiveReadAnswer(true);
-    else if (name == "Запрос подключенных приборов")
-        ConnectedDevicesFound();
-    else if (name == "Изменение сетевого адреса прибора")
-        ChangeAddressAnswer();
-    else if (name == "Запись параметра конфигурации прибора")
-        WriteParamAnswer();
-    else if (name == "Получить формат ключа для прибора" || name == "Считать ключи из прибора")
-        name == "Считать ключи из прибора" ? KeysReadAnswer() : KeyFormatAnswer();
-    m_progress->Finish(qs(name));
-}
-
-void TDevtuneForm::handleProgress()
-{
-    const std::string percent = SimpleXMLParser.Attribute("выполнено");
-    if (SimpleXMLParser.Select("Название")) {
-        const std::string name = SimpleXMLParser.InnerXML(false);
-        if (name == "Запрос подключенных приборов")
-            ConnectedDevicesFound();
-        else if (name == "Чтение параметра конфигурации прибора (прогрессивное)")
-            ProgressiveReadAnswer(false);
-    }
-    m_progress->Progress(qs(percent));
-}
-
-void TDevtuneForm::handleEvent()
-{
-    if (!SimpleXMLParser.Select("Название"))
-        return;
-    const QString name = qs(SimpleXMLParser.InnerXML(false));
-    if (name == QStringLiteral("Программирование") || name == QStringLiteral("Сброс прибора"))
-        JournalEvent(name);
-    else if (name == QStringLiteral("Доступ отклонен") || name == QStringLiteral("Доступ предоставлен")
-             || name == QStringLiteral("Доступ запрещен") || name == QStringLiteral("Идентификация хозоргана"))
-        KeyCodeEvent(name);
-}
-
-void TDevtuneForm::handleDatabase()
-{
-    const std::string operation = SimpleXMLParser.Attribute("операция");
-    if (operation == "очистка_конфигурации") {
-        m_databaseLoaded = false;
-        clearTrees();
-    } else if (operation == "очистка_событий") {
-        m_devHistoryGrid->SetRowCount(0);
-        m_keyHistoryGrid->SetRowCount(0);
-    } else if (operation == "загрузка завершена") {
-        m_databaseLoaded = true;
-        m_progress->Finish(QStringLiteral("Загрузка базы данных"));
-    }
-}
-
-void TDevtuneForm::ConnectedDevicesFound()
-{
-    if (!SimpleXMLParser.Select("/Результат"))
-        return;
-    for (auto &device : cmd::ParseDeviceList(SimpleXMLParser, "/Результат")) {
-        if (!m_devices.FindDevice(device->Address))
-            addDevice(std::move(device));
-    }
-    m_devTree->topLevelItem(0)->setExpanded(true);
-    m_keyTree->topLevelItem(0)->setExpanded(true);
-}
-
-void TDevtuneForm::DeviceParamsAnswer()
-{
-    sardon::devtune::TDevNode *node = sardon::devtune::LoadDescriptionAnswer(m_devices, SimpleXMLParser);
-    if (!node)
-        return;
-    mirrorDeviceItems(*node);
-    DevTreeViewChange();
-}
-
-void TDevtuneForm::ProgressiveReadAnswer(bool final)
-{
-    if (!final) {
-        // Values show in the tree's objects at once; the right side follows
-        // with the final answer.
-        noteRefusals(sardon::devtune::ApplyReadProgress(m_devices, SimpleXMLParser).Result.Errors);
-        return;
-    }
-    m_devTree->setUpdatesEnabled(false);
-    const sardon::devtune::TReadApplied applied = sardon::devtune::ApplyReadAnswer(m_devices, SimpleXMLParser);
-    noteRefusals(applied.Result.Errors);
-    if (applied.DeviceNode)
-        ShowDevNode(true);
-    m_devTree->setUpdatesEnabled(true);
-}
-
-// The write's answer only ends the wait: the value the tree holds changes
-// with the workstation's "Программирование" event, so that it always shows
-// what the device reported, not what was asked of it.
-void TDevtuneForm::WriteParamAnswer() {}
-
-// The entry points below belong to device commands and keys; the shell only
-// routes to them.
-void TDevtuneForm::ChangeAddressAnswer() {}
-void TDevtuneForm::KeyFormatAnswer() {}
-void TDevtuneForm::KeysReadAnswer() {}
-void TDevtuneForm::KeyCodeEvent(const QString &) {}
-
-void TDevtuneForm::JournalEvent(const QString &name)
-{
-    // The journal's own records come with its page; here the live change
-    // reaches the values it names.
-    if (name != QStringLiteral("Программирование") || !Connected())
-        return;
-    int address = 0;
-    if (SimpleXMLParser.Select("/Данные/Прибор"))
-        address = QString::fromStdString(SimpleXMLParser.Attribute("адрес")).toInt();
-    if (!SimpleXMLParser.Select("/Источник"))
-        return;
-    const std::string change = SimpleXMLParser.InnerXML(false);
-    const sardon::devtune::TProgrammingChange applied = sardon::devtune::ApplyProgrammingChange(m_devices, address, change);
-    if (!applied.Error.empty()) {
-        noteRefusals({sardon::devtune::TApplyError{change, {}, applied.Error}});
-        if (!m_progress->IsWaiting())
-            QMetaObject::invokeMethod(this, &TDevtuneForm::showRefusals, Qt::QueuedConnection);
-    }
-    const sardon::devtune::TDevNode *shown = nodeOfItem(m_devTree->currentItem());
-    if (m_mode == Mode::Configuration && shown
-        && std::find(applied.Walked.begin(), applied.Walked.end(), shown) != applied.Walked.end())
-        ShowDevNode(true);
-}
-
-void TDevtuneForm::noteRefusals(const std::vector<sardon::devtune::TApplyError> &errors)
-{
-    m_refusals.insert(m_refusals.end(), errors.begin(), errors.end());
-}
-
-void TDevtuneForm::showRefusals()
-{
-    if (m_refusals.empty())
-        return;
-    const QString text = qs(sardon::devtune::ErrorsText(m_refusals));
-    m_refusals.clear();
-    QMessageBox::warning(this, kRefusalsTitle, text);
-}
-
-// ---------------------------------------------------------------------------
 // Reading and writing configuration
 
 void TDevtuneForm::RefreshSpeedButtonClick()
 {
-    const sardon::devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
-    if (!Connected() || !node)
-        return;
-    const std::optional<std::string> command = sardon::devtune::ReadCommand(*node, m_settings.flags);
-    if (!command)
-        return;
-    m_refusals.clear();
-    requestAndWait(*command, qs(sardon::devtune::kReadCommandName));
-    showRefusals();
+    if (const sardon::devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem()))
+        m_session->readParameters(*node);
 }
 
 void TDevtuneForm::DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit)
 {
-    const sardon::devtune::TDevNode *node = m_devices.FindByKey(key.toInt());
-    if (!Connected() || !node)
+    QString refusal;
+    if (m_session->writeValue(key.toInt(), name, value, &refusal) || refusal.isEmpty())
         return;
-    if (const std::optional<char> unsafe = sardon::devtune::UnsafeAttributeChar(value.toStdString())) {
-        canExit = false;   // the inspector keeps showing the old value
-        QMessageBox::warning(this, qs(sardon::devtune::kWriteCommandName),
-                             QStringLiteral("Значение «%1» не записано: символ «%2» в значении параметра недопустим. "
-                                            "Прежнее значение сохранено.")
-                                 .arg(value, QChar::fromLatin1(*unsafe)));
-        return;
-    }
-    const auto command = sardon::devtune::WriteValueCommand(*node, name.toStdString(), value.toStdString());
-    if (command)
-        requestAndWait(*command, qs(sardon::devtune::kWriteCommandName));
-    showRefusals();
+    canExit = false;   // the inspector keeps showing the old value
+    QMessageBox::warning(this, QString::fromUtf8(sardon::devtune::commands::kWriteName), refusal);
 }
 
 void TDevtuneForm::DefParamValueSpeedButtonClick()
 {
     const int row = m_devInspector->SelectedRow();
-    const sardon::devtune::TDevNode *node = m_devices.FindByKey(QString::fromStdString(m_devInspector->Key()).toInt());
-    if (!Connected() || row < 0 || !node)
-        return;
-    const auto command = sardon::devtune::WriteDefaultCommand(*node, m_devInspector->RowName(row).toStdString());
-    if (command)
-        requestAndWait(*command, qs(sardon::devtune::kWriteCommandName));
-    showRefusals();
+    if (row >= 0)
+        m_session->writeDefault(QString::fromStdString(m_devInspector->Key()).toInt(), m_devInspector->RowName(row));
 }
 
 void TDevtuneForm::AboutMenuItemClick()
@@ -1279,14 +1061,20 @@ void TDevtuneForm::closeEvent(QCloseEvent *event)
 {
     m_settings.bounds = geometry();
     m_settings.leftWidth = m_devSplitter->sizes().value(0, m_settings.leftWidth);
+    bool passwordSaved = false;
     if (!m_settings.login.isEmpty() && !m_settings.password.isEmpty())
-        m_vault->write(m_settings.login, m_settings.password);
+        passwordSaved = m_vault->write(m_settings.login, m_settings.password);
+    // An old plain-text password stays where it is until the keyring has it.
+    const bool keepLegacy = !m_legacyPassword.isEmpty() && !passwordSaved;
+    if (keepLegacy)
+        qCWarning(lcWindow) << "the keyring could not take the password kept in the settings file; it stays there:"
+                            << m_vault->errorString();
     {
         sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
         sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
-        m_settings.save(key, QCoreApplication::applicationFilePath());
+        m_settings.save(key, QCoreApplication::applicationFilePath(), keepLegacy);
     }
-    m_client->setActive(false);
+    m_session->disconnectLink();
     event->accept();
 }
 

@@ -1,14 +1,19 @@
 #pragma once
-// devtune's main window: the connection to the workstation, the two device
-// trees (configuration and keys), the dispatch of the workstation's XML events
-// and the modal wait every device command runs under.
+// devtune's main window: builds the tool panel, the two device trees
+// (configuration and keys) and the right-side pages, forwards its handlers to
+// the session and shows what the session's signals say. The trees show the
+// session's TDevTree through a map from node key to item, kept as items are
+// made and dropped, so no view searches its items.
 
-#include "common/xml/USimpleXMLParser.h"
-#include "devtune/shell/devtune_settings.h"
 #include "devtune/core/device_tree.h"
 #include "devtune/core/node_document.h"
+#include "devtune/session/devtune_session.h"
+#include "devtune/session/devtune_settings.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -37,8 +42,8 @@ class TR7700Client;
 
 namespace sardon::devtune {
 class TAInspector;
-struct TApplyError;
 }
+
 
 namespace sardon::devtune {
 
@@ -55,7 +60,8 @@ public:
 
     // State the tests and the demo look at.
     bool Connected() const;
-    bool DatabaseLoaded() const { return m_databaseLoaded; }
+    bool DatabaseLoaded() const { return m_session->databaseLoaded(); }
+    TDevtuneSession *Session() const { return m_session; }
     Mode CurrentMode() const { return m_mode; }
     QString StatusText() const;
     QTreeWidget *DevTreeView() const { return m_devTree; }
@@ -63,9 +69,9 @@ public:
     TProgressForm *ProgressForm() const { return m_progress; }
     TSettingsForm *SettingsForm() const { return m_settingsForm; }
     TSequrityForm *SequrityForm() const { return m_sequrityForm; }
-    sardon::link::TR7700Client *R7700Client() const { return m_client; }
+    sardon::link::TR7700Client *R7700Client() const { return m_session->client(); }
     const sardon::devtune::DevtuneSettings &Settings() const { return m_settings; }
-    const sardon::devtune::TDevTree &DevTree() const { return m_devices; }
+    const sardon::devtune::TDevTree &DevTree() const { return m_session->devices(); }
     sardon::devtune::TAInspector *DevAInspector() const { return m_devInspector; }
     TYSGrid *DevYSGrid() const { return m_devGrid; }
     TMenuSpeedButton *DevKeySpeedButton() const { return m_modeButton; }
@@ -75,6 +81,11 @@ public:
     QString NodePathTitle() const;
     QAction *RefreshAction() const { return m_refreshAction; }
     QAction *DefParamValueAction() const { return m_defValueAction; }
+    QList<QAction *> CommandActions() const { return m_commandActions; }
+    // The help page that ships with the program; empty when it is missing.
+    static QString HelpFile();
+    // The notice of a lost link or a refused login, while it is up.
+    QMessageBox *Notice() const { return m_notice; }
 
 public slots:
     void JoinMenuItemClick();          // connect / disconnect (F4)
@@ -106,47 +117,20 @@ private:
     void createMenus();
     void createToolPanel();
     QWidget *createWorkArea(Mode mode);
+    void connectSession();
     void applyDescribeButtons();
     void applyViewFont();
 
-    // Connecting and the state that follows the link.
     void connectLink();
-    void disconnectLink();
     void linkStateChanged();
-    void waitForDatabase();
-    void DbLoadProcess();
-    void loadDeviceList();
+    void showNotice(const QString &text);
+    void showFailure(const QString &title, const QString &message);
+
+    // Trees: items made from the session's nodes, found through the maps.
     void clearTrees();
-
-    // Sends a request; a failed call is shown to the operator and gives
-    // nullopt.
-    std::optional<std::string> request(const std::string &command);
-    // Sends a device command and waits for its answer under the wait dialog;
-    // sends "Отмена задания" when the operator cancels. True when answered.
-    bool requestAndWait(const std::string &command, const QString &title);
-
-    // Event handlers, one per kind of document.
-    void handleAnswer();
-    void handleProgress();
-    void handleEvent();
-    void handleDatabase();
-
-    // Named entry points of the answers and events that the device pages
-    // act on.
-    void DeviceParamsAnswer();
-    void ProgressiveReadAnswer(bool final);
-    void WriteParamAnswer();
-    void ConnectedDevicesFound();
-    void ChangeAddressAnswer();
-    void KeyFormatAnswer();
-    void KeysReadAnswer();
-    void JournalEvent(const QString &name);
-    void KeyCodeEvent(const QString &name);
-
-    // Trees.
-    void addDevice(std::unique_ptr<sardon::devtune::TDevice> device);
     void ensureRoots();
-    QTreeWidgetItem *itemForNode(QTreeWidget *tree, const sardon::devtune::TDevNode *node) const;
+    void addDeviceItems(sardon::devtune::TDevNode *node);
+    void expandRoots();
     sardon::devtune::TDevNode *nodeOfItem(const QTreeWidgetItem *item) const;
     sardon::devtune::TDevice *deviceOfItem(const QTreeWidgetItem *item) const;
     void showNodePath();
@@ -155,32 +139,33 @@ private:
     // item held).
     void mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode);
     void addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node);
-    QTreeWidgetItem *deviceItem(QTreeWidget *tree, int address) const;
+    void forgetItems(QTreeWidgetItem *item);
+    // Redisplays the right side when it shows one of `nodes` (or something
+    // below a device among them).
+    void valuesChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes);
     // Shows the selected configuration node on the right side; keeps the
     // inspector row selected when asked to.
     void ShowDevNode(bool keepInspectorRow = false);
-    void selectInspectorRow(sardon::devtune::TAInspector *inspector, int row);
     void fitGridColumns();
     void resetDevView();
     void GridGetColumnName(int col, QColor &color, QString &data);
     void GridGetCellData(int row, int col, QColor &color, QString &data);
-    // Values of an answer that their parameters refused: gathered while a
-    // wait runs, shown once after it ended.
-    void noteRefusals(const std::vector<sardon::devtune::TApplyError> &errors);
-    void showRefusals();
 
     sardon::devtune::DevtuneSettings m_settings;
     QString m_registryFile;
     std::unique_ptr<sardon::PasswordVault> m_vault;
+    // A plain-text password an older version left in the settings file; it
+    // stays there until the keyring has taken it.
+    QString m_legacyPassword;
     bool m_keyringWarned = false;
 
-    TSimpleXMLParser SimpleXMLParser;
+    TDevtuneSession *m_session = nullptr;
     sardon::devtune::TNodeView m_view;             // what the configuration side shows now
-    std::vector<sardon::devtune::TApplyError> m_refusals;
-    sardon::link::TR7700Client *m_client;
-    sardon::devtune::TDevTree m_devices;
-    bool m_databaseLoaded = false;
     Mode m_mode = Mode::Configuration;
+    // Configuration items by node key, key-tree device items by address.
+    QHash<int, QTreeWidgetItem *> m_devItems;
+    QHash<int, QTreeWidgetItem *> m_keyDeviceItems;
+    QPointer<QMessageBox> m_notice;
 
     TProgressForm *m_progress;
     TSettingsForm *m_settingsForm;
@@ -206,7 +191,7 @@ private:
     QAction *m_keyDefAction = nullptr;
     QAction *m_deleteKeysAction = nullptr;
     QAction *m_readKeyAction = nullptr;
-    QList<QAction *> m_commandActions;      // enabled only while a device node is selected
+    QList<QAction *> m_commandActions;      // device commands: not built, never enabled
     QList<QAction *> m_pageActions;         // the four page buttons
 
     QStackedWidget *m_workAreas = nullptr;

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sardon::devtune {
 
 TSequrityForm::TSequrityForm(QWidget *parent)
@@ -32,7 +34,8 @@ TSequrityForm::TSequrityForm(QWidget *parent)
     layout->addLayout(form);
     layout->addWidget(m_remember);
     layout->addWidget(buttons);
-    setFixedWidth(340);
+    // At least the designed width, and wide enough for the check box's text.
+    setFixedWidth(std::max(340, sizeHint().width()));
 }
 
 bool TSequrityForm::Ask(const QString &login, const QString &password)

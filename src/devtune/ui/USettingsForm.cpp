@@ -98,6 +98,9 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buttons->addWidget(m_accept);
     buttons->addWidget(close);
 
+    // All four page tabs show at the default size, without scroll arrows.
+    m_pages->setUsesScrollButtons(false);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);

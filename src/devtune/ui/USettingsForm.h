@@ -3,7 +3,7 @@
 // settings; "Принять" hands the copy back and is enabled only while the copy
 // differs from the settings it was opened with.
 
-#include "devtune/shell/devtune_settings.h"
+#include "devtune/session/devtune_settings.h"
 
 #include <QDialog>
 

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +45,49 @@ QString CellText(const QString &text)
     line.replace(u'\n', u' ');
     line.replace(u'\r', u' ');
     return line;
+}
+
+// Decimals that show every step of a divisor that is a power of ten; other
+// divisors get enough for the core to round the value back.
+int DecimalsOf(std::uint32_t divisor)
+{
+    int decimals = 0;
+    std::uint32_t d = divisor;
+    while (d > 1 && d % 10 == 0) {
+        d /= 10;
+        ++decimals;
+    }
+    return d == 1 ? decimals : 6;
+}
+
+// The unsigned divisor spin edit cannot go below zero: a range with a
+// negative start (-40..85) gets a spin box of its own bounds.
+QWidget *SignedNumberEditor(QWidget *parent, const TNumberRange &range, const QString &value)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setFrame(false);
+    spin->setLocale(QLocale::c());
+    const double divisor = range.Divisor;
+    spin->setDecimals(DecimalsOf(range.Divisor));
+    spin->setRange(double(range.Minimum) / divisor, double(range.Maximum) / divisor);
+    spin->setSingleStep(1.0 / divisor);
+    bool ok = false;
+    const double current = QString(value).replace(u',', u'.').toDouble(&ok);
+    spin->setValue(ok ? current : spin->minimum());
+    return spin;
+}
+
+// The value as the model writes numbers: a point, no trailing zeros.
+QString SignedNumberText(double value, int decimals)
+{
+    QString text = QLocale::c().toString(value, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
 } // namespace
@@ -499,12 +544,14 @@ QWidget *TAInspector::CreateEditor(const TInspectorRow &row)
                 QMessageBox::critical(window(), QCoreApplication::applicationName(), error);
             return nullptr;
         }
+        if (!range->Unsigned())
+            return SignedNumberEditor(parent, *range, row.Value);
         auto *spin = new TDivisorSpinEdit(parent);
         spin->setFrame(false);
         spin->SetSeparator(u'.');
         spin->SetDivisor(range->Divisor);
-        spin->SetMaxValue(range->Maximum);
-        spin->SetMinValue(range->Minimum);
+        spin->SetMaxValue(quint32(range->Maximum));
+        spin->SetMinValue(quint32(range->Minimum));
         spin->SetText(row.Value);
         return spin;
     }
@@ -553,12 +600,16 @@ QString TAInspector::EditorText() const
         // Leaving a list without choosing keeps the value; it never empties it.
         return box->currentIndex() >= 0 ? box->currentText() : FEditData->Value;
     if (auto *spin = qobject_cast<TDivisorSpinEdit *>(FEditor.data())) {
-        // The range applies as on leaving the box, also when no focus event came.
-        const quint32 value = spin->Value();
-        const quint32 bounded = std::clamp(value, spin->MinValue(), spin->MaxValue());
-        if (bounded != value)
-            spin->SetValue(bounded);
+        // The range applies as on leaving the box, also when no focus event
+        // came, and the value is reported as the box shows it ("12.7" typed
+        // for a whole number is 13), never as typed.
+        const quint32 bounded = std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue());
+        spin->SetValue(bounded);
         return spin->Text();
+    }
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(FEditor.data())) {
+        spin->interpretText();
+        return SignedNumberText(spin->value(), spin->decimals());
     }
     if (auto *field = qobject_cast<TButtonEdit *>(FEditor.data()))
         return field->Text();

@@ -18,9 +18,10 @@ std::optional<qint64> Integer(const QString &text)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-std::uint32_t ToUnsigned(qint64 v)
+// Bounds beyond 32 bits either way are held there.
+qint64 ToBound(qint64 v)
 {
-    return std::uint32_t(std::clamp<qint64>(v, 0, std::numeric_limits<std::uint32_t>::max()));
+    return std::clamp<qint64>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max());
 }
 
 } // namespace
@@ -58,7 +59,7 @@ bool TInspectorDocument::Load(std::string_view text)
             if (!choice->IsElement())
                 continue;
             xml.SetCurrent(choice);
-            row.Choices << QString::fromStdString(xml.InnerXML(false));
+            row.Choices << Decoded(xml.InnerXML(false));
         }
         FRows.push_back(std::move(row));
     }
@@ -80,8 +81,9 @@ void TInspectorDocument::SetValue(int index, const QString &value)
 std::optional<TNumberRange> TInspectorDocument::NumberRange(const TInspectorRow &row, QString *error)
 {
     TNumberRange range;
-    struct Field { const QString &text; std::uint32_t &target; };
-    for (const Field &f : {Field{row.Divisor, range.Divisor}, Field{row.Minimum, range.Minimum},
+    struct Field { const QString &text; qint64 &target; };
+    qint64 divisor = range.Divisor;
+    for (const Field &f : {Field{row.Divisor, divisor}, Field{row.Minimum, range.Minimum},
                            Field{row.Maximum, range.Maximum}}) {
         if (f.text.isEmpty())
             continue;
@@ -91,8 +93,11 @@ std::optional<TNumberRange> TInspectorDocument::NumberRange(const TInspectorRow 
                 *error = QStringLiteral("\"%1\" не является целым числом").arg(f.text);
             return std::nullopt;
         }
-        f.target = ToUnsigned(*v);
+        f.target = ToBound(*v);
     }
+    range.Divisor = std::uint32_t(std::clamp<qint64>(divisor, 1, std::numeric_limits<std::uint32_t>::max()));
+    if (range.Maximum < range.Minimum)
+        range.Maximum = range.Minimum;
     return range;
 }
 

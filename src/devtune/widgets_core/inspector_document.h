@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,16 @@ struct TInspectorRow
 };
 
 // Bounds of a "число" row in raw units.
+// Bounds are raw (undivided) values of the parameter's own type: a range
+// parameter of -40..85 keeps its negative start.
 struct TNumberRange
 {
     std::uint32_t Divisor = 1;
-    std::uint32_t Minimum = 0;
-    std::uint32_t Maximum = 65535;
+    qint64 Minimum = 0;
+    qint64 Maximum = 65535;
+
+    // Whether the unsigned divisor spin edit can hold the range.
+    bool Unsigned() const { return Minimum >= 0 && Maximum <= qint64(std::numeric_limits<std::uint32_t>::max()); }
 };
 
 class TInspectorDocument

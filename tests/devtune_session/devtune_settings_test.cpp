@@ -1,4 +1,4 @@
-#include "devtune/shell/devtune_settings.h"
+#include "devtune/session/devtune_settings.h"
 #include "common/core/registry.h"
 #include "qt_printers.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// The workstation commands of devtune's connection and device list, and the
-// reading of the device lists that answer them.
+// Every command text devtune sends to the workstation and every command name
+// its answers carry, in one place, and the reading of the device lists that
+// answer them.
 
 #include "devtune/core/device.h"
 
@@ -12,6 +13,20 @@
 namespace sardon { class TSimpleXMLNavigator; }
 
 namespace sardon::devtune::commands {
+
+// Names of the commands whose answers come as "Ответ" events; each is also
+// the title of the wait for it.
+inline constexpr const char *kDescriptionName = "Запрос параметров конфигурации прибора";
+inline constexpr const char *kReadName = "Чтение параметра конфигурации прибора (прогрессивное)";
+inline constexpr const char *kWriteName = "Запись параметра конфигурации прибора";
+inline constexpr const char *kSearchName = "Запрос подключенных приборов";
+inline constexpr const char *kChangeAddressName = "Изменение сетевого адреса прибора";
+inline constexpr const char *kKeyFormatName = "Получить формат ключа для прибора";
+inline constexpr const char *kReadKeysName = "Считать ключи из прибора";
+inline constexpr const char *kCancelTaskName = "Отмена задания";
+inline constexpr const char *kDeviceListName = "Получить список приборов";
+// The wait for the workstation's database after connecting.
+inline constexpr const char *kDatabaseLoadTitle = "Загрузка базы данных";
 
 inline const std::string kMessageFilter =
     "<Команда><Название>Установить фильтр сообщений для клиента</Название><Данные>"
@@ -25,10 +40,10 @@ inline const std::string kRightsQuery =
     "<Команда><Название>Запрос статуса</Название><Данные><Право действие=\"программирование\" >"
     "<Объект название=\"\" /></Право></Данные></Команда>";
 inline const std::string kDeviceListQuery =
-    "<Команда><Название>Получить список приборов</Название><Данные/></Команда>";
+    std::string("<Команда><Название>") + kDeviceListName + "</Название><Данные/></Команда>";
 inline const std::string kSearchDevices =
-    "<Команда><Название>Запрос подключенных приборов</Название><Данные><Прибор адрес=\"0\"/></Данные></Команда>";
-inline const std::string kCancelTask = "<Команда><Название>Отмена задания</Название></Команда>";
+    std::string("<Команда><Название>") + kSearchName + "</Название><Данные><Прибор адрес=\"0\"/></Данные></Команда>";
+inline const std::string kCancelTask = std::string("<Команда><Название>") + kCancelTaskName + "</Название></Команда>";
 
 std::string DeviceParamsQuery(int address);
 

@@ -1,4 +1,4 @@
-#include "devtune/shell/devtune_settings.h"
+#include "devtune/session/devtune_settings.h"
 
 #include "common/core/registry.h"
 
@@ -50,7 +50,7 @@ void DevtuneSettings::load(const sardon::RegistryKey &key, QString *legacyPasswo
     readerNumber = readClamped(key, QStringLiteral("ReaderNumber"), readerNumber, 0, 2);
 }
 
-void DevtuneSettings::save(sardon::RegistryKey &key, const QString &programPath) const
+void DevtuneSettings::save(sardon::RegistryKey &key, const QString &programPath, bool keepLegacyPassword) const
 {
     key.writeInteger(QStringLiteral("Top"), bounds.top());
     key.writeInteger(QStringLiteral("Left"), bounds.left());
@@ -63,8 +63,9 @@ void DevtuneSettings::save(sardon::RegistryKey &key, const QString &programPath)
     key.writeInteger(QStringLiteral("Flags"), static_cast<qint32>(flags));
     key.writeString(QStringLiteral("Login"), login);
     // The password lives in the keyring; a plain-text copy from an older
-    // version is removed once the settings are written.
-    key.deleteValue(QStringLiteral("PassWord"));
+    // version is removed once the keyring holds it.
+    if (!keepLegacyPassword)
+        key.deleteValue(QStringLiteral("PassWord"));
     key.writePresenceFlag(QStringLiteral("Print_FontBold"), printFontBold);
     key.writeInteger(QStringLiteral("Print_FontSize"), printFontSize);
     key.writeInteger(QStringLiteral("Print_LineIndert"), printLineIndent);

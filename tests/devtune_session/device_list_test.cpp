@@ -1,4 +1,4 @@
-#include "devtune/shell/devtune_commands.h"
+#include "devtune/core/devtune_commands.h"
 #include "common/xml/USimpleXMLParser.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "devtune/shell/programming_change.h"
+#include "devtune/core/programming_change.h"
 
 #include "common/xml/USimpleXMLParser.h"
 #include "devtune/core/device_description.h"

@@ -2,6 +2,8 @@
 // devtune's persistent settings: read once at start, written once at exit,
 // under the program's registry key.
 
+#include "devtune/core/setting_flags.h"
+
 #include <QRect>
 #include <QString>
 
@@ -15,17 +17,6 @@ namespace sardon::devtune {
 
 inline const QString kSettingsKeyPath = QStringLiteral("Software\\KAVREL\\SARDON\\R7700\\PlugIns\\Devtune");
 inline const QString kMenuName = QStringLiteral("Конфигурирование приборов");
-
-// Bits of the "Flags" value.
-enum SettingsFlag : std::uint32_t {
-    DescribeButtons = 1u << 0,     // captions under the tool buttons
-    ConnectAtStart = 1u << 1,
-    SearchDevices = 1u << 2,       // "search devices / use the workstation database": stored only
-    ReadOnAllLevels = 1u << 3,     // "read" works on every tree level
-    ChooseGridOrientation = 1u << 4,
-    YesAsPlus = 1u << 5,           // "Да" shown as "+", "Нет" as empty in group grids
-    KeepSameDevice = 1u << 6,      // mode switch selects the same device in the other tree
-};
 
 struct DevtuneSettings
 {
@@ -58,8 +49,10 @@ struct DevtuneSettings
     // are brought into range). A plain-text password left by an older version
     // is returned in `legacyPassword` for moving into the keyring.
     void load(const sardon::RegistryKey &key, QString *legacyPassword = nullptr);
-    // Writes every value, plus "MenuName" and "Path" (programPath).
-    void save(sardon::RegistryKey &key, const QString &programPath) const;
+    // Writes every value, plus "MenuName" and "Path" (programPath). A
+    // plain-text password of an older version is deleted unless it is to be
+    // kept (the keyring could not take it).
+    void save(sardon::RegistryKey &key, const QString &programPath, bool keepLegacyPassword = false) const;
 };
 
 } // namespace sardon::devtune

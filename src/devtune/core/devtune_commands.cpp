@@ -1,4 +1,4 @@
-#include "devtune/shell/devtune_commands.h"
+#include "devtune/core/devtune_commands.h"
 
 #include "common/xml/USimpleXMLParser.h"
 
@@ -8,7 +8,7 @@ namespace sardon::devtune::commands {
 
 std::string DeviceParamsQuery(int address)
 {
-    return "<Команда><Название>Запрос параметров конфигурации прибора</Название><Данные><Прибор адрес=\""
+    return std::string("<Команда><Название>") + kDescriptionName + "</Название><Данные><Прибор адрес=\""
         + std::to_string(address) + "\"/></Данные></Команда>";
 }
 

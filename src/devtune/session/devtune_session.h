@@ -1,0 +1,186 @@
+#pragma once
+// devtune's controller without widgets: the link to the workstation, the
+// dispatch of its XML events, the wait every device command runs under, and
+// the protocol state (connected, database loaded, rights, the device list).
+// The window calls it and shows what its signals say.
+
+#include "common/xml/USimpleXMLParser.h"
+#include "devtune/core/apply_values.h"
+#include "devtune/core/device_tree.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sardon::link {
+class TR7700Client;
+}
+
+namespace sardon::devtune {
+
+class TDevtuneSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How a wait for an answer ended.
+    enum class WaitEnd { Answered, Cancelled, LinkLost };
+
+    // Shows the wait for `title` and returns once the session has ended it
+    // (waitEnded) or the operator cancelled it (then it returns false). The
+    // window shows its modal wait dialog; without one the session runs a
+    // local event loop until the answer arrives or cancelWait() is called.
+    using Waiter = std::function<bool(const QString &title)>;
+
+    // Requests that should answer at once (the device's own answer comes
+    // later, as an event) fail after this long instead of the bus's 25 s.
+    static constexpr int kRequestTimeoutMs = 5000;
+
+    explicit TDevtuneSession(QObject *parent = nullptr);
+    ~TDevtuneSession() override;
+
+    sardon::link::TR7700Client *client() const { return m_client; }
+    bool connected() const;
+    bool databaseLoaded() const { return m_databaseLoaded; }
+    TDevTree &devices() { return m_devices; }
+    const TDevTree &devices() const { return m_devices; }
+
+    // The stored "Flags" (reading all levels).
+    void setFlags(std::uint32_t flags) { m_flags = flags; }
+    void setWaiter(Waiter waiter);
+    // The tree icon of a listed device (the window's image list); the
+    // session stores it in the device's node.
+    void setDeviceIconIndex(std::function<int(const TDevice &)> iconIndex) { m_iconIndex = std::move(iconIndex); }
+
+    bool isWaiting() const { return m_waitState == WaitState::Waiting; }
+    QString waitTitle() const { return isWaiting() ? m_waitTitle : QString(); }
+    // The operator gave up waiting (used by the local waiter; the window's
+    // dialog reports its cancel through the waiter's result).
+    void cancelWait();
+
+    // Routes the link's events and close notice to xmlEvents()/closeServer().
+    // The window routes them through its own handlers instead.
+    void routeLinkEvents();
+
+    // --- connecting ---
+    // Activates the link under `login`; when it is up, sets the event filter
+    // and either starts work or, once the event loop runs, waits for the
+    // workstation's database. False when the link could not be activated.
+    bool connectAs(const QString &login, const QString &password);
+    void disconnectLink();
+    // The workstation's close notice (or its disappearance): the link goes
+    // whether or not the server still answers.
+    void closeServer();
+
+    // --- devices ---
+    void loadDeviceList();
+    void searchDevices();
+    // Asks for a device's description and waits for it; true once loaded.
+    bool loadDescription(int address);
+    // Reads the values below `node` (see ReadCommand).
+    void readParameters(const TDevNode &node);
+    // Writes the value the operator accepted for row `rowName` of the
+    // document of the node with `key`. False when it was not sent (the value
+    // is refused before anything goes out); the reason is in `refusal`.
+    bool writeValue(int key, const QString &rowName, const QString &value, QString *refusal = nullptr);
+    void writeDefault(int key, const QString &rowName);
+
+    // --- events ---
+    void xmlEvents(const std::string &text);
+
+Q_SIGNALS:
+    void linkChanged(bool connected);
+    // The device list is about to be emptied (nodes go); then it is empty.
+    void devicesAboutToClear();
+    void devicesCleared();
+    void deviceAdded(sardon::devtune::TDevNode *node);
+    // All devices of a list or a search step are in: roots expand.
+    void devicesListed();
+    // A device's description arrived and built its subtree.
+    void descriptionLoaded(sardon::devtune::TDevNode *deviceNode);
+    // Values of a device changed: by a reading's answer (device node) or a
+    // live change (the nodes its path walked through).
+    void valuesChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes);
+    void waitStarted(const QString &title);
+    void waitProgress(const QString &percentText);
+    void waitEnded(sardon::devtune::TDevtuneSession::WaitEnd end);
+    void journalCleared();
+    // The operator's to know: a refused command, a failed request, an answer's
+    // error, values the model refused. `title` names what was being done.
+    void failed(const QString &title, const QString &message);
+    // The rights query said no; the link has been dropped.
+    void rightsRefused();
+    // The link went without the operator asking (close notice, server gone).
+    void linkLost(const QString &message);
+
+private:
+    // What a failed call of the link means, in the operator's words.
+    QString operatorText(const std::string &linkError);
+
+    enum class WaitState { Idle, Waiting, Answered, Cancelled, LinkLost };
+    struct Routes;
+
+    void linkDropped();
+    void waitForDatabase();
+    void startWork();
+    void clearDevices();
+    void addDevice(std::unique_ptr<TDevice> device);
+
+    // The request's answer text, or none after a failure (reported).
+    std::optional<std::string> request(const std::string &command, const QString &title);
+    // Request, then the wait titled `title`; cancelling sends the cancel
+    // command. True when the answer ended the wait.
+    bool requestAndWait(const std::string &command, const QString &title);
+    // How the wait ended (never Idle or Waiting).
+    WaitState runWait(const QString &title);
+    void finishWait(const QString &title);
+    void endWait(WaitState state);
+
+    // Handlers, found through tables by document element and by name.
+    void onAnswer();
+    void onProgress();
+    void onEvent();
+    void onDatabase();
+    void answerCancelTask();
+    void answerDescription();
+    void answerRead();
+    void answerWrite();
+    void answerSearch();
+    void answerChangeAddress();
+    void answerKeyFormat();
+    void answerReadKeys();
+    void progressSearch();
+    void progressRead();
+    void eventProgramming();
+    void eventJournal();
+    void eventKeyCode();
+    void databaseCleared();
+    void eventsCleared();
+    void databaseLoadedNotice();
+    // The "Ошибка" of the current answer, shown under its command's name.
+    void reportAnswerError();
+    void noteRefusals(const std::vector<TApplyError> &errors);
+    void reportRefusals();
+
+    sardon::link::TR7700Client *m_client;
+    TSimpleXMLParser m_xml;
+    TDevTree m_devices;
+    std::uint32_t m_flags = 0x70;
+    bool m_databaseLoaded = false;
+    // Grows whenever the device list is emptied: what a synchronous request
+    // set out to fill may have gone while it was away.
+    unsigned m_generation = 0;
+    std::vector<TApplyError> m_refusals;
+    Waiter m_waiter;
+    std::function<int(const TDevice &)> m_iconIndex;
+    WaitState m_waitState = WaitState::Idle;
+    QString m_waitTitle;
+    QString m_answerName;   // the command the current "Ответ" names
+};
+
+} // namespace sardon::devtune
