@@ -1,5 +1,7 @@
 #include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/acp_generator.h"
+#include "sensorlog/core/acp_series.h"
+#include "sensorlog/core/UCXXConvert.h"
 #include "acp_test_util.h"
 
 #include <gtest/gtest.h>
@@ -137,8 +139,42 @@ TEST(AcpFile, LoadedSensorTakesZoneZeroAndTheRecordsFields)
               std::tuple(7, 3, 0, 9, 120, 3));
     EXPECT_EQ(s.settingsTime, 45000.25);
     EXPECT_EQ(std::tuple(s.minAdc, s.curAdc, s.maxAdc), std::tuple(30, 30, 40));
-    EXPECT_EQ(s.typeCode, -1) << "a file's loop type records are history, not the sensor's type";
-    EXPECT_EQ(s.conversion, nullptr);
+    EXPECT_EQ(s.typeCode, 0x01A5) << "the file's loop type is the sensor's type";
+}
+
+TEST(AcpFile, RecordedSensorsShowInPhysicalUnitsByTheirLastLoopType)
+{
+    // (1,1) changed type while recorded: the later record wins. (2,1) never
+    // got one and stays raw; a type record before the sensor's settings
+    // belongs to no sensor.
+    Loaded l = loadThroughFile(RecordBytes()
+                                         .header()
+                                         .add(AcpLoopType{2, 1, 0x0128, 0.5})
+                                         .add(AcpSettings{1, 1, 3, 60, 0, 1})
+                                         .add(AcpLoopType{1, 1, 0x5901, 1.5})
+                                         .add(AcpSample{1, 1, 10, 2})
+                                         .add(AcpLoopType{1, 1, 0x0128, 2.5})
+                                         .add(AcpSample{1, 1, 10, 3})
+                                         .add(AcpSettings{2, 1, 3, 60, 0, 1.2})
+                                         .add(AcpSample{2, 1, 10, 3})
+                                         .bytes);
+    ASSERT_TRUE(l.result.ok);
+    ASSERT_EQ(l.store.size(), 2u);
+    EXPECT_EQ(l.store.LookupLoopType(1, 1), 0x0128);
+    EXPECT_EQ(l.store.LookupLoopType(2, 1), 0xFFFF);
+
+    TSensorRecords &store = l.store;
+    TSeriesRequest rq;
+    rq.begin = 2.75;
+    rq.end = 3.5;
+    rq.points = 4;
+    rq.convert = true;
+    const TSeries typed = buildSeries(*store.find(1, 1), rq);
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(typed[0].conversion, ConversionSetFor(0x0128));
+    const TSeries raw = buildSeries(*store.find(2, 1), rq);
+    ASSERT_FALSE(raw.empty());
+    EXPECT_EQ(raw[0].conversion, nullptr);
 }
 
 TEST(AcpFile, MissingFileIsCreatedAndTheStoreKept)
@@ -195,7 +231,7 @@ TEST(AcpFile, FileCutAnywhereLoadsWhatPrecedesTheCut)
                     expected.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
                 if (const auto t = decodeAcpLoopType(*r)) {
                     if (const int i = expected.indexOf(t->address, t->loop); i >= 0)
-                        expected.appendLoopTypeRecord(static_cast<std::size_t>(i), {r->head, r->size()});
+                        expected.appendLoopTypeRecord(static_cast<std::size_t>(i), {r->head, r->size()}, t->typeCode);
                 }
             }
             const std::size_t rest = keep - reader.offset();
@@ -286,10 +322,8 @@ TEST(AcpFile, LoadedLoopTypesStayInTheirPlaceForSaving)
     ASSERT_TRUE(l.result.ok);
     ASSERT_EQ(l.store.size(), 2u);
     EXPECT_EQ(allHistories(l.store), Bytes(original.begin() + kAcpFileHeaderSize, original.end()));
-    for (const auto &s : l.store) {
-        EXPECT_EQ(s.typeCode, -1);
-        EXPECT_EQ(l.store.LookupLoopType(s.address, s.loop), 0xFFFF);
-    }
+    EXPECT_EQ(l.store.LookupLoopType(1, 1), 0x01A5) << "the last loop type of the sensor";
+    EXPECT_EQ(l.store.LookupLoopType(2, 1), 0xFFFF);
 
     const struct {
         const char *name;
@@ -375,4 +409,43 @@ TEST(AcpFile, GeneratorStoppedPartWayLeavesTheTargetAsItWas)
 
     ASSERT_NO_THROW(writeGeneratedAcpFile(path, o));
     EXPECT_EQ(static_cast<std::int64_t>(readFile(path).size()), generatedAcpSize(o));
+}
+
+TEST(AcpFile, ReReadTakesOnlyWhatTheFileGained)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.acp");
+    const Bytes first = RecordBytes().header().add(AcpSettings{1, 1, 3, 60, 0, 1}).add(AcpSample{1, 1, 10, 2}).bytes;
+    writeFile(path, first);
+    TSensorRecords store;
+    const AcpLoadReport report = LoadAcpFile(store, path);
+    EXPECT_EQ(report.endOffset, std::int64_t(first.size()));
+    const auto sampleTimes = [&] { return kindsAndTimes(store.find(1, 1)->history.bytes()); };
+
+    EXPECT_EQ(ReadAcpFileFrom(store, path, report.endOffset), report.endOffset) << "nothing new";
+
+    // The writer is part-way through the second sample: only the first is taken.
+    const auto s3 = encodeAcpRecord(AcpSample{1, 1, 30, 3});
+    const auto s4 = encodeAcpRecord(AcpSample{1, 1, 40, 4});
+    Bytes grown = first;
+    grown.insert(grown.end(), s3.begin(), s3.end());
+    grown.insert(grown.end(), s4.begin(), s4.begin() + 5);
+    writeFile(path, grown);
+    const auto afterFirst = ReadAcpFileFrom(store, path, report.endOffset);
+    ASSERT_TRUE(afterFirst);
+    EXPECT_EQ(*afterFirst, std::int64_t(first.size() + s3.size()));
+    EXPECT_EQ(sampleTimes(), (std::vector<std::pair<int, double>>{{1, 1}, {2, 2}, {2, 3}}));
+
+    grown.insert(grown.end(), s4.begin() + 5, s4.end());
+    writeFile(path, grown);
+    const auto afterSecond = ReadAcpFileFrom(store, path, *afterFirst);
+    EXPECT_EQ(afterSecond, std::int64_t(grown.size()));
+    EXPECT_EQ(sampleTimes(), (std::vector<std::pair<int, double>>{{1, 1}, {2, 2}, {2, 3}, {2, 4}}));
+    EXPECT_EQ(store.find(1, 1)->curAdc, 40);
+
+    // A file cut below what was read, or replaced by a foreign one, must be loaded afresh.
+    writeFile(path, first);
+    EXPECT_EQ(ReadAcpFileFrom(store, path, *afterSecond), std::nullopt);
+    writeFile(path, Bytes(grown.size(), 'x'));
+    EXPECT_EQ(ReadAcpFileFrom(store, path, *afterSecond), std::nullopt);
 }

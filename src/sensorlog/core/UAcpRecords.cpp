@@ -400,9 +400,11 @@ void TSensorRecords::appendSampleRecords(TSensorRecord &s, const std::uint8_t *r
     s.history.append(records, count * kAcpSampleSize);
 }
 
-void TSensorRecords::appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record)
+void TSensorRecords::appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record,
+                                          std::uint16_t typeCode)
 {
     changed_ = true;
+    sensor.typeCode = static_cast<std::int16_t>(typeCode);
     sensor.history.append(record.data(), record.size());
 }
 

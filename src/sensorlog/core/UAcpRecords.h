@@ -295,13 +295,12 @@ public:
         appendSampleRecords((*this)[index], records, count);
     }
     // Keeps a loop type record read from a file in the sensor's history, byte
-    // for byte, so that saving writes it back where it was. The sensor's
-    // typeCode (and with it the display conversion) is left alone: it follows
-    // only what the device itself reports.
-    void appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record);
-    void appendLoopTypeRecord(std::size_t index, std::span<const std::uint8_t> record)
+    // for byte, so that saving writes it back where it was, and takes its
+    // type code: the last one read gives the sensor its display conversion.
+    void appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record, std::uint16_t typeCode);
+    void appendLoopTypeRecord(std::size_t index, std::span<const std::uint8_t> record, std::uint16_t typeCode)
     {
-        appendLoopTypeRecord((*this)[index], record);
+        appendLoopTypeRecord((*this)[index], record, typeCode);
     }
 
     void clear();

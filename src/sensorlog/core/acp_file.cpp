@@ -83,8 +83,9 @@ private:
 
 // Turns the records that follow a file's header into store updates. Settings
 // and samples update the sensors; loop type records are kept in the histories
-// as they stand, so that a file loaded and saved again keeps them; other kinds
-// are skipped by their length.
+// as they stand, so that a file loaded and saved again keeps them, and give
+// the sensor its type, so that recorded values show in physical units like
+// live ones; other kinds are skipped by their length.
 class AcpLoader
 {
 public:
@@ -117,7 +118,7 @@ public:
             } else if (r.kind == kAcpLoopType) {
                 if (const auto t = decodeAcpLoopType(r)) {
                     if (TSensorRecord *sensor = store_.find(t->address, t->loop))
-                        store_.appendLoopTypeRecord(*sensor, {r.head, r.size()});
+                        store_.appendLoopTypeRecord(*sensor, {r.head, r.size()}, t->typeCode);
                 } else {
                     ++malformed;
                 }
@@ -202,7 +203,40 @@ AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpP
     loader.finish(in.data(), in.size());
     throttle.finish(kAcpFileHeaderSize + in.consumed() + static_cast<std::int64_t>(in.size()));
     report.malformedRecords = loader.malformed;
+    report.endOffset = kAcpFileHeaderSize + in.consumed();
     return report;
+}
+
+std::optional<std::int64_t> ReadAcpFileFrom(TSensorRecords &store, const QString &path, std::int64_t offset)
+{
+    const FileDescriptor fd = io::openForReading(path);
+    if (!fd)
+        fail(kAcpReadErrorText);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        fail(kAcpReadErrorText);
+    if (offset < std::int64_t(kAcpFileHeaderSize) || st.st_size < offset)
+        return std::nullopt;
+    std::uint8_t header[kAcpFileHeaderSize];
+    if (readUpTo(fd.get(), header, sizeof header) != static_cast<ssize_t>(sizeof header) || !isAcpFileHeader(header))
+        return std::nullopt;
+    if (st.st_size == offset)
+        return offset;
+    if (::lseek(fd.get(), offset, SEEK_SET) != offset)
+        fail(kAcpReadErrorText);
+
+    AcpLoader loader(store);
+    io::ChunkedReader in(fd.get(), kLoadChunk, kLongestRecord);
+    for (;;) {
+        const ssize_t got = in.fill();
+        if (got < 0)
+            fail(kAcpReadErrorText);
+        if (got == 0)
+            break;
+        in.consume(loader.feed(in.data(), in.size()));
+    }
+    // What is left is a record the writer has not finished: read it next time.
+    return offset + in.consumed();
 }
 
 AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace sardon::sensorlog {
@@ -48,6 +49,7 @@ inline constexpr int kAcpProgressIntervalMs = 50;
 struct AcpLoadReport {
     bool created = false;              // the file was missing and has been created
     std::int64_t malformedRecords = 0; // kind-1/2/3 records too short for their kind, skipped
+    std::int64_t endOffset = 0;        // file offset after the last whole record taken
 };
 
 // Reads the file into the store (emptied first). A missing file is created
@@ -55,6 +57,12 @@ struct AcpLoadReport {
 // EAcpFileError, ends the load and keeps what was loaded before it.
 AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpProgressFn &progress = {});
 
+// Takes the whole records the file gained past offset (an endOffset of an
+// earlier load or read) into the store as it stands; a record still being
+// written is left for the next call. Returns the new end offset, or nothing
+// when the file no longer holds what was read (it shrank or lost its
+// header) and must be loaded afresh. Read failures throw EAcpFileError.
+std::optional<std::int64_t> ReadAcpFileFrom(TSensorRecords &store, const QString &path, std::int64_t offset);
 // The same over bytes already in memory (the whole file, header included).
 AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes);
 

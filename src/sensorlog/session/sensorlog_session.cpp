@@ -159,7 +159,7 @@ void TSensorlogSession::OpenDataSource()
     switch (m_settings.source) {
     case kSourceFile: {
         try {
-            LoadAcpFile(m_store, m_settings.acpFile);
+            m_fileEnd = LoadAcpFile(m_store, m_settings.acpFile).endOffset;
             m_fileLoaded = true;
             setTitle(sensorlogTitle(m_settings.acpFile));
         } catch (const Error &e) {
@@ -185,6 +185,95 @@ void TSensorlogSession::OpenDataSource()
         break;
     }
     rebuildVisibleSensors();
+}
+
+TPeriod TSensorlogSession::applyPeriod(double now, int graphWidth)
+{
+    return m_periodApplier.apply(m_settings.periodIndex, now, {m_settings.periodBegin, m_settings.periodEnd},
+                                 graphWidth);
+}
+
+void TSensorlogSession::choosePeriod(int periodType, double begin, double end)
+{
+    m_settings.periodIndex = isPeriodIndex(periodType) ? periodType : kDefaultPeriodIndex;
+    m_settings.periodBegin = begin;
+    m_settings.periodEnd = end;
+    m_periodApplier.reset();
+    emit periodChanged();
+}
+
+QString TSensorlogSession::periodText() const
+{
+    return periodStatusText(m_settings.periodIndex, m_settings.periodBegin);
+}
+
+void TSensorlogSession::toggleGraphOption(GraphToggle toggle)
+{
+    switch (toggle) {
+    case GraphToggle::MinMax:
+        m_settings.graphType = 0;
+        break;
+    case GraphToggle::Averaged:
+        m_settings.graphType = 1;
+        break;
+    case GraphToggle::Histogram:
+        m_settings.histogram = !m_settings.histogram;
+        break;
+    case GraphToggle::ScaleY:
+        m_settings.scaleY = !m_settings.scaleY;
+        break;
+    case GraphToggle::Convert:
+        m_settings.convert = !m_settings.convert;
+        break;
+    }
+    emit graphOptionsChanged();
+}
+
+bool TSensorlogSession::graphOptionOn(GraphToggle toggle) const
+{
+    switch (toggle) {
+    case GraphToggle::MinMax:
+        return m_settings.graphType == 0;
+    case GraphToggle::Averaged:
+        return m_settings.graphType == 1;
+    case GraphToggle::Histogram:
+        return m_settings.histogram;
+    case GraphToggle::ScaleY:
+        return m_settings.scaleY;
+    case GraphToggle::Convert:
+        return m_settings.convert;
+    }
+    return false;
+}
+
+bool TSensorlogSession::refreshTick()
+{
+    ++m_tick;
+    if (!periodRefreshDue(m_tick, m_settings.updateCheck, m_settings.updateSeconds, m_settings.periodIndex))
+        return false;
+    if (m_settings.source == kSourceFile && m_fileLoaded)
+        rereadFile();
+    return true;
+}
+
+void TSensorlogSession::rereadFile()
+{
+    const std::size_t sensors = m_store.size();
+    try {
+        const auto end = ReadAcpFileFrom(m_store, m_settings.acpFile, m_fileEnd);
+        if (!end) {
+            // Replaced or cut back: what was read no longer matches it.
+            qCInfo(lcSensorlogSession) << "data file changed under us, loading it again";
+            OpenDataSource();
+            return;
+        }
+        m_fileEnd = *end;
+    } catch (const Error &e) {
+        emit failed(e.message());
+        return;
+    }
+    if (m_store.size() != sensors)
+        rebuildVisibleSensors();
 }
 
 void TSensorlogSession::onConnect()

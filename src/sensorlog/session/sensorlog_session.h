@@ -6,6 +6,7 @@
 // its signals say.
 
 #include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/adc_ingest.h"
 #include "sensorlog/core/config_lists.h"
 #include "sensorlog/core/load_progress.h"
@@ -101,6 +102,26 @@ public:
     // The workstation server to talk to (tests); the default one otherwise.
     void setWorkstationClassId(const QString &classId) { m_workstationClassId = classId; }
 
+    // ------------------------------------------------------------ graph
+
+    // The period the graph shows at now, on a graph of graphWidth pixels:
+    // the period setting applied, sliding periods moved by whole pixel steps.
+    TPeriod applyPeriod(double now, int graphWidth);
+    // The user chose a period on the graph (type 0 or 10): it becomes the
+    // period setting.
+    void choosePeriod(int periodType, double begin, double end);
+    // The status bar's text for the period setting.
+    QString periodText() const;
+
+    // The five toggles of the graph menu; each changes its setting.
+    enum class GraphToggle { MinMax, Averaged, Histogram, ScaleY, Convert };
+    void toggleGraphOption(GraphToggle toggle);
+    bool graphOptionOn(GraphToggle toggle) const;
+
+    // One tick of the one-second timer. True when the period is due to be
+    // re-applied; the data file has then been read up to its new end first.
+    bool refreshTick();
+
     // The loading window's figures.
     const TLoadProgress &loadProgress() const { return m_load; }
     const TDataBlockReport &lastProblems() const { return m_problems; }
@@ -121,6 +142,8 @@ signals:
     void failed(const QString &message);
     void connectionError(const QString &text); // transport texts, for the log and the status line
     void syncStateChanged(TSyncState state);
+    void graphOptionsChanged();     // a graph menu toggle changed its setting
+    void periodChanged();           // the period setting changed
 
 private:
     void closeClient();
@@ -131,6 +154,7 @@ private:
     void sendPassword(const QByteArray &scrambled);
     void setTitle(const QString &title);
     void setSyncState(TSyncState state);
+    void rereadFile();
 
     TSensorlogSettings m_settings;
     TSensorRecords m_store;
@@ -142,6 +166,9 @@ private:
     std::unique_ptr<TTcpClient> m_client;
     QString m_title;
     bool m_fileLoaded = false;
+    std::int64_t m_fileEnd = 0;                 // the data file is read up to here
+    TPeriodApplier m_periodApplier;
+    long long m_tick = 0;
 
     std::optional<QByteArray> m_password;       // scrambled, to send for the rest of the run
     std::optional<QString> m_passwordToRemember;

@@ -37,6 +37,17 @@ struct TSensorlogSettings
     int sortType = 0;                    // SORT_TYPE
     bool typeFilter = false;             // FILTRTYPES
     std::array<std::uint8_t, 32> shownTypes; // FILTER_TYPES_DEVICES
+    // The graph: its type, options and period, and the re-reading of the file.
+    int graphType = 0;                   // GRAPHTYPE: 0 minimum-maximum, 1 averaged
+    bool scaleY = false;                 // SCALE_Y
+    bool convert = true;                 // ACP_TO_CI
+    bool histogram = false;              // HISTOGRAM
+    int histogramWidth = 20;             // HIS_WIDTH, 1..1000
+    int periodIndex = 1;                 // PERIOD_INDEX
+    double periodBegin = 0;              // PERIOD_BEGIN (stored as date-and-time text)
+    double periodEnd = 0;                // PERIOD_END
+    bool updateCheck = false;            // UPDATECHECK
+    int updateSeconds = 10;              // UPDATEFILETIME, 1..86400
     QRect bounds{229, 223, 800, 600};    // FORM_LEFT, FORM_TOP, FORM_WIDTH, FORM_HEIGTH
     std::array<int, kGridColumns> gridWidths{40, 40, 40, 260, 50, 50, 50, 50, 50, 50};
 

@@ -1,15 +1,20 @@
 #include "sensorlog/ui/USensorlog.h"
 
+#include "common/core/date_time_value.h"
 #include "common/widgets/UYSGrid.h"
+#include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/sensor_lists.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorForm.h"
 #include "sensorlog/ui/loading_form.h"
 #include "sensorlog/ui/password_form.h"
+#include "sensorlog/widgets/UAcpGraphic.h"
+#include "sensorlog/widgets/graph_series_source.h"
 #include "sensorlog/widgets/status_panel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -17,13 +22,16 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace sardon::sensorlog {
 
 TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
+    , m_clock([] { return datetime::now(); })
 {
     setWindowTitle(session.windowTitle());
     const auto &settings = session.settings();
@@ -42,9 +50,18 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     };
     connect(m_grid, &TYSGrid::OnChangeRow, this, &TSensorlogForm::YSGridChangeRow);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    setCentralWidget(m_grid);
+    buildGraph();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_graph);
+    setCentralWidget(central);
 
     m_status = new TStatusPanel;
+    buildStatusBar();
     m_status->setCounters([this]() -> QString {
         return QStringLiteral("Принято: ") + QString::number(m_session.bytesReceived())
             + QStringLiteral(", послано: ") + QString::number(m_session.bytesSent());
@@ -90,16 +107,109 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
                              QStringLiteral("В АРМ R7700 не задан файл для хранения значений АЦП!"));
     });
 
+    connect(&m_session, &TSensorlogSession::graphOptionsChanged, this, &TSensorlogForm::applyGraphOptions);
+    connect(&m_session, &TSensorlogSession::periodChanged, this, [this] {
+        m_periodLabel->setText(m_session.periodText());
+    });
+
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &TSensorlogForm::TimerTimer);
     m_timer->start(1000);
 
     resize(settings.bounds.size());
+    applyGraphOptions();
+    applyPeriod();
     onSensorsChanged();
     updateAvailability();
 }
 
 TSensorlogForm::~TSensorlogForm() = default;
+
+void TSensorlogForm::buildGraph()
+{
+    m_graph = new TAcpGraphic;
+    m_graph->setSynchronize(m_session.settings().synchronise);
+    m_seriesSource = new TGraphSeriesSource(m_graph, &m_session.store(), m_graph);
+    connect(m_graph, &TAcpGraphic::periodChosen, &m_session, &TSensorlogSession::choosePeriod);
+    connect(m_graph, &TAcpGraphic::OnGetNewBeginDateTime, &m_session, &TSensorlogSession::periodBeganAt);
+
+    using Toggle = TSensorlogSession::GraphToggle;
+    m_graphMenu = new QMenu(this);
+    const std::pair<const char *, Toggle> toggles[] = {
+        {"Минимум - максимум ", Toggle::MinMax},
+        {"Усредненный", Toggle::Averaged},
+        {"Гистограмма", Toggle::Histogram},
+        {"Вертикальное масштабирование", Toggle::ScaleY},
+        {"Переводить АЦП в единицы СИ", Toggle::Convert},
+    };
+    for (const auto &[caption, toggle] : toggles) {
+        QAction *action = m_graphMenu->addAction(QString::fromUtf8(caption));
+        action->setCheckable(true);
+        action->setData(int(toggle));
+        connect(action, &QAction::triggered, this, [this, toggle] { m_session.toggleGraphOption(toggle); });
+    }
+    m_graph->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_graph, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_graphMenu->popup(m_graph->mapToGlobal(pos)); });
+}
+
+void TSensorlogForm::buildStatusBar()
+{
+    // Date, time and period panels before the hint panel.
+    m_dateLabel = new QLabel;
+    m_dateLabel->setMinimumWidth(150);
+    m_timeLabel = new QLabel;
+    m_timeLabel->setMinimumWidth(60);
+    m_periodLabel = new QLabel;
+    m_periodLabel->setMinimumWidth(200);
+    statusBar()->addWidget(m_dateLabel);
+    statusBar()->addWidget(m_timeLabel);
+    statusBar()->addWidget(m_periodLabel);
+    showDateTime();
+}
+
+void TSensorlogForm::showDateTime()
+{
+    const double now = m_clock();
+    const QString date = statusDateText(now);
+    if (m_dateLabel->text() != date)
+        m_dateLabel->setText(date);
+    m_timeLabel->setText(statusTimeText(now));
+}
+
+void TSensorlogForm::setClock(std::function<double()> clock)
+{
+    m_clock = std::move(clock);
+    m_graph->setClock(m_clock);
+    m_seriesSource->setClock(m_clock);
+    showDateTime();
+    applyPeriod();
+}
+
+void TSensorlogForm::applyPeriod()
+{
+    const TPeriod period = m_session.applyPeriod(m_clock(), m_graph->width());
+    m_graph->setPeriodType(m_session.settings().periodIndex);
+    m_graph->SetPeriod(period.end, period.begin);
+    m_periodLabel->setText(m_session.periodText());
+}
+
+void TSensorlogForm::applyGraphOptions()
+{
+    using Toggle = TSensorlogSession::GraphToggle;
+    const auto &settings = m_session.settings();
+    TGraphSeriesOptions options = m_seriesSource->options();
+    options.type = settings.graphType == 1 ? kGraphAveraged : kGraphMinMax;
+    options.histogramWidth = settings.histogramWidth;
+    options.convert = settings.convert;
+    m_graph->setHistogram(settings.histogram);
+    m_graph->setSCALE_Y(settings.scaleY);
+    m_seriesSource->setOptions(options);
+    for (QAction *action : m_graphMenu->actions())
+        action->setChecked(m_session.graphOptionOn(Toggle(action->data().toInt())));
+    m_graphButton->setToolTip(settings.graphType == 1 ? QStringLiteral("График: усредненный")
+                                                       : QStringLiteral("График: минимум - максимум"));
+}
 
 void TSensorlogForm::buildActions()
 {
@@ -149,10 +259,16 @@ void TSensorlogForm::buildToolBar()
     connect(m_restore, &QAction::changed, restore, [restore, this] { restore->setEnabled(m_restore->isEnabled()); });
     m_toolBar->addSeparator();
     // The windows behind these come with their own work; shown so the bar has its known shape.
-    for (const char *caption : {"Источник", "Вид", "Период", "Фильтры", "График", "Печать", "Экспорт"}) {
-        QAction *later = m_toolBar->addAction(QString::fromUtf8(caption));
-        later->setEnabled(false);
-    }
+    const auto later = [this](const char *caption) { m_toolBar->addAction(QString::fromUtf8(caption))->setEnabled(false); };
+    for (const char *caption : {"Источник", "Вид", "Период", "Фильтры"})
+        later(caption);
+    m_graphButton = new QToolButton;
+    m_graphButton->setText(QStringLiteral("График"));
+    m_graphButton->setMenu(m_graphMenu);
+    m_graphButton->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->addWidget(m_graphButton);
+    for (const char *caption : {"Печать", "Экспорт"})
+        later(caption);
 }
 
 int TSensorlogForm::selectedSensor() const
@@ -200,6 +316,8 @@ void TSensorlogForm::onSensorsChanged()
     }
     if (m_grid->SelectedRow() >= rows)
         m_grid->SelectRow(rows - 1);
+    showSelectedSensor();
+    m_graph->Refresh();
     m_grid->viewport()->update();
     m_session.store().clearChanged();
     updateAvailability();
@@ -207,6 +325,14 @@ void TSensorlogForm::onSensorsChanged()
 
 void TSensorlogForm::TimerTimer()
 {
+    showDateTime();
+    m_graph->scrollTick();
+    if (m_session.refreshTick()) {
+        applyPeriod();
+        m_graph->Refresh();
+        m_grid->viewport()->update();
+        m_session.store().clearChanged();
+    }
     if (m_session.store().changed()) {
         m_grid->viewport()->update();
         m_session.store().clearChanged();
@@ -215,7 +341,19 @@ void TSensorlogForm::TimerTimer()
 
 void TSensorlogForm::YSGridChangeRow()
 {
+    showSelectedSensor();
     updateAvailability();
+}
+
+void TSensorlogForm::showSelectedSensor()
+{
+    const int index = selectedSensor();
+    if (index < 0) {
+        m_graph->SetSensor(0, 0);
+        return;
+    }
+    const TSensorRecord &sensor = m_session.store()[std::size_t(index)];
+    m_graph->SetSensor(sensor.address, sensor.loop);
 }
 
 void TSensorlogForm::onConnectionChanged(bool connected)

@@ -1,16 +1,20 @@
 #pragma once
-// sensorlog's main window: toolbar, menus, the sensor grid and the status
-// bar. It forwards the sensor actions to the session and shows what the
-// session reports; the dialogs it opens are created once.
+// sensorlog's main window: toolbar, menus, the sensor grid with the graph of
+// the selected sensor below it, and the status bar. It forwards the sensor
+// actions, the graph's periods and the graph menu's toggles to the session
+// and shows what the session reports; the dialogs it opens are created once.
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace sardon {
 class TYSGrid;
@@ -18,6 +22,8 @@ class TYSGrid;
 
 namespace sardon::sensorlog {
 
+class TAcpGraphic;
+class TGraphSeriesSource;
 class TLoadingForm;
 class TPasswordForm;
 class TSensorForm;
@@ -45,6 +51,19 @@ public:
     QAction *restoreAction() const { return m_restore; }
     QAction *restoreListAction() const { return m_restoreList; }
     QMenu *gridMenu() const { return m_gridMenu; }
+    TAcpGraphic *graph() const { return m_graph; }
+    // The graph menu: the toolbar button's drop-down and the graph's context menu.
+    QMenu *graphMenu() const { return m_graphMenu; }
+    QToolButton *graphButton() const { return m_graphButton; }
+    // The status bar's date, time and period panels.
+    QLabel *dateLabel() const { return m_dateLabel; }
+    QLabel *timeLabel() const { return m_timeLabel; }
+    QLabel *periodLabel() const { return m_periodLabel; }
+
+    // Where "now" comes from; the system clock unless a test fixes it.
+    void setClock(std::function<double()> clock);
+    // One tick of the one-second timer (tests call it directly).
+    void TimerTimer();
 
     // The store index of the selected row's sensor, -1 for none.
     int selectedSensor() const;
@@ -63,8 +82,13 @@ private:
     void buildMenus();
     void buildToolBar();
     void YSGridChangeRow();
-    void TimerTimer();
+    void buildGraph();
+    void buildStatusBar();
+    void showDateTime();
     void onSensorsChanged();
+    void showSelectedSensor();
+    void applyPeriod();
+    void applyGraphOptions();
     void onPasswordWanted();
     void onConnectionChanged(bool connected);
     void updateAvailability();
@@ -84,6 +108,14 @@ private:
     QToolBar *m_toolBar = nullptr;
     QMenu *m_gridMenu = nullptr;
     QTimer *m_timer = nullptr;
+    TAcpGraphic *m_graph = nullptr;
+    TGraphSeriesSource *m_seriesSource = nullptr;
+    QMenu *m_graphMenu = nullptr;
+    QToolButton *m_graphButton = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    QLabel *m_timeLabel = nullptr;
+    QLabel *m_periodLabel = nullptr;
+    std::function<double()> m_clock;
     QAction *m_add = nullptr;
     QAction *m_edit = nullptr;
     QAction *m_delete = nullptr;
