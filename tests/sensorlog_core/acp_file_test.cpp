@@ -188,6 +188,9 @@ TEST(AcpFile, MissingFileIsCreatedAndTheStoreKept)
     EXPECT_TRUE(r.created);
     EXPECT_EQ(store.size(), 1u);
     EXPECT_EQ(readFile(path), RecordBytes().header().bytes);
+    // A new file is read on from its header, not loaded again at every refresh.
+    const QString other = dir.filePath("other.acp");
+    EXPECT_EQ(ReadAcpFileFrom(store, other, LoadAcpFile(store, other).endOffset), std::int64_t(kAcpFileHeaderSize));
 
     const Outcome inMissingFolder = loadOutcome([&] { return LoadAcpFile(store, dir.filePath("no/such/folder.acp")); });
     EXPECT_FALSE(inMissingFolder.ok);

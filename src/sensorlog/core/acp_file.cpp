@@ -179,6 +179,7 @@ AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpP
     if (::stat(name.constData(), &st) != 0 && errno == ENOENT) {
         createWithHeader(name);
         report.created = true;
+        report.endOffset = kAcpFileHeaderSize;
         return report;
     }
     const FileDescriptor fd = io::openForReading(path);
