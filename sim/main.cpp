@@ -7,6 +7,7 @@
 #include "r7700_server.h"
 
 #include "common/core/logging.h"
+#include "common/core/error.h"
 #include "common/link/UIR7700Interfaces.h"
 
 #include <QCommandLineParser>
@@ -74,10 +75,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "r7700sim: no --fixture given and the demo installation was not found\n");
         return 2;
     }
-    QString error;
-    auto fixture = sardon::sim::InstallationFixture::load(fixturePath, &error);
-    if (!fixture) {
-        std::fprintf(stderr, "r7700sim: %s\n", qPrintable(error));
+    sardon::sim::InstallationFixture fixture;
+    try {
+        fixture = sardon::sim::InstallationFixture::load(fixturePath);
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "r7700sim: %s\n", qPrintable(e.message()));
         return 2;
     }
 
@@ -97,7 +99,7 @@ int main(int argc, char **argv)
     sardon::applyVerbosity(verbosity);
     options.offersEvents = !cli.isSet(noEventsOption);
 
-    sardon::sim::R7700Server server(std::move(*fixture), options);
+    sardon::sim::R7700Server server(std::move(fixture), options);
     QObject::connect(&server, &sardon::sim::R7700Server::finished, &app, &QCoreApplication::quit);
 
     // SIGTERM and SIGINT close the server the orderly way: CloseServer to
@@ -137,16 +139,19 @@ int main(int argc, char **argv)
             sardon::sim::AdcInstallation::demo(&server.fixture()), adcOptions);
         // A busy port (another stand-in serves it) leaves the automation
         // server running: clients started by D-Bus activation need only that.
-        QString adcError;
-        if (!adc->listen(QHostAddress::LocalHost, quint16(adcPort), &adcError)) {
-            std::fprintf(stderr, "r7700sim: no ADC service on port %u: %s\n", adcPort, qPrintable(adcError));
+        try {
+            adc->listen(QHostAddress::LocalHost, quint16(adcPort));
+        } catch (const sardon::Error &e) {
+            std::fprintf(stderr, "r7700sim: no ADC service on port %u: %s\n", adcPort, qPrintable(e.message()));
             adc.reset();
         }
     }
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!server.attach(bus, &error)) {
-        std::fprintf(stderr, "r7700sim: %s\n", qPrintable(error));
+    try {
+        server.attach(bus);
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "r7700sim: %s\n", qPrintable(e.message()));
         return 1;
     }
     qCInfo(sardon::sim::lcSimServer).noquote() << QStringLiteral("serving %1 as %2 from %3")

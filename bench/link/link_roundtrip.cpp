@@ -3,6 +3,7 @@
 // over the same bus. The server side runs on a thread of its own, as it
 // would in its own process.
 
+#include "common/core/error.h"
 #include "common/core/logging.h"
 #include "common/link/UIR7700Interfaces.h"
 #include "common/link/UR7700Client.h"
@@ -124,12 +125,20 @@ int main(int argc, char **argv)
     const QString serverConnection = QStringLiteral("bench-server");
     QDBusConnection serverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, serverConnection);
     bool attached = false;
-    QMetaObject::invokeMethod(server, [&] { attached = server->attach(serverBus, nullptr); }, Qt::BlockingQueuedConnection);
+    QString attachError;
+    QMetaObject::invokeMethod(server, [&] {
+        try {
+            server->attach(serverBus);
+            attached = true;
+        } catch (const sardon::Error &e) {
+            attachError = e.message();
+        }
+    }, Qt::BlockingQueuedConnection);
     serverBus.registerObject(QStringLiteral("/Raw"), rawServer, QDBusConnection::ExportScriptableSlots);
     auto *pinger = new RawPinger(serverConnection, QString());
     pinger->moveToThread(&serverThread);
     if (!attached) {
-        std::fprintf(stderr, "link-roundtrip: the server could not attach to the bus\n");
+        std::fprintf(stderr, "link-roundtrip: the server could not attach to the bus: %s\n", qPrintable(attachError));
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "common/core/date_time_value.h"
+#include "common/core/error.h"
 #include "common/core/text_codec.h"
 #include "sensorlog/core/adc_protocol.h"
 
@@ -44,17 +45,13 @@ AdcService::AdcService(AdcInstallation installation, AdcServiceOptions options, 
 
 AdcService::~AdcService() = default;
 
-bool AdcService::listen(const QHostAddress &address, quint16 port, QString *error)
+void AdcService::listen(const QHostAddress &address, quint16 port)
 {
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &AdcService::onNewConnection);
-    if (!m_server->listen(address, port)) {
-        if (error)
-            *error = m_server->errorString();
-        return false;
-    }
+    if (!m_server->listen(address, port))
+        throw sardon::Error({}, m_server->errorString());
     qCInfo(lcSimAdc).noquote() << QStringLiteral("ADC service on %1:%2").arg(address.toString()).arg(m_server->serverPort());
-    return true;
 }
 
 quint16 AdcService::serverPort() const

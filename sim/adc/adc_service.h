@@ -45,8 +45,9 @@ public:
     AdcService(AdcInstallation installation, AdcServiceOptions options, QObject *parent = nullptr);
     ~AdcService() override;
 
-    // Listens on address:port (0: any free port); false with the reason.
-    bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
+    // Listens on address:port (0: any free port); throws sardon::Error with
+    // the socket's reason when it cannot.
+    void listen(const QHostAddress &address, quint16 port);
     quint16 serverPort() const;
 
     AdcInstallation &installation() { return m_installation; }

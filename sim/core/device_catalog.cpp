@@ -1,5 +1,6 @@
 #include "device_catalog.h"
 
+#include "common/core/error.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "xml_text.h"
 
@@ -291,12 +292,10 @@ std::optional<std::string> DeviceModel::accept(const ConfigNode &param, std::str
     return ScaledText(*raw, type->divisor);
 }
 
-bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
+void DeviceCatalog::read(TSimpleXMLNavigator &xml)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = QStringLiteral("Файл установки: ") + why;
-        return false;
+    const auto fail = [](const QString &why) {
+        throw Error(QStringLiteral("Файл установки"), why);
     };
     if (xml.Select("/Сервер")) {
         const TXMLNode *server = xml.Current();
@@ -310,7 +309,7 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
             if (text.empty())
                 continue;
             if (!ParseInt(text, 0, 600000, &ms))
-                return fail(QStringLiteral("время \"%1\" должно быть числом миллисекунд до 600000").arg(QString::fromUtf8(t.name)));
+                fail(QStringLiteral("время \"%1\" должно быть числом миллисекунд до 600000").arg(QString::fromUtf8(t.name)));
             *t.field = static_cast<int>(ms);
         }
     }
@@ -323,7 +322,7 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
             DeviceModel model;
             model.type = UnescapeXML(xml.AttributeOf(d, "тип"));
             if (model.type.empty())
-                return fail(QStringLiteral("описание без типа прибора"));
+                fail(QStringLiteral("описание без типа прибора"));
             for (const TXMLNode *c = xml.FirstChildOf(d); c; c = xml.NextSiblingOf(c)) {
                 if (!c->IsElement())
                     continue;
@@ -331,10 +330,11 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
                 if (c->text == "Тип")
                     model.types.push_back(readType(xml, c));
             }
-            TreeBuilder builder(xml, model, error);
+            QString why;
+            TreeBuilder builder(xml, model, &why);
             for (const TXMLNode *c = xml.FirstChildOf(d); c; c = xml.NextSiblingOf(c))
                 if (c->IsElement() && c->text != "Тип" && !builder.element(c, model.defaults, 1))
-                    return false;
+                    throw Error({}, why); // the builder's text names the description already
             model.paramCount = countParams(model.defaults);
             const std::string type = model.type;
             models.insert_or_assign(type, std::move(model));
@@ -353,9 +353,9 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
             long long address = 0;
             const std::string addressText = xml.AttributeOf(d, "адрес");
             if (!ParseInt(addressText, 1, 255, &address))
-                return fail(QStringLiteral("адрес прибора \"%1\" не число 1..255").arg(QString::fromStdString(addressText)));
+                fail(QStringLiteral("адрес прибора \"%1\" не число 1..255").arg(QString::fromStdString(addressText)));
             if (find(static_cast<int>(address)))
-                return fail(QStringLiteral("адрес прибора %1 повторяется").arg(address));
+                fail(QStringLiteral("адрес прибора %1 повторяется").arg(address));
             device.address = static_cast<int>(address);
             device.type = xml.AttributeOf(d, "тип");
             device.version = xml.AttributeOf(d, "версия");
@@ -369,14 +369,13 @@ bool DeviceCatalog::read(TSimpleXMLNavigator &xml, QString *error)
                     continue;
                 QString why;
                 if (!model)
-                    return fail(QStringLiteral("значения прибора %1 без описания его типа").arg(address));
+                    fail(QStringLiteral("значения прибора %1 без описания его типа").arg(address));
                 if (!applyValues(xml, c, device.values, *model, 1, &why))
-                    return fail(QStringLiteral("прибор %1: %2").arg(address).arg(why));
+                    fail(QStringLiteral("прибор %1: %2").arg(address).arg(why));
             }
             devices.push_back(std::move(device));
         }
     }
-    return true;
 }
 
 FixtureDevice *DeviceCatalog::find(int address)

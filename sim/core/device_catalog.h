@@ -95,9 +95,9 @@ struct DeviceCatalog
     SimTiming timing;
 
     // Reads the "Приборы" and "Описания" sections and the timings of
-    // "Сервер" from a parsed fixture (Current anywhere). False, with the
-    // reason, for a section that cannot be used.
-    bool read(TSimpleXMLNavigator &fixture, QString *error);
+    // "Сервер" from a parsed fixture (Current anywhere). Throws
+    // sardon::Error naming a section that cannot be used.
+    void read(TSimpleXMLNavigator &fixture);
 
     FixtureDevice *find(int address);
     const DeviceModel *modelOf(const FixtureDevice &device) const;

@@ -1,5 +1,6 @@
 #include "installation_fixture.h"
 
+#include "common/core/error.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "common/core/file_io.h"
 #include "common/core/program_folders.h"
@@ -33,19 +34,13 @@ std::vector<std::string> splitList(const std::string &text)
 
 } // namespace
 
-std::optional<InstallationFixture> InstallationFixture::fromText(std::string text, QString *error)
+InstallationFixture InstallationFixture::fromText(std::string text)
 {
     TSimpleXMLParser parser;
-    if (!parser.Parse(text)) {
-        if (error)
-            *error = QStringLiteral("Файл установки не разобран (позиция %1)").arg(parser.Position());
-        return std::nullopt;
-    }
-    if (parser.TagName() != "Установка") {
-        if (error)
-            *error = QStringLiteral("Файл установки: корневой элемент должен быть \"Установка\"");
-        return std::nullopt;
-    }
+    if (!parser.Parse(text))
+        throw Error({}, QStringLiteral("Файл установки не разобран (позиция %1)").arg(parser.Position()));
+    if (parser.TagName() != "Установка")
+        throw Error(QStringLiteral("Файл установки"), QStringLiteral("корневой элемент должен быть \"Установка\""));
     InstallationFixture fixture;
     fixture.name = UnescapeXML(parser.Attribute("название"));
 
@@ -64,13 +59,12 @@ std::optional<InstallationFixture> InstallationFixture::fromText(std::string tex
         parser.Select("/События/*[" + std::to_string(i) + "]");
         fixture.storedEvents.push_back(parser.OuterXMLOf(parser.Current(), true));
     }
-    if (!fixture.devices.read(parser, error))
-        return std::nullopt;
+    fixture.devices.read(parser);
     fixture.text = std::move(text);
     return fixture;
 }
 
-std::optional<InstallationFixture> InstallationFixture::load(const QString &path, QString *error)
+InstallationFixture InstallationFixture::load(const QString &path)
 {
     // Read with a bound: a path naming a device or a pipe without end
     // (/dev/zero) is refused instead of filling memory.
@@ -79,18 +73,16 @@ std::optional<InstallationFixture> InstallationFixture::load(const QString &path
     case io::ReadStatus::Ok:
         break;
     case io::ReadStatus::TooLarge:
-        if (error)
-            *error = QStringLiteral("Файл установки слишком велик (больше %1 МБ): %2").arg(kMaxFileBytes >> 20).arg(path);
-        return std::nullopt;
+        throw Error({}, QStringLiteral("Файл установки слишком велик (больше %1 МБ): %2").arg(kMaxFileBytes >> 20).arg(path));
     default:
-        if (error)
-            *error = QStringLiteral("Файл установки не прочитан: %1").arg(path);
-        return std::nullopt;
+        throw Error({}, QStringLiteral("Файл установки не прочитан: %1").arg(path));
     }
-    auto fixture = fromText(bytes.toStdString(), error);
-    if (!fixture && error)
-        *error = path + QStringLiteral(": ") + *error;
-    return fixture;
+    try {
+        return fromText(bytes.toStdString());
+    } catch (const Error &e) {
+        // Name the file: the message may reach someone who started several.
+        throw Error(path, e.message());
+    }
 }
 
 QString InstallationFixture::defaultPath()

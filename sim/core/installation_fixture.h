@@ -34,9 +34,10 @@ struct InstallationFixture
     DeviceCatalog devices;              // devices, their descriptions and values, timings
     std::string text;                   // the whole fixture, for other sections
 
-    // Parses a fixture text; on failure returns nothing and says why.
-    static std::optional<InstallationFixture> fromText(std::string text, QString *error);
-    static std::optional<InstallationFixture> load(const QString &path, QString *error);
+    // Parse a fixture text / read one from a file; throw sardon::Error
+    // saying why the fixture cannot be used.
+    static InstallationFixture fromText(std::string text);
+    static InstallationFixture load(const QString &path);
 
     // The demo installation shipped in the data folder; empty when not found.
     static QString defaultPath();

@@ -1,5 +1,6 @@
 #include "r7700_server.h"
 
+#include "common/core/error.h"
 #include "common/link/UIR7700Interfaces.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "device_service.h"
@@ -73,17 +74,15 @@ QString R7700Server::busName() const
     return busNameForClassId(m_options.classId);
 }
 
-bool R7700Server::attach(const QDBusConnection &connection, QString *error)
+void R7700Server::attach(const QDBusConnection &connection)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
+    const auto fail = [](const QString &why) {
+        throw sardon::Error({}, why);
     };
     if (!connection.isConnected())
-        return fail(QStringLiteral("нет соединения с шиной D-Bus"));
+        fail(QStringLiteral("нет соединения с шиной D-Bus"));
     if (busName().isEmpty())
-        return fail(QStringLiteral("неверный идентификатор класса %1").arg(m_options.classId));
+        fail(QStringLiteral("неверный идентификатор класса %1").arg(m_options.classId));
     qRegisterMetaType<QDBusObjectPath>();
     m_connection = connection;
     m_serverObject = std::make_unique<R7700ServerObject>(*this);
@@ -92,13 +91,12 @@ bool R7700Server::attach(const QDBusConnection &connection, QString *error)
                                      QDBusConnection::ExportScriptableSlots)
         || !m_connection.registerObject(QLatin1String(kControlObjectPath), m_controlObject.get(),
                                         QDBusConnection::ExportScriptableSlots))
-        return fail(QStringLiteral("объекты сервера не зарегистрированы на шине"));
+        fail(QStringLiteral("объекты сервера не зарегистрированы на шине"));
     m_watcher = std::make_unique<QDBusServiceWatcher>(QString(), m_connection,
                                                       QDBusServiceWatcher::WatchForUnregistration);
     connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, &R7700Server::forgetClient);
     if (!m_connection.registerService(busName()))
-        return fail(QStringLiteral("имя %1 на шине занято или недоступно").arg(busName()));
-    return true;
+        fail(QStringLiteral("имя %1 на шине занято или недоступно").arg(busName()));
 }
 
 std::string R7700Server::answer(std::string_view description, std::string_view inner)
@@ -257,21 +255,16 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
     return result;
 }
 
-bool R7700Server::setFilter(const QString &clientName, const QString &filter, QString *error)
+void R7700Server::setFilter(const QString &clientName, const QString &filter)
 {
     SimClient &client = clientFor(clientName);
-    if (!client.registered) {
-        *error = QStringLiteral("Клиент не зарегистрирован");
-        return false;
-    }
+    if (!client.registered)
+        throw sardon::Error({}, QStringLiteral("Клиент не зарегистрирован"));
     TSimpleXMLParser parser;
-    if (filter.size() > kMaxRequestChars || !parser.Parse(filter.toStdString()) || parser.TagName() != "Фильтр") {
-        *error = QStringLiteral("Неверный формат фильтра");
-        return false;
-    }
+    if (filter.size() > kMaxRequestChars || !parser.Parse(filter.toStdString()) || parser.TagName() != "Фильтр")
+        throw sardon::Error({}, QStringLiteral("Неверный формат фильтра"));
     client.events = MessageFilter::fromElement(parser);
     qCInfo(lcSimServer).noquote() << QStringLiteral("%1 (%2): SetFilter").arg(clientName, QString::fromStdString(client.name));
-    return true;
 }
 
 std::string R7700Server::firstEvent(const QString &clientName)

@@ -96,8 +96,8 @@ public:
     ~R7700Server() override;
 
     // Exports the server and control objects on the connection and takes the
-    // class's bus name. False, with the reason, when either fails.
-    bool attach(const QDBusConnection &connection, QString *error);
+    // class's bus name. Throws sardon::Error when either fails.
+    void attach(const QDBusConnection &connection);
     QString busName() const;
     const ServerOptions &options() const { return m_options; }
     const InstallationFixture &fixture() const { return m_fixture; }
@@ -110,7 +110,9 @@ public:
 
     // --- the request interface, for the exported object ---
     std::string request(const QString &client, const QString &text, std::string *commandName);
-    bool setFilter(const QString &client, const QString &filter, QString *error);
+    // Throws sardon::Error (its text is the answer's error text) for an
+    // unregistered client or a malformed filter.
+    void setFilter(const QString &client, const QString &filter);
     std::string firstEvent(const QString &client);
     std::string nextEvent(const QString &client);
     bool queryInterface(const QString &iid) const;

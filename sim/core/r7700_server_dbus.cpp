@@ -1,5 +1,6 @@
 #include "r7700_server_dbus.h"
 
+#include "common/core/error.h"
 #include "common/link/UIR7700Interfaces.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
@@ -19,9 +20,11 @@ QString R7700ServerObject::caller() const
 
 void R7700ServerObject::SetFilter(const QString &filter)
 {
-    QString error;
-    if (!m_server.setFilter(caller(), filter, &error))
-        sendErrorReply(QLatin1String(kErrorNotRegistered), error);
+    try {
+        m_server.setFilter(caller(), filter);
+    } catch (const sardon::Error &e) {
+        sendErrorReply(QLatin1String(kErrorNotRegistered), e.message());
+    }
 }
 
 QString R7700ServerObject::FirstEvent()

@@ -1,10 +1,12 @@
 #include "workstation_stub.h"
 
+#include "common/core/error.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDebug>
 #include <QMutexLocker>
 #include <QTimer>
 #include <QUuid>
@@ -78,11 +80,10 @@ WorkstationStub::WorkstationStub(StubOptions options)
 {
     m_state->options = options;
     qRegisterMetaType<QDBusObjectPath>();
-    QString error;
-    auto fixture = sardon::sim::InstallationFixture::fromText(fixtureText(options), &error);
+    auto fixture = sardon::sim::InstallationFixture::fromText(fixtureText(options));
     sardon::sim::ServerOptions serverOptions;
     serverOptions.classId = m_classId;
-    m_server = new R7700Server(std::move(*fixture), serverOptions);
+    m_server = new R7700Server(std::move(fixture), serverOptions);
     auto state = m_state;
 
     auto record = [state](CommandCall &call) {
@@ -207,7 +208,15 @@ WorkstationStub::WorkstationStub(StubOptions options)
     static std::atomic<int> serial{0};
     const QString connection = QStringLiteral("devtune-stub-%1").arg(++serial);
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
-    QMetaObject::invokeMethod(m_server, [&] { m_attached = m_server->attach(bus, nullptr); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_server, [&] {
+        try {
+            m_server->attach(bus);
+            m_attached = true;
+        } catch (const sardon::Error &e) {
+            qWarning().noquote() << "workstation stub:" << e.message();
+            m_attached = false;
+        }
+    }, Qt::BlockingQueuedConnection);
 }
 
 WorkstationStub::~WorkstationStub()

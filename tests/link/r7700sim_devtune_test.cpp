@@ -15,6 +15,7 @@
 #include "link_test_support.h"
 #include "qt_printers.h"
 #include "r7700_server.h"
+#include "error_of.h"
 #include "wait_for.h"
 
 #include <QVariant>
@@ -549,10 +550,8 @@ TEST(R7700SimDevtune, MalformedAndHostileDeviceCommandsAreAnswered)
 
 TEST(R7700SimDevtune, DemoDescriptionsLoadInDevtune)
 {
-    QString error;
-    const auto fixture = InstallationFixture::load(demoFixture(), &error);
-    ASSERT_TRUE(fixture) << error.toStdString();
-    const DeviceCatalog &catalog = fixture->devices;
+    const auto fixture = InstallationFixture::load(demoFixture());
+    const DeviceCatalog &catalog = fixture.devices;
     ASSERT_GE(catalog.devices.size(), 9u);
     std::size_t largest = 0;
     for (const auto &device : catalog.devices) {
@@ -632,18 +631,16 @@ TEST(R7700SimDevtune, BadDeviceSectionsAreRefusedWithAReason)
         {"values without a description", fixture("<Приборы><Прибор адрес=\"1\" тип=\"Y\"><Значения/></Прибор></Приборы>", model), "без описания"},
     };
     for (const Case &c : cases) {
-        QString error;
-        EXPECT_FALSE(InstallationFixture::fromText(c.text, &error)) << c.what;
+        const QString error = errorOf([&] { InstallationFixture::fromText(c.text); });
+        EXPECT_FALSE(error.isEmpty()) << c.what;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << c.what << ": " << error.toStdString();
     }
 
-    QString error;
     const auto good = InstallationFixture::fromText(
-        fixture("<Приборы><Прибор адрес=\"1\" тип=\"X\"><Значения><Параметр название=\"A\" значение=\"7\"/><Г номер=\"2\"><Параметр название=\"B\" значение=\"Да\"/></Г></Значения></Прибор></Приборы>", model), &error);
-    ASSERT_TRUE(good) << error.toStdString();
-    const ConfigNode &values = good->devices.devices.at(0).values;
+        fixture("<Приборы><Прибор адрес=\"1\" тип=\"X\"><Значения><Параметр название=\"A\" значение=\"7\"/><Г номер=\"2\"><Параметр название=\"B\" значение=\"Да\"/></Г></Значения></Прибор></Приборы>", model));
+    const ConfigNode &values = good.devices.devices.at(0).values;
     EXPECT_EQ(values.findParam("A")->value, "7");
     EXPECT_EQ(values.findChild("Г", 2)->findParam("B")->value, "1");
     EXPECT_EQ(values.findChild("Г", 3)->findParam("B")->value, "0");
-    EXPECT_EQ(good->devices.models.at("X").paramCount, 4u);
+    EXPECT_EQ(good.devices.models.at("X").paramCount, 4u);
 }

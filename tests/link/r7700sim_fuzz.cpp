@@ -3,6 +3,7 @@
 // with no delays, so each input's answers are built before the next.
 
 #include "common/core/logging.h"
+#include "common/core/error.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "installation_fixture.h"
 #include "message_filter.h"
@@ -44,7 +45,7 @@ R7700Server &server()
             new QCoreApplication(argc, argv);
         ServerOptions options;
         sardon::applyVerbosity(0);
-        auto *s = new R7700Server(*InstallationFixture::fromText(kFixture, nullptr), options);
+        auto *s = new R7700Server(InstallationFixture::fromText(kFixture), options);
         std::string name;
         TSimpleXMLParser answer;
         answer.Parse(s->request(kMember, QStringLiteral("<Команда><Название>Получить магическое число</Название><Данные/></Команда>"), &name));
@@ -90,14 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string name;
     server().request(kStranger, qtext, &name);
     server().request(kMember, qtext, &name);
-    QString error;
-    server().setFilter(kMember, qtext, &error);
+    try {
+        server().setFilter(kMember, qtext);
+    } catch (const sardon::Error &) {
+    }
     server().firstEvent(kMember);
     server().raiseEvent(text);
     // Run the device tasks this input started (their delays are zero).
     for (int i = 0; i < 8; ++i)
         QCoreApplication::processEvents();
-    InstallationFixture::fromText(text, &error);
+    try {
+        InstallationFixture::fromText(text);
+    } catch (const sardon::Error &) {
+    }
     TSimpleXMLParser parser;
     if (parser.Parse(text))
         (void)MessageFilter::fromElement(parser).passes(MessageInfo::of(text));

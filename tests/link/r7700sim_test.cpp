@@ -9,6 +9,7 @@
 #include "r7700_server.h"
 #include "common/link/registration_number.h"
 #include "common/core/registry.h"
+#include "error_of.h"
 #include "wait_for.h"
 
 #include "common/link/UIR7700Interfaces.h"
@@ -63,10 +64,12 @@ std::string registerIn(R7700Server &server, const QString &client, const std::st
 
 InstallationFixture demo()
 {
-    QString error;
-    auto fixture = InstallationFixture::load(demoFixture(), &error);
-    EXPECT_TRUE(fixture) << error.toStdString();
-    return fixture ? *fixture : InstallationFixture{};
+    try {
+        return InstallationFixture::load(demoFixture());
+    } catch (const sardon::Error &e) {
+        ADD_FAILURE() << e.what();
+        return {};
+    }
 }
 
 } // namespace
@@ -226,20 +229,16 @@ TEST(R7700Sim, FixtureLoading)
     EXPECT_EQ(fixture.storedEvents[1], "<Событие><Дата>12.03.2024</Дата><Время>09:20:41</Время><Название>Сброс прибора</Название>"
                                        "<Данные><Прибор адрес=\"2\"/></Данные></Событие>");
 
-    QString error;
-    const auto small = InstallationFixture::fromText("<Установка><Сервер база=\"не загружена\"/></Установка>", &error);
-    ASSERT_TRUE(small);
-    EXPECT_FALSE(small->databaseLoaded);
-    EXPECT_TRUE(small->operators.empty());
+    const auto small = InstallationFixture::fromText("<Установка><Сервер база=\"не загружена\"/></Установка>");
+    EXPECT_FALSE(small.databaseLoaded);
+    EXPECT_TRUE(small.operators.empty());
 
-    for (const char *bad : {"", "<Другое/>", "<Установка>", "text", "<Установка><События><Событие>/</Событие></События></Установка>"}) {
-        error.clear();
-        EXPECT_FALSE(InstallationFixture::fromText(bad, &error)) << bad;
-        EXPECT_FALSE(error.isEmpty()) << bad;
-    }
-    error.clear();
-    EXPECT_FALSE(InstallationFixture::load(QStringLiteral("/nonexistent/installation.xml"), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/installation.xml")));
+    for (const char *bad : {"", "<Другое/>", "<Установка>", "text", "<Установка><События><Событие>/</Событие></События></Установка>"})
+        EXPECT_FALSE(errorOf([&] { InstallationFixture::fromText(bad); }).isEmpty()) << bad;
+    EXPECT_EQ(errorOf([] { InstallationFixture::fromText("<Другое/>"); }),
+              QStringLiteral("Файл установки: корневой элемент должен быть \"Установка\""));
+    const QString missing = errorOf([] { InstallationFixture::load(QStringLiteral("/nonexistent/installation.xml")); });
+    EXPECT_TRUE(missing.contains(QStringLiteral("/nonexistent/installation.xml"))) << missing.toStdString();
 }
 
 TEST(R7700Sim, MessageFilters)

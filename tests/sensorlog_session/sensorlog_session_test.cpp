@@ -35,7 +35,7 @@ protected:
         options.historyDays = 1;
         options.historyStepSeconds = 900;
         service = std::make_unique<AdcService>(AdcInstallation::demo(nullptr), options);
-        ASSERT_TRUE(service->listen(QHostAddress::LocalHost, 0));
+        ASSERT_NO_THROW(service->listen(QHostAddress::LocalHost, 0));
     }
 
     void openRemote()
