@@ -2,6 +2,7 @@
 // loops, 5000 detector marks and 200 devices; pictures off) against the bare
 // cost of reading all its files into memory with read() in the same run.
 
+#include "common/core/error.h"
 #include "gbase_writer.h"
 #include "sitedoc/model/graphic_base_loader.h"
 
@@ -98,9 +99,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    QString error;
-    if (!gen::GraphicBaseWriter::write(dir.path(), largeBase(), &error)) {
-        std::fprintf(stderr, "gbase-load: %s\n", qPrintable(error));
+    try {
+        gen::GraphicBaseWriter::write(dir.path(), largeBase());
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "gbase-load: %s\n", qPrintable(e.message()));
         return 1;
     }
     std::size_t bytes = readAllFiles(dir.path());   // warm the page cache

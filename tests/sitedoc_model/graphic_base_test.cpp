@@ -5,6 +5,7 @@
 #include "plan_drawing.h"
 #include "common/core/byte_io.h"
 
+#include "error_of.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -46,8 +47,8 @@ protected:
 
     void writeBase(const BaseSpec &base, const WriteOptions &options = {})
     {
-        QString error;
-        ASSERT_TRUE(GraphicBaseWriter::write(dir(), base, &error, options)) << error.toStdString();
+        const QString error = errorOf([&] { GraphicBaseWriter::write(dir(), base, options); });
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
     // The outcome of loading the base, the error included.
@@ -741,10 +742,8 @@ TEST_F(GraphicBase, DescriptionParsesAndReportsErrors)
         "devices":[{"address":4,"type":"R7711","readers":2,
                     "readerPlaces":[{"number":2,"rect":[1,2,3,4],"place":{"kind":5}}]}],
         "links":[{"target":0,"items":[[1,1,0,0]],"polygon":true}]}]})";
-    QString error;
-    const auto base = parseBaseDescription(good, &error);
-    ASSERT_TRUE(base) << error.toStdString();
-    const TMapRec plan = buildPlan(base->plans[0]);
+    const BaseSpec base = parseBaseDescription(good);
+    const TMapRec plan = buildPlan(base.plans[0]);
     EXPECT_EQ(plan.name, "П");
     EXPECT_EQ(plan.zoneOutlines[0].outlinePresent, 0);
     EXPECT_EQ(plan.marks[0].kind, 101);
@@ -762,8 +761,8 @@ TEST_F(GraphicBase, DescriptionParsesAndReportsErrors)
     };
     for (const Case &c : bad) {
         SCOPED_TRACE(c.json);
-        error.clear();
-        EXPECT_FALSE(parseBaseDescription(c.json, &error));
+        const QString error = errorOf([&] { parseBaseDescription(c.json); });
+        EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
     }
 }

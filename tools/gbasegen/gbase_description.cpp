@@ -1,5 +1,7 @@
 #include "gbase_description.h"
 
+#include "common/core/error.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -379,21 +381,15 @@ public:
 
 } // namespace
 
-std::optional<BaseSpec> parseBaseDescription(const QByteArray &json, QString *error)
+BaseSpec parseBaseDescription(const QByteArray &json)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
-    if (doc.isNull()) {
-        if (error)
-            *error = QStringLiteral("invalid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
-        return std::nullopt;
-    }
+    if (doc.isNull())
+        throw sardon::Error({}, QStringLiteral("invalid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString()));
     const QJsonValue plans = doc.object().value(QLatin1String("plans"));
-    if (!plans.isArray()) {
-        if (error)
-            *error = QStringLiteral("the description needs a \"plans\" array");
-        return std::nullopt;
-    }
+    if (!plans.isArray())
+        throw sardon::Error({}, QStringLiteral("the description needs a \"plans\" array"));
     BaseSpec base;
     int index = 0;
     try {
@@ -402,9 +398,7 @@ std::optional<BaseSpec> parseBaseDescription(const QByteArray &json, QString *er
             ++index;
         }
     } catch (const ParseError &e) {
-        if (error)
-            *error = QStringLiteral("plan %1: %2").arg(index + 1).arg(e.text);
-        return std::nullopt;
+        throw sardon::Error(QStringLiteral("plan %1").arg(index + 1), e.text);
     }
     return base;
 }

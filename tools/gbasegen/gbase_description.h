@@ -120,7 +120,7 @@ struct BaseSpec
 // The plan records that loading the written files yields (pictures aside).
 TMapRec buildPlan(const PlanSpec &desc);
 
-// Parses the JSON description; on failure returns nothing and sets error.
-std::optional<BaseSpec> parseBaseDescription(const QByteArray &json, QString *error);
+// Parses the JSON description; throws sardon::Error saying what is wrong.
+BaseSpec parseBaseDescription(const QByteArray &json);
 
 } // namespace sardon::sitedoc::gen

@@ -1,6 +1,7 @@
 #include "gbase_writer.h"
 
 #include "common/core/byte_io.h"
+#include "common/core/error.h"
 #include "sitedoc/model/gbase_layout.h"
 #include "plan_drawing.h"
 #include "common/core/text_codec.h"
@@ -281,41 +282,31 @@ QByteArray extensionFile(const TMapRec &plan)
     return w.data();
 }
 
-bool GraphicBaseWriter::writeFile(const QString &path, const QByteArray &bytes, QString *error)
+void GraphicBaseWriter::writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw sardon::Error({}, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-bool GraphicBaseWriter::write(const QString &directory, const BaseSpec &base, QString *error, const WriteOptions &options)
+void GraphicBaseWriter::write(const QString &directory, const BaseSpec &base, const WriteOptions &options)
 {
-    if (!QDir().mkpath(directory)) {
-        if (error)
-            *error = QStringLiteral("cannot create %1").arg(directory);
-        return false;
-    }
+    if (!QDir().mkpath(directory))
+        throw sardon::Error({}, QStringLiteral("cannot create %1").arg(directory));
     const QString dir = directoryPath(directory);
-    if (!writeFile(dir + QStringLiteral("ghbase.dat"), indexFile(static_cast<std::int32_t>(base.plans.size())), error))
-        return false;
+    writeFile(dir + QStringLiteral("ghbase.dat"), indexFile(static_cast<std::int32_t>(base.plans.size())));
     for (std::size_t i = 0; i < base.plans.size(); ++i) {
         const int n = static_cast<int>(i);
         const PlanSpec &desc = base.plans[i];
         const TMapRec plan = buildPlan(desc);
-        if (!writeFile(dir + planFileName('m', n), planFile(plan, options), error))
-            return false;
+        writeFile(dir + planFileName('m', n), planFile(plan, options));
         const std::vector<ReaderGroup> groups = readerGroups(plan);
-        if (!groups.empty() && !writeFile(dir + planFileName('e', n), readerFile(groups), error))
-            return false;
-        if (!plan.outsideLoops.empty() && !writeFile(dir + planFileName('y', n), outsideLoopFile(plan, options), error))
-            return false;
-        if (std::any_of(plan.loopPlaces.begin(), plan.loopPlaces.end(), hasRoute)
-            && !writeFile(dir + planFileName('k', n), extensionFile(plan), error))
-            return false;
+        if (!groups.empty())
+            writeFile(dir + planFileName('e', n), readerFile(groups));
+        if (!plan.outsideLoops.empty())
+            writeFile(dir + planFileName('y', n), outsideLoopFile(plan, options));
+        if (std::any_of(plan.loopPlaces.begin(), plan.loopPlaces.end(), hasRoute))
+            writeFile(dir + planFileName('k', n), extensionFile(plan));
         bool pictureOk = true;
         switch (desc.picture.kind) {
         case PictureSpec::Kind::Metafile:
@@ -327,13 +318,9 @@ bool GraphicBaseWriter::write(const QString &directory, const BaseSpec &base, QS
         case PictureSpec::Kind::None:
             break;
         }
-        if (!pictureOk) {
-            if (error)
-                *error = QStringLiteral("cannot write the picture of plan %1").arg(n + 1);
-            return false;
-        }
+        if (!pictureOk)
+            throw sardon::Error({}, QStringLiteral("cannot write the picture of plan %1").arg(n + 1));
     }
-    return true;
 }
 
 } // namespace sardon::sitedoc::gen

@@ -44,9 +44,10 @@ class GraphicBaseWriter
 {
 public:
     // Writes every file of the base into directory (created when missing).
-    // Optional files are written only when they have content.
-    static bool write(const QString &directory, const BaseSpec &base, QString *error, const WriteOptions &options = {});
-    static bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
+    // Optional files are written only when they have content. Throws
+    // sardon::Error naming what could not be written.
+    static void write(const QString &directory, const BaseSpec &base, const WriteOptions &options = {});
+    static void writeFile(const QString &path, const QByteArray &bytes);
 };
 
 } // namespace sardon::sitedoc::gen

@@ -1,6 +1,7 @@
 // gbasegen DESCRIPTION.json OUTPUT_DIR: writes every file of a graphic base.
 // gbasegen --symbols OUTPUT_DIR: writes the symbol sheets.
 
+#include "common/core/error.h"
 #include "gbase_writer.h"
 #include "plan_drawing.h"
 
@@ -42,10 +43,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "gbasegen: cannot open %s\n", qPrintable(args[1]));
         return 1;
     }
-    QString error;
-    const auto base = sardon::sitedoc::gen::parseBaseDescription(in.readAll(), &error);
-    if (!base || !sardon::sitedoc::gen::GraphicBaseWriter::write(args[2], *base, &error)) {
-        std::fprintf(stderr, "gbasegen: %s: %s\n", qPrintable(args[1]), qPrintable(error));
+    try {
+        const auto base = sardon::sitedoc::gen::parseBaseDescription(in.readAll());
+        sardon::sitedoc::gen::GraphicBaseWriter::write(args[2], base);
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "gbasegen: %s: %s\n", qPrintable(args[1]), qPrintable(e.message()));
         return 1;
     }
     return 0;
