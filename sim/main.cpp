@@ -8,6 +8,7 @@
 
 #include "common/core/logging.h"
 #include "common/core/error.h"
+#include "common/core/program_identity.h"
 #include "common/link/UIR7700Interfaces.h"
 
 #include <QCommandLineParser>
@@ -37,13 +38,14 @@ void onSignal(int)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("r7700sim"));
+    sardon::setProgramIdentity(QStringLiteral("r7700sim"));
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral(
         "Stand-in for the R7700 workstation's automation server on the D-Bus session bus.\n"
         "Clients start it through D-Bus activation or attach to it when it runs."));
     cli.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(cli);
     const QCommandLineOption fixtureOption(QStringLiteral("fixture"),
                                            QStringLiteral("Installation fixture to answer from (default: the demo installation)."),
                                            QStringLiteral("FILE"));
@@ -67,6 +69,7 @@ int main(int argc, char **argv)
     cli.addOptions({fixtureOption, classOption, verbosityOption, noEventsOption, adcPortOption, adcPasswordOption,
                     adcNoStorageOption});
     cli.process(app);
+    sardon::answerVersion(cli, versionOption);
 
     QString fixturePath = cli.value(fixtureOption);
     if (fixturePath.isEmpty())

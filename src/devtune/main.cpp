@@ -1,6 +1,7 @@
 // devtune: the device configurator of the operator workstation.
 
 #include "common/core/logging.h"
+#include "common/core/program_identity.h"
 #include "common/widgets/screenshot_option.h"
 #include "devtune/ui/UDevtune.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
+    sardon::setProgramIdentity(QStringLiteral("devtune"));
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Конфигурирование приборов"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
@@ -28,6 +30,7 @@ int main(int argc, char **argv)
         QStringLiteral("Log level: 0 warnings and errors, 1 also info, 2 also debug."), QStringLiteral("LEVEL"),
         QStringLiteral("0"));
     options.addOptions({help, verbosity});
+    const QCommandLineOption version = sardon::addVersionOption(options);
     const auto screenshot = sardon::widgets::addScreenshotOptions(options);
     if (!options.parse(arguments)) {
         std::fprintf(stderr, "devtune: %s\n", qPrintable(options.errorText()));
@@ -37,6 +40,7 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(options.helpText()), stdout);
         return 0;
     }
+    sardon::answerVersion(options, version);
     bool numeric = false;
     const int level = options.value(verbosity).toInt(&numeric);
     if (!numeric || level < 0 || level > 2) {
@@ -51,7 +55,6 @@ int main(int argc, char **argv)
     sardon::applyVerbosity(level);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("devtune"));
 
     TDevtuneForm form;
     form.show();

@@ -1,6 +1,7 @@
 // sensorlog: reads and shows the ADC levels of the installation's loops.
 
 #include "common/core/logging.h"
+#include "common/core/program_identity.h"
 #include "common/core/registry.h"
 #include "common/core/text_codec.h"
 #include "common/keyring/password_vault.h"
@@ -67,11 +68,12 @@ CommandLine parseArguments(const QStringList &args)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sensorlog"));
+    setProgramIdentity(QStringLiteral("sensorlog"));
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Управление считыванием и просмотр АЦП"));
     options.addHelpOption();
+    const QCommandLineOption version = addVersionOption(options);
     const auto screenshot = widgets::addScreenshotOptions(options);
     const QCommandLineOption verbosity(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
                                        QStringLiteral("0: problems only, 1: information, 2: debugging."),
@@ -80,6 +82,7 @@ int main(int argc, char **argv)
     options.addPositionalArgument(QStringLiteral("arguments"),
                                   QStringLiteral("/m, a data file, or: address loop [source [file-or-server]]"));
     options.process(app);
+    answerVersion(options, version);
     bool levelOk = false;
     const int level = options.value(verbosity).toInt(&levelOk);
     if (!levelOk || level < 0 || level > 2) {

@@ -2,6 +2,7 @@
 
 #include "common/core/date_time_value.h"
 #include "common/core/file_io.h"
+#include "common/core/program_identity.h"
 #include "sensorlog/core/UAcpRecords.h"
 
 #include <QCommandLineParser>
@@ -97,15 +98,17 @@ std::string describe(const AcpRecordView &r)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("acpdump"));
+    sardon::setProgramIdentity(QStringLiteral("acpdump"));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Lists the records of an .acp file: offset, kind, sensor, time and fields.\n"
         "Exit status: 0 for a well-formed file, 1 for a foreign, unreadable or truncated one."));
     p.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(p);
     p.addOption({"summary", "Only count the records of each sensor."});
     p.addPositionalArgument("FILE", "The .acp file.");
     p.process(app);
+    sardon::answerVersion(p, versionOption);
     if (p.positionalArguments().size() != 1) {
         std::fprintf(stderr, "acpdump: give one FILE; see --help\n");
         return 2;

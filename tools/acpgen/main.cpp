@@ -1,6 +1,7 @@
 // acpgen: writes a realistic .acp data file for benchmarks, tests and the demo.
 
 #include "common/core/error.h"
+#include "common/core/program_identity.h"
 #include "sensorlog/core/acp_generator.h"
 #include "common/core/date_time_value.h"
 
@@ -76,7 +77,7 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("acpgen"));
+    sardon::setProgramIdentity(QStringLiteral("acpgen"));
 
     sardon::sensorlog::AcpGeneratorOptions o;
     QCommandLineParser p;
@@ -85,6 +86,7 @@ int main(int argc, char **argv)
         "settings, loop type and samples wandering around a level typical of its loop type, with\n"
         "pauses where the sensor was stopped. The same options give the same file."));
     p.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(p);
     p.addOptions({
         {{"o", "output"}, "File to write (required).", "file"},
         {"sensors", QStringLiteral("Number of sensors, 1..16129 (default %1).").arg(o.sensors), "n"},
@@ -99,6 +101,7 @@ int main(int argc, char **argv)
         {"seed", QStringLiteral("Seed of the readings (default %1).").arg(o.seed), "n"},
     });
     p.process(app);
+    sardon::answerVersion(p, versionOption);
 
     const QString output = p.value("output");
     if (output.isEmpty())

@@ -1,6 +1,7 @@
 // A window with every shared control filled with sample data, for looking at
 // them by hand and for screenshots.
 
+#include "common/core/program_identity.h"
 #include "common/widgets/UAInternetLabel.h"
 #include "common/widgets/UAbout.h"
 #include "common/widgets/UDivisorSpinEdit.h"
@@ -171,13 +172,16 @@ public:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    sardon::setProgramIdentity(QStringLiteral("controls-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(parser);
     const QCommandLineOption shot(QStringLiteral("screenshot"),
                                   QStringLiteral("Save the window to FILE (and the about window to FILE-about) and exit."),
                                   QStringLiteral("FILE"));
     parser.addOption(shot);
     parser.process(app);
+    sardon::answerVersion(parser, versionOption);
 
     TGalleryWindow window;
     window.resize(470, 470);

@@ -6,6 +6,7 @@
 // KIND is a row kind ("текст", "список", ...) or a row number; its editor is
 // opened before the picture is taken.
 
+#include "common/core/program_identity.h"
 #include "devtune/widgets/RichMemo.h"
 #include "devtune/widgets/UAInspector.h"
 
@@ -51,12 +52,14 @@ int RowOf(const QString &kind)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("devtune-gallery"));
+    sardon::setProgramIdentity(QStringLiteral("devtune-gallery"));
     QCommandLineParser options;
     options.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(options);
     options.addOption({"open", "Open the editor of the row of this kind (or number).", "KIND"});
     options.addOption({"screenshot", "Save a picture of the window to FILE and quit.", "FILE"});
     options.process(app);
+    sardon::answerVersion(options, versionOption);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("devtune: виджеты редактирования"));

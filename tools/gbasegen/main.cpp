@@ -2,11 +2,12 @@
 // gbasegen --symbols OUTPUT_DIR: writes the symbol sheets.
 
 #include "common/core/error.h"
+#include "common/core/program_identity.h"
 #include "gbase_writer.h"
 #include "plan_drawing.h"
 
+#include <QCommandLineParser>
 #include <QDir>
-
 #include <QFile>
 #include <QGuiApplication>
 
@@ -17,37 +18,51 @@ int main(int argc, char **argv)
     // Labels of bitmap pictures need fonts, never a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    constexpr char kUsage[] = "usage: gbasegen DESCRIPTION.json OUTPUT_DIR | gbasegen --symbols OUTPUT_DIR\n";
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        std::printf("%s\n"
-                    "Writes a graphic base (ghbase.dat and the plan files, pictures included) from a JSON\n"
-                    "description (format in docs/gbase.md) into OUTPUT_DIR, or with --symbols the symbol\n"
-                    "sheets sensors.bmp and sens15.bmp. Exit status: 0 written, 1 failed, 2 wrong command line.\n",
-                    kUsage);
-        return 0;
-    }
-    if (args.size() != 3) {
-        std::fprintf(stderr, "%s", kUsage);
+    sardon::setProgramIdentity(QStringLiteral("gbasegen"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Writes a graphic base (ghbase.dat and the plan files, pictures included) from a JSON\n"
+        "description (format in docs/gbase.md) into OUTPUT_DIR, or with --symbols the symbol\n"
+        "sheets sensors.bmp and sens15.bmp. Exit status: 0 written, 1 failed, 2 wrong command line."));
+    const QCommandLineOption helpOption = cli.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(cli);
+    const QCommandLineOption symbolsOption(QStringLiteral("symbols"),
+                                           QStringLiteral("Write the symbol sheets into OUTPUT_DIR instead."));
+    cli.addOption(symbolsOption);
+    cli.addPositionalArgument(QStringLiteral("DESCRIPTION.json"), QStringLiteral("The base's description."),
+                              QStringLiteral("[DESCRIPTION.json]"));
+    cli.addPositionalArgument(QStringLiteral("OUTPUT_DIR"), QStringLiteral("The folder to write into."));
+    // parse(), not process(): a wrong command line exits with 2, as documented.
+    if (!cli.parse(app.arguments())) {
+        std::fprintf(stderr, "gbasegen: %s\n", qPrintable(cli.errorText()));
         return 2;
     }
-    if (args[1] == QLatin1String("--symbols")) {
-        if (!QDir().mkpath(args[2]) || !sardon::sitedoc::gen::writeSymbolSheets(args[2])) {
-            std::fprintf(stderr, "gbasegen: cannot write the symbol sheets into %s\n", qPrintable(args[2]));
+    if (cli.isSet(helpOption))
+        cli.showHelp(0);
+    sardon::answerVersion(cli, versionOption);
+    const QStringList args = cli.positionalArguments();
+    const bool symbols = cli.isSet(symbolsOption);
+    if (args.size() != (symbols ? 1 : 2)) {
+        std::fprintf(stderr, "usage: gbasegen DESCRIPTION.json OUTPUT_DIR | gbasegen --symbols OUTPUT_DIR\n");
+        return 2;
+    }
+    if (symbols) {
+        if (!QDir().mkpath(args[0]) || !sardon::sitedoc::gen::writeSymbolSheets(args[0])) {
+            std::fprintf(stderr, "gbasegen: cannot write the symbol sheets into %s\n", qPrintable(args[0]));
             return 1;
         }
         return 0;
     }
-    QFile in(args[1]);
+    QFile in(args[0]);
     if (!in.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "gbasegen: cannot open %s\n", qPrintable(args[1]));
+        std::fprintf(stderr, "gbasegen: cannot open %s\n", qPrintable(args[0]));
         return 1;
     }
     try {
         const auto base = sardon::sitedoc::gen::parseBaseDescription(in.readAll());
-        sardon::sitedoc::gen::GraphicBaseWriter::write(args[2], base);
+        sardon::sitedoc::gen::GraphicBaseWriter::write(args[1], base);
     } catch (const sardon::Error &e) {
-        std::fprintf(stderr, "gbasegen: %s: %s\n", qPrintable(args[1]), qPrintable(e.message()));
+        std::fprintf(stderr, "gbasegen: %s: %s\n", qPrintable(args[0]), qPrintable(e.message()));
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // The sensor graph over a generated fortnight of readings, in each of its
 // looks, for looking at by hand and for screenshots.
 
+#include "common/core/program_identity.h"
 #include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/acp_generator.h"
 #include "sensorlog/core/acp_periods.h"
@@ -98,13 +99,16 @@ TAcpGraphic *makeGraph(TSensorRecords &store, const Look &look, double now, QWid
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    sardon::setProgramIdentity(QStringLiteral("sensorlog-gallery"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The sensor graph in each of its looks."));
     parser.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(parser);
     const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("Save PREFIX-NAME.png for each look and exit."),
                                    QStringLiteral("PREFIX"));
     parser.addOption(shots);
     parser.process(app);
+    sardon::answerVersion(parser, versionOption);
 
     double now = 0;
     const auto store = generatedStore(&now);

@@ -3,6 +3,7 @@
 // window; --screenshots DIR saves every plan in several states and exits.
 
 #include "common/core/error.h"
+#include "common/core/program_identity.h"
 #include "sitedoc/model/graphic_base_loader.h"
 #include "sitedoc/model/plan_colors.h"
 #include "sitedoc/planview/display_switches.h"
@@ -268,8 +269,10 @@ bool saveSheets(const QString &sheetPath, const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    sardon::setProgramIdentity(QStringLiteral("sitedoc-gallery"));
     QCommandLineParser parser;
     parser.addHelpOption();
+    const QCommandLineOption versionOption = sardon::addVersionOption(parser);
     const QCommandLineOption baseOption(QStringLiteral("base"), QStringLiteral("Graphic base folder."),
                                         QStringLiteral("DIR"),
                                         QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase"));
@@ -283,6 +286,7 @@ int main(int argc, char **argv)
     parser.addOption(sheetOption);
     parser.addOption(shotOption);
     parser.process(app);
+    sardon::answerVersion(parser, versionOption);
 
     PlanModel model;
     const QString base = parser.value(baseOption);
