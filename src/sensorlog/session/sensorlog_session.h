@@ -12,7 +12,7 @@
 #include "sensorlog/core/load_progress.h"
 #include "sensorlog/core/sensor_lists.h"
 #include "sensorlog/core/workstation_sync.h"
-#include "sensorlog/session/sensorlog_settings.h"
+#include "sensorlog/core/sensorlog_settings.h"
 
 #include <QByteArray>
 #include <QObject>
