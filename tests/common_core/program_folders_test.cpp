@@ -30,15 +30,17 @@ protected:
 
 TEST_F(ProgramFoldersTest, ProgramFolderIsChosenAndCreated)
 {
-    const struct { const char *what; const char *home; const char *exe; const char *expected; } cases[] = {
-        {"SARDON_HOME wins", "sardonhome", "portable", "sardonhome/sitedoc"},
-        {"SARDON_HOME folder made on demand", "nothing/yet", "portable", "nothing/yet/sitedoc"},
-        {"executable beside data/", nullptr, "portable", "portable"},
-        {"installed executable", nullptr, "installed/bin", "home/.local/share/sardon/sitedoc"},
-        {"unknown executable folder", nullptr, nullptr, "home/.local/share/sardon/sitedoc"},
+    const struct { const char *what; const char *home; const char *exe; const char *xdg; const char *expected; } cases[] = {
+        {"SARDON_HOME wins", "sardonhome", "portable", "xdg", "sardonhome/sitedoc"},
+        {"SARDON_HOME folder made on demand", "nothing/yet", "portable", nullptr, "nothing/yet/sitedoc"},
+        {"executable beside data/", nullptr, "portable", "xdg", "portable"},
+        {"installed executable", nullptr, "installed/bin", nullptr, "home/.local/share/sardon/sitedoc"},
+        {"installed, XDG_DATA_HOME set", nullptr, "installed/bin", "xdg", "xdg/sardon/sitedoc"},
+        {"unknown executable folder", nullptr, nullptr, nullptr, "home/.local/share/sardon/sitedoc"},
     };
     for (const auto &c : cases) {
-        const FolderInputs inputs{c.home ? at(c.home) : QString(), c.exe ? at(c.exe) : QString(), at("home")};
+        const FolderInputs inputs{c.home ? at(c.home) : QString(), c.exe ? at(c.exe) : QString(), at("home"),
+                                  c.xdg ? at(c.xdg) : QString()};
         const QString folder = sardon::programFolder(QStringLiteral("sitedoc"), inputs);
         EXPECT_EQ(folder, at(c.expected)) << c.what;
         EXPECT_TRUE(QFileInfo(folder).isDir()) << c.what;
@@ -61,6 +63,14 @@ TEST_F(ProgramFoldersTest, DataFolderIsTheFirstThatExists)
     EXPECT_EQ(sardon::dataFolder({at("sardonhome"), at("portable"), at("home")}), at("sardonhome/data"));
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("home/.local/share/sardon/data")));
     EXPECT_EQ(sardon::dataFolder({QString(), at("home"), at("home")}), at("home/.local/share/sardon/data"));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("xdg/sardon/data")));
+    EXPECT_EQ(sardon::dataFolder({QString(), at("home"), at("home"), at("xdg")}), at("xdg/sardon/data"));
+}
+
+TEST_F(ProgramFoldersTest, RelativeXdgDataHomeIsIgnored)
+{
+    const FolderInputs inputs{QString(), at("installed/bin"), at("home"), QStringLiteral("relative/share")};
+    EXPECT_EQ(sardon::programFolder(QStringLiteral("devtune"), inputs), at("home/.local/share/sardon/devtune"));
 }
 
 TEST_F(ProgramFoldersTest, BuildTreeExecutablesFindTheSourceData)

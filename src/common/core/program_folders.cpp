@@ -17,6 +17,10 @@ bool isDir(const QString &path)
 
 QString userShareFolder(const FolderInputs &inputs)
 {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base
+    // directory rules say.
+    if (!inputs.xdgDataHome.isEmpty() && QDir::isAbsolutePath(inputs.xdgDataHome))
+        return QDir(inputs.xdgDataHome).filePath(QStringLiteral("sardon"));
     return QDir(inputs.userHome).filePath(QStringLiteral(".local/share/sardon"));
 }
 
@@ -24,7 +28,8 @@ QString userShareFolder(const FolderInputs &inputs)
 
 FolderInputs currentFolderInputs()
 {
-    return {qEnvironmentVariable("SARDON_HOME"), QCoreApplication::applicationDirPath(), QDir::homePath()};
+    return {qEnvironmentVariable("SARDON_HOME"), QCoreApplication::applicationDirPath(), QDir::homePath(),
+            qEnvironmentVariable("XDG_DATA_HOME")};
 }
 
 QString programFolder(const QString &program, const FolderInputs &inputs)
