@@ -55,6 +55,8 @@ int main(int argc, char **argv)
     sardon::applyVerbosity(level);
 
     QApplication app(argc, argv);
+    // Ties the windows to the menu entry (sardon-devtune.desktop) on the desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sardon-devtune"));
 
     TDevtuneForm form;
     form.show();

@@ -68,6 +68,8 @@ CommandLine parseArguments(const QStringList &args)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Ties the windows to the menu entry (sardon-sensorlog.desktop) on the desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sardon-sensorlog"));
     setProgramIdentity(QStringLiteral("sensorlog"));
 
     QCommandLineParser options;

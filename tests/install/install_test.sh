@@ -79,6 +79,7 @@ for program in devtune sensorlog sitedoc; do
     [ -x "$build_dir/bin/$program" ] || continue
     desktop=$prefix/share/applications/sardon-$program.desktop
     [ -f "$desktop" ] || fail "no desktop entry for $program"
+    desktop-file-validate "$desktop" || fail "$desktop is not a valid desktop entry"
     grep -qx "Exec=$program" "$desktop" || fail "$desktop does not start $program"
     grep -q '^Name\[ru\]=' "$desktop" || fail "$desktop has no Russian name"
     grep -qx "Icon=sardon-$program" "$desktop" || fail "$desktop names another icon"
