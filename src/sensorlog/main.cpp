@@ -1,5 +1,6 @@
 // sensorlog: reads and shows the ADC levels of the installation's loops.
 
+#include "common/core/date_time_value.h"
 #include "common/core/logging.h"
 #include "common/core/program_identity.h"
 #include "common/core/registry.h"
@@ -7,11 +8,14 @@
 #include "common/keyring/password_vault.h"
 #include "common/widgets/screenshot_option.h"
 #include "sensorlog/core/adc_protocol.h"
+#include "sensorlog/core/startup_arguments.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorlog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+
+#include <cstdio>
 
 using namespace sardon;
 using namespace sardon::sensorlog;
@@ -21,94 +25,125 @@ namespace {
 // The name the remembered password is kept under in the keyring.
 const QString kRememberedPasswordName = QStringLiteral("HLM");
 
-struct CommandLine
+const char kStartForms[] =
+    "Управление считыванием и просмотр АЦП.\n"
+    "\n"
+    "Forms of the positional arguments:\n"
+    "  sensorlog                  start with the saved settings\n"
+    "  sensorlog /m               start minimised (also \\m or m, any case)\n"
+    "  sensorlog FILE             show the data file FILE (the other settings as saved)\n"
+    "  sensorlog ADDRESS LOOP [SOURCE [FILE-OR-SERVER [BEGIN-DATE BEGIN-TIME\n"
+    "            [END-DATE END-TIME [PERIOD [GRAPH-TYPE [LEFT TOP [HEIGHT [BAR-WIDTH]]]]]]]]]\n"
+    "                             the graph of one sensor, for another program:\n"
+    "                             SOURCE 0 file, 1 server (default 1); FILE-OR-SERVER\n"
+    "                             default 127.0.0.1 (port 3000); dates DD.MM.YYYY or\n"
+    "                             DD.MM.YY, times HH:MM:SS; PERIOD 0..10 (default 5,\n"
+    "                             the last hour); GRAPH-TYPE 0 minimum-maximum,\n"
+    "                             1 averaged (default); LEFT TOP default centred;\n"
+    "                             HEIGHT default 740; BAR-WIDTH above 0 draws a histogram.\n"
+    "                             Nothing is written to the settings in this mode.\n"
+    "  Example: sensorlog 5 2     device 5, loop 2 from 127.0.0.1 for the last hour";
+
+struct StartOptions
 {
-    bool minimised = false;
-    std::optional<TSensorKey> embedded;
-    std::optional<int> source;
-    QString fileOrServer;
+    QCommandLineOption version;
+    widgets::ScreenshotOptions screenshot;
+    QCommandLineOption verbosity;
 };
 
-// "/m" starts minimised; a first argument that is a number starts the
-// embedded graph of one sensor (address, loop, source, file or server);
-// any other first argument is a data file.
-CommandLine parseArguments(const QStringList &args)
+// The options of an ordinary start. Further option sets (batch work that
+// needs no window) are added by functions of their own beside this one.
+StartOptions addStartOptions(QCommandLineParser &parser)
 {
-    CommandLine line;
-    if (args.isEmpty())
-        return line;
-    const QString first = args[0];
-    if (first.compare(QStringLiteral("/m"), Qt::CaseInsensitive) == 0
-        || first.compare(QStringLiteral("\\m"), Qt::CaseInsensitive) == 0
-        || first.compare(QStringLiteral("m"), Qt::CaseInsensitive) == 0) {
-        line.minimised = true;
-        return line;
+    parser.setApplicationDescription(QString::fromUtf8(kStartForms));
+    parser.addHelpOption();
+    StartOptions options{addVersionOption(parser), widgets::addScreenshotOptions(parser),
+                         QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
+                                            QStringLiteral("0: problems only, 1: information, 2: debugging."),
+                                            QStringLiteral("LEVEL"), QStringLiteral("0"))};
+    parser.addOption(options.verbosity);
+    parser.addPositionalArgument(QStringLiteral("arguments"),
+                                 QStringLiteral("/m, a data file, or ADDRESS LOOP ... (see above)"));
+    return options;
+}
+
+// The settings of this run: the saved ones, then what the command line chose.
+void applyStartArguments(const TStartupArguments &start, TSensorlogSettings &settings)
+{
+    if (!start.dataFile.isEmpty()) {
+        settings.source = kSourceFile;
+        settings.acpFile = start.dataFile;
     }
-    bool number = false;
-    const int address = first.toInt(&number);
-    if (!number) {
-        line.source = kSourceFile;
-        line.fileOrServer = first;
-        return line;
+    if (const auto &g = start.embedded) {
+        settings.source = g->source;
+        if (g->source == kSourceFile)
+            settings.acpFile = g->fileOrServer;
+        else {
+            settings.ipAddress = g->fileOrServer;
+            settings.port = TEmbeddedGraph::kServerPort;
+        }
+        settings.periodIndex = g->periodIndex;
+        if (g->begin && g->end) {
+            settings.periodBegin = *g->begin;
+            settings.periodEnd = *g->end;
+        }
+        settings.graphType = g->graphType;
+        settings.histogram = g->histogramWidth > 0;
+        if (g->histogramWidth > 0)
+            settings.histogramWidth = g->histogramWidth;
+        settings.scaleY = true;
+        settings.hScroll = true;
+        settings.vScroll = true;
+        settings.buttonCaptions = true;
+        settings.hideDeleted = true;
     }
-    bool loopNumber = false;
-    const int loop = args.value(1).toInt(&loopNumber);
-    if (!loopNumber || address < 0 || address > 255 || loop < 0 || loop > 255)
-        return line; // a wrong loop abandons the embedded mode
-    line.embedded = TSensorKey{std::uint8_t(address), std::uint8_t(loop)};
-    bool sourceNumber = false;
-    const int source = args.value(2).toInt(&sourceNumber);
-    line.source = sourceNumber && (source == 0 || source == 1) ? source : kSourceRemote;
-    line.fileOrServer = args.value(3, QStringLiteral("127.0.0.1"));
-    return line;
+}
+
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    // Ties the windows to the menu entry (sardon-sensorlog.desktop) on the desktop.
-    QGuiApplication::setDesktopFileName(QStringLiteral("sardon-sensorlog"));
     setProgramIdentity(QStringLiteral("sensorlog"));
-
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Управление считыванием и просмотр АЦП"));
-    options.addHelpOption();
-    const QCommandLineOption version = addVersionOption(options);
-    const auto screenshot = widgets::addScreenshotOptions(options);
-    const QCommandLineOption verbosity(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
-                                       QStringLiteral("0: problems only, 1: information, 2: debugging."),
-                                       QStringLiteral("LEVEL"), QStringLiteral("0"));
-    options.addOption(verbosity);
-    options.addPositionalArgument(QStringLiteral("arguments"),
-                                  QStringLiteral("/m, a data file, or: address loop [source [file-or-server]]"));
-    options.process(app);
-    answerVersion(options, version);
+    // Parsed before the application exists, so that --help and --version
+    // need no display.
+    QCommandLineParser parser;
+    const StartOptions options = addStartOptions(parser);
+    if (!parser.parse(argumentList(argc, argv))) {
+        std::fprintf(stderr, "sensorlog: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    answerVersion(parser, options.version);
     bool levelOk = false;
-    const int level = options.value(verbosity).toInt(&levelOk);
+    const int level = parser.value(options.verbosity).toInt(&levelOk);
     if (!levelOk || level < 0 || level > 2) {
         std::fprintf(stderr, "sensorlog: -v takes 0, 1 or 2\n");
         return 2;
     }
+
+    QApplication app(argc, argv);
+    // Ties the windows to the menu entry (sardon-sensorlog.desktop) on the desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sardon-sensorlog"));
+    setProgramIdentity(QStringLiteral("sensorlog"));
     applyVerbosity(level);
 
-    const CommandLine line = parseArguments(options.positionalArguments());
+    const TStartupArguments start = parseStartupArguments(parser.positionalArguments(), datetime::now());
+    const bool embedded = start.embedded.has_value();
     Registry registry;
-    RegistryKey key = registry.openKey(kSettingsKeyPath, true);
+    RegistryKey key = registry.openKey(kSettingsKeyPath, !embedded);
     TSensorlogSettings settings;
     QByteArray legacyPassword;
     settings.load(key, &legacyPassword);
-    const bool embedded = line.embedded.has_value();
-    if (line.source) {
-        settings.source = *line.source;
-        if (settings.source == kSourceFile)
-            settings.acpFile = line.fileOrServer;
-        else {
-            settings.ipAddress = line.fileOrServer;
-            settings.port = 3000;
-        }
-    }
+    applyStartArguments(start, settings);
 
     PasswordVault vault(QStringLiteral("sardon-sensorlog"));
     std::optional<QString> remembered = vault.read(kRememberedPasswordName);
@@ -121,25 +156,34 @@ int main(int argc, char **argv)
 
     TSensorlogSession session;
     session.setSettings(settings);
-    session.setEmbeddedSensor(line.embedded);
+    if (embedded)
+        session.setEmbeddedSensor(TSensorKey{start.embedded->address, start.embedded->loop});
     if (remembered)
         session.setRememberedPassword(*remembered);
 
     TSensorlogForm form(session);
+    if (embedded) {
+        const auto &g = *start.embedded;
+        form.enterEmbeddedMode(g.height, g.left && g.top ? std::optional<QPoint>(QPoint(*g.left, *g.top))
+                                                         : std::nullopt);
+    } else {
+        form.move(settings.bounds.topLeft());
+    }
     session.OpenDataSource();
-    if (line.minimised)
+    if (start.minimised)
         form.showMinimized();
     else
         form.show();
-    widgets::scheduleScreenshot(form, options, screenshot);
+    widgets::scheduleScreenshot(form, parser, options.screenshot);
     const int rc = app.exec();
 
     if (!embedded) {
-        settings.bounds = form.geometry();
+        TSensorlogSettings final = session.settings();
+        final.bounds = form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry();
         const std::vector<int> widths = form.columnWidths();
         for (int c = 0; c < kGridColumns && c < int(widths.size()); ++c)
-            settings.gridWidths[std::size_t(c)] = std::max(1, widths[std::size_t(c)]);
-        settings.save(key);
+            final.gridWidths[std::size_t(c)] = std::max(1, widths[std::size_t(c)]);
+        final.save(key);
         if (const auto password = session.passwordToRemember())
             vault.write(kRememberedPasswordName, *password);
     }

@@ -43,6 +43,22 @@ void TSensorlogSession::setSettings(const TSensorlogSettings &settings)
         setSyncState(TSyncState::Enabled);
 }
 
+void TSensorlogSession::changeSettings(const TSensorlogSettings &settings)
+{
+    const TSensorlogSettings old = m_settings;
+    setSettings(settings);
+    const bool sourceChanged = old.source != settings.source
+        || (settings.source == kSourceFile && old.acpFile != settings.acpFile)
+        || (settings.source == kSourceRemote && (old.ipAddress != settings.ipAddress || old.port != settings.port));
+    m_periodApplier.reset();
+    if (sourceChanged)
+        OpenDataSource();
+    else
+        rebuildVisibleSensors();
+    emit graphOptionsChanged();
+    emit periodChanged();
+}
+
 void TSensorlogSession::setSyncState(TSyncState state)
 {
     if (state == m_syncState)

@@ -44,6 +44,10 @@ public:
     const TSensorlogSettings &settings() const { return m_settings; }
     // Takes the settings; call OpenDataSource for a changed source to take effect.
     void setSettings(const TSensorlogSettings &settings);
+    // Settings edited by a dialog take effect: a changed source, file,
+    // address or port reopens the data source; the sensor list, the graph
+    // options and the period follow.
+    void changeSettings(const TSensorlogSettings &settings);
     // The embedded graph takes only this sensor's data; nothing: every sensor.
     void setEmbeddedSensor(std::optional<TSensorKey> sensor);
     bool embedded() const { return m_ingest.filter().has_value(); }

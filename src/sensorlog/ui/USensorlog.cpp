@@ -1,11 +1,16 @@
 #include "sensorlog/ui/USensorlog.h"
 
 #include "common/core/date_time_value.h"
+#include "common/core/program_folders.h"
+#include "common/widgets/shell_open.h"
 #include "common/widgets/UYSGrid.h"
 #include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/sensor_lists.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorForm.h"
+#include "sensorlog/ui/filter_form.h"
+#include "sensorlog/ui/info_form.h"
+#include "sensorlog/ui/settings_form.h"
 #include "sensorlog/ui/loading_form.h"
 #include "sensorlog/ui/password_form.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
@@ -14,6 +19,12 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QSystemTrayIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +38,12 @@
 #include <QVBoxLayout>
 
 namespace sardon::sensorlog {
+
+namespace {
+// Where the web-site button leads: the suite's page on the maker's site.
+const QString kWebSite = QStringLiteral("https://www.kavrel.example/sardon/");
+const QString kProgramHint = QStringLiteral("Управление считыванием и просмотр АЦП");
+} // namespace
 
 TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     : QMainWindow(parent)
@@ -45,7 +62,7 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
         const auto &rows = m_session.visibleSensors();
         if (row < 0 || row >= int(rows.size()))
             return;
-        color = Qt::black;
+        color = QColor::fromRgb(m_session.settings().fontColours[kSensorColour].colour);
         data = sensorGridCell(m_session.store()[std::size_t(rows[std::size_t(row)])], m_session.lists(), col);
     };
     connect(m_grid, &TYSGrid::OnChangeRow, this, &TSensorlogForm::YSGridChangeRow);
@@ -72,6 +89,9 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     m_sensorForm = new TSensorForm(this);
     m_passwordForm = new TPasswordForm(this);
     m_loadingForm = new TLoadingForm(this);
+    m_settingsForm = new TSettingsForm(this);
+    m_filterForm = new TFilterForm(this);
+    m_infoForm = new TInfoForm(this);
 
     buildActions();
     buildMenus();
@@ -116,7 +136,16 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, &TSensorlogForm::TimerTimer);
     m_timer->start(1000);
 
+    const auto shortcut = [this](const QKeySequence &keys, void (TSensorlogForm::*slot)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_Escape), &TSensorlogForm::EscapeClick);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_I), &TSensorlogForm::InfoClick);
+    connect(&m_session, &TSensorlogSession::graphOptionsChanged, this, &TSensorlogForm::applyViewSettings);
+    buildTray();
+
     resize(settings.bounds.size());
+    applyViewSettings();
     applyGraphOptions();
     applyPeriod();
     onSensorsChanged();
@@ -202,6 +231,9 @@ void TSensorlogForm::applyGraphOptions()
     options.type = settings.graphType == 1 ? kGraphAveraged : kGraphMinMax;
     options.histogramWidth = settings.histogramWidth;
     options.convert = settings.convert;
+    const auto argb = [](TRgb rgb) { return 0xFF000000u | rgb; };
+    options.colors = {argb(settings.maxColour), argb(settings.minColour), argb(settings.exactColour),
+                      argb(settings.meanColour)};
     m_graph->setHistogram(settings.histogram);
     m_graph->setSCALE_Y(settings.scaleY);
     m_seriesSource->setOptions(options);
@@ -209,6 +241,33 @@ void TSensorlogForm::applyGraphOptions()
         action->setChecked(m_session.graphOptionOn(Toggle(action->data().toInt())));
     m_graphButton->setToolTip(settings.graphType == 1 ? QStringLiteral("График: усредненный")
                                                        : QStringLiteral("График: минимум - максимум"));
+}
+
+void TSensorlogForm::applyViewSettings()
+{
+    const auto &settings = m_session.settings();
+    const auto colour = [&settings](int entry) {
+        return QColor::fromRgb(settings.fontColours[std::size_t(entry)].colour);
+    };
+    m_graph->setBGColor(colour(kBackgroundColour));
+    m_graph->setAxisColor(colour(kAxisColour));
+    m_graph->setSetkaColor(colour(kGridLineColour));
+    m_graph->setFontSize(settings.fontColours[kAxisColour].size);
+    m_graph->setHScroll(settings.hScroll);
+    m_graph->setVScroll(settings.vScroll);
+    m_graph->setGridMode(TGridMode(settings.gridMode));
+    m_graph->setGridStep(settings.gridStep);
+    QFont gridFont = m_grid->font();
+    gridFont.setPointSize(settings.fontColours[kSensorColour].size);
+    gridFont.setBold(settings.fontColours[kSensorColour].bold);
+    m_grid->setFont(gridFont);
+    m_grid->viewport()->update();
+    if (m_toolBar)
+        m_toolBar->setToolButtonStyle(settings.buttonCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    if (m_captions) {
+        m_captions->setChecked(settings.buttonCaptions);
+        m_hideDeleted->setChecked(settings.hideDeleted);
+    }
 }
 
 void TSensorlogForm::buildActions()
@@ -231,13 +290,45 @@ void TSensorlogForm::buildActions()
 
 void TSensorlogForm::buildMenus()
 {
-    QMenu *sensor = menuBar()->addMenu(QStringLiteral("Датчик"));
-    sensor->addAction(m_add);
-    sensor->addAction(m_edit);
-    sensor->addAction(m_delete);
-    QMenu *restore = sensor->addMenu(QStringLiteral("Восстановить"));
+    m_sensorMenu = menuBar()->addMenu(QStringLiteral("Датчик"));
+    m_sensorMenu->addAction(m_add);
+    m_sensorMenu->addAction(m_edit);
+    m_sensorMenu->addAction(m_delete);
+    QMenu *restore = m_sensorMenu->addMenu(QStringLiteral("Восстановить"));
     restore->addAction(m_restore);
     restore->addAction(m_restoreList);
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("Настройка"));
+    const char *pages[] = {"Источник", "Внешний вид", "Временной период", "Тип графика отображения",
+                           "Экспортируемые значения"};
+    for (int page = 0; page < 5; ++page)
+        settings->addAction(QString::fromUtf8(pages[page]) + QStringLiteral("..."), this,
+                            [this, page] { SettingsClick(page); });
+    settings->addSeparator();
+    m_captions = settings->addAction(QStringLiteral("Подписывать кнопки"));
+    m_captions->setCheckable(true);
+    connect(m_captions, &QAction::triggered, this, [this](bool on) {
+        TSensorlogSettings changed = m_session.settings();
+        changed.buttonCaptions = on;
+        m_session.changeSettings(changed);
+    });
+
+    m_filterMenu = menuBar()->addMenu(QStringLiteral("Фильтры"));
+    m_filters = m_filterMenu->addAction(QStringLiteral("Фильтры и сортировка..."), this, &TSensorlogForm::FiltersClick);
+    m_hideDeleted = m_filterMenu->addAction(QStringLiteral("Не отображать удаленные датчики"));
+    m_hideDeleted->setCheckable(true);
+    connect(m_hideDeleted, &QAction::triggered, this, [this](bool on) {
+        TSensorlogSettings changed = m_session.settings();
+        changed.hideDeleted = on;
+        m_session.changeSettings(changed);
+    });
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
+    help->addAction(QStringLiteral("Вызов справки"), QKeySequence(Qt::Key_F1), this, &TSensorlogForm::HelpClick);
+    help->addAction(QStringLiteral("Информация..."), QKeySequence(Qt::CTRL | Qt::Key_I), this,
+                    &TSensorlogForm::InfoClick)
+        ->setShortcutContext(Qt::WidgetShortcut); // the window's own shortcut asks first
+    help->addAction(QStringLiteral("Сайт в Интернете"), this, &TSensorlogForm::WebSiteClick);
 
     m_gridMenu = new QMenu(this);
     m_gridMenu->addAction(QStringLiteral("Править"), this, &TSensorlogForm::EditSensorClick);
@@ -249,26 +340,180 @@ void TSensorlogForm::buildToolBar()
 {
     m_toolBar = addToolBar(QStringLiteral("Панель"));
     m_toolBar->setMovable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setIconSize(QSize(20, 20));
+    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    m_add->setIcon(icon(QStyle::SP_FileDialogNewFolder));
+    m_edit->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    m_delete->setIcon(icon(QStyle::SP_TrashIcon));
     m_toolBar->addAction(m_add);
     m_toolBar->addAction(m_edit);
     m_toolBar->addAction(m_delete);
-    auto *restore = m_toolBar->addAction(QStringLiteral("Восст."));
+    auto *restore = m_toolBar->addAction(icon(QStyle::SP_BrowserReload), QStringLiteral("Восст."));
     restore->setToolTip(QStringLiteral("Восстановить датчик"));
     connect(restore, &QAction::triggered, this, &TSensorlogForm::RestoreSensorClick);
     connect(m_restore, &QAction::changed, restore, [restore, this] { restore->setEnabled(m_restore->isEnabled()); });
     m_toolBar->addSeparator();
-    // The windows behind these come with their own work; shown so the bar has its known shape.
-    const auto later = [this](const char *caption) { m_toolBar->addAction(QString::fromUtf8(caption))->setEnabled(false); };
-    for (const char *caption : {"Источник", "Вид", "Период", "Фильтры"})
-        later(caption);
+    const struct
+    {
+        const char *caption;
+        const char *hint;
+        QStyle::StandardPixmap pixmap;
+        int page;
+    } pages[] = {
+        {"Источник", "Источник данных", QStyle::SP_DriveNetIcon, TSettingsForm::SourcePage},
+        {"Вид", "Внешний вид", QStyle::SP_DesktopIcon, TSettingsForm::ViewPage},
+        {"Период", "Временной период", QStyle::SP_FileDialogInfoView, TSettingsForm::PeriodPage},
+    };
+    for (const auto &page : pages) {
+        QAction *action = m_toolBar->addAction(icon(page.pixmap), QString::fromUtf8(page.caption));
+        action->setToolTip(QString::fromUtf8(page.hint));
+        connect(action, &QAction::triggered, this, [this, p = page.page] { SettingsClick(p); });
+    }
+    m_filters->setIcon(icon(QStyle::SP_FileDialogListView));
+    m_filters->setIconText(QStringLiteral("Фильтры"));
+    m_filters->setToolTip(QStringLiteral("Фильтры и сортировка"));
+    m_toolBar->addAction(m_filters);
     m_graphButton = new QToolButton;
     m_graphButton->setText(QStringLiteral("График"));
+    m_graphButton->setIcon(icon(QStyle::SP_ComputerIcon));
     m_graphButton->setMenu(m_graphMenu);
     m_graphButton->setPopupMode(QToolButton::InstantPopup);
     m_toolBar->addWidget(m_graphButton);
+    connect(m_toolBar, &QToolBar::toolButtonStyleChanged, m_graphButton, &QToolButton::setToolButtonStyle);
+    // Printing and exports come with their own work; shown so the bar has its known shape.
     for (const char *caption : {"Печать", "Экспорт"})
-        later(caption);
+        m_toolBar->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    auto *spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    QAction *site = m_toolBar->addAction(icon(QStyle::SP_MessageBoxQuestion), QStringLiteral("Сайт"));
+    site->setToolTip(QStringLiteral("Сайт в Интернете"));
+    connect(site, &QAction::triggered, this, &TSensorlogForm::WebSiteClick);
+}
+
+bool TSensorlogForm::confirm(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), question, QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void TSensorlogForm::SettingsClick(int page)
+{
+    m_settingsForm->setup(m_session.settings(), page, m_clock());
+    if (m_settingsForm->exec() != QDialog::Accepted)
+        return;
+    m_session.changeSettings(m_settingsForm->result());
+    applyPeriod();
+    m_graph->Refresh();
+}
+
+void TSensorlogForm::FiltersClick()
+{
+    if (!m_session.filtersEnabled())
+        return;
+    m_filterForm->setup(m_session.settings(), m_session.lists());
+    if (m_filterForm->exec() == QDialog::Accepted)
+        m_session.changeSettings(m_filterForm->result());
+}
+
+void TSensorlogForm::InfoClick()
+{
+    if (!confirm(QStringLiteral("Показать информационное окно ?")))
+        return;
+    m_infoForm->showSettings(m_session.settings());
+    m_infoForm->exec();
+}
+
+void TSensorlogForm::HelpClick()
+{
+    const QString page = QDir(dataFolder()).filePath(QStringLiteral("help/sensorlog/index.html"));
+    if (dataFolder().isEmpty() || !QFileInfo::exists(page) || !widgets::shellOpen(page))
+        m_status->setText(QStringLiteral("Справка не найдена"));
+}
+
+void TSensorlogForm::WebSiteClick()
+{
+    widgets::shellOpen(kWebSite);
+}
+
+void TSensorlogForm::EscapeClick()
+{
+    if (confirm(QStringLiteral("Завершить работу программы ?")))
+        close();
+}
+
+void TSensorlogForm::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return; // minimising stays ordinary
+    m_tray = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
+    m_tray->setToolTip(kProgramHint);
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Развернуть"), this, &TSensorlogForm::RestoreFromTray);
+    menu->addAction(QStringLiteral("Закрыть"), this, &QWidget::close);
+    m_tray->setContextMenu(menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+            RestoreFromTray();
+    });
+    m_tray->show();
+}
+
+void TSensorlogForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_tray || !isMinimized())
+        return;
+    // In the tray the window is out of sight: nothing to tick for.
+    m_timer->stop();
+    QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
+
+void TSensorlogForm::RestoreFromTray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    if (!m_timer->isActive())
+        m_timer->start(1000);
+    applyPeriod();
+    showDateTime();
+    m_graph->Refresh();
+    m_grid->viewport()->update();
+}
+
+bool TSensorlogForm::timerRunning() const
+{
+    return m_timer->isActive();
+}
+
+void TSensorlogForm::enterEmbeddedMode(int height, std::optional<QPoint> topLeft)
+{
+    m_embedded = true;
+    m_grid->hide();
+    statusBar()->hide();
+    m_sensorMenu->menuAction()->setVisible(false);
+    m_filterMenu->menuAction()->setVisible(false);
+    m_add->setEnabled(false);
+    m_filters->setEnabled(false);
+    if (m_tray) {
+        m_tray->hide();
+        delete m_tray;
+        m_tray = nullptr;
+    }
+    const int h = std::max(height, 100);
+    setFixedSize(width(), h);
+    if (topLeft) {
+        move(*topLeft);
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 int TSensorlogForm::selectedSensor() const
@@ -369,7 +614,8 @@ void TSensorlogForm::updateAvailability()
     m_edit->setEnabled(index >= 0 && !deleted);
     m_delete->setEnabled(index >= 0 && !deleted);
     m_restore->setEnabled(index >= 0 && deleted);
-    m_add->setEnabled(m_session.canAdd());
+    m_add->setEnabled(m_session.canAdd() && !m_embedded);
+    m_filters->setEnabled(m_session.filtersEnabled() && !m_embedded);
     m_restoreList->setEnabled(m_session.canRestoreByList());
 }
 

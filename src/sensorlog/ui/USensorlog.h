@@ -5,12 +5,15 @@
 // and shows what the session reports; the dialogs it opens are created once.
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
+class QSystemTrayIcon;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -23,7 +26,10 @@ class TYSGrid;
 namespace sardon::sensorlog {
 
 class TAcpGraphic;
+class TFilterForm;
 class TGraphSeriesSource;
+class TInfoForm;
+class TSettingsForm;
 class TLoadingForm;
 class TPasswordForm;
 class TSensorForm;
@@ -59,6 +65,18 @@ public:
     QLabel *dateLabel() const { return m_dateLabel; }
     QLabel *timeLabel() const { return m_timeLabel; }
     QLabel *periodLabel() const { return m_periodLabel; }
+    TSettingsForm *settingsForm() const { return m_settingsForm; }
+    TFilterForm *filterForm() const { return m_filterForm; }
+    TInfoForm *infoForm() const { return m_infoForm; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    QAction *filtersAction() const { return m_filters; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    bool timerRunning() const;
+
+    // The graph of one sensor for another program: toolbar and graph only,
+    // a fixed border of the given height, at the given place or centred.
+    void enterEmbeddedMode(int height, std::optional<QPoint> topLeft);
+    bool embeddedMode() const { return m_embedded; }
 
     // Where "now" comes from; the system clock unless a test fixes it.
     void setClock(std::function<double()> clock);
@@ -71,6 +89,16 @@ public:
     std::vector<int> columnWidths() const;
 
 public slots:
+    // Opens the settings dialog on a page (TSettingsForm::Page) and applies what it returns.
+    void SettingsClick(int page);
+    void FiltersClick();
+    // Asks first, then shows the information window.
+    void InfoClick();
+    void HelpClick();
+    void WebSiteClick();
+    // Asks before ending the program.
+    void EscapeClick();
+    void RestoreFromTray();
     void AddSensorClick();
     void EditSensorClick();
     void DeleteSensorClick();
@@ -89,6 +117,9 @@ private:
     void showSelectedSensor();
     void applyPeriod();
     void applyGraphOptions();
+    void applyViewSettings();
+    void buildTray();
+    bool confirm(const QString &question);
     void onPasswordWanted();
     void onConnectionChanged(bool connected);
     void updateAvailability();
@@ -98,6 +129,7 @@ private:
     void showCancelled();
 
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     TSensorlogSession &m_session;
     TYSGrid *m_grid = nullptr;
@@ -115,6 +147,16 @@ private:
     QLabel *m_dateLabel = nullptr;
     QLabel *m_timeLabel = nullptr;
     QLabel *m_periodLabel = nullptr;
+    TSettingsForm *m_settingsForm = nullptr;
+    TFilterForm *m_filterForm = nullptr;
+    TInfoForm *m_infoForm = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    QMenu *m_sensorMenu = nullptr;
+    QMenu *m_filterMenu = nullptr;
+    QAction *m_filters = nullptr;
+    QAction *m_captions = nullptr;
+    QAction *m_hideDeleted = nullptr;
+    bool m_embedded = false;
     std::function<double()> m_clock;
     QAction *m_add = nullptr;
     QAction *m_edit = nullptr;
