@@ -144,6 +144,17 @@ TEST(SensorlogSettingsForm, OpensOnTheAskedPageAndAcceptsOnlyARealChangeWithoutE
     EXPECT_EQ(form.result().periodEnd, 45994.0) << "3 December 2025";
 }
 
+TEST(SensorlogSettingsForm, AFreshInstallationsGivenPeriodIsOfferedAsToday)
+{
+    TSettingsForm form;
+    form.setup(TSensorlogSettings(), TSettingsForm::PeriodPage, kNow);
+    form.periodCombo()->setCurrentIndex(0);
+    EXPECT_EQ(form.beginEdit()->text(), QStringLiteral("13.12.25 00:00:00"));
+    EXPECT_EQ(form.endEdit()->text(), QStringLiteral("13.12.25 12:00:00"));
+    EXPECT_EQ(form.errorLabel()->text(), QString());
+    EXPECT_TRUE(form.acceptButton()->isEnabled());
+}
+
 TEST(SensorlogSettingsForm, ColoursComeFromTheChooserAndAreShownInTheList)
 {
     TSettingsForm form;
@@ -224,7 +235,8 @@ TEST(SensorlogSettingsWindow, FiltersFollowTheSourceAndInformationAsksFirst)
     EXPECT_EQ(table->rowCount(), 10);
     EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("Путь к файлу с данными"));
     EXPECT_EQ(table->item(1, 1)->text(), f.first);
-    EXPECT_EQ(std::tuple(table->columnWidth(0), table->columnWidth(1)), std::tuple(100, 60));
+    EXPECT_GE(table->columnWidth(0), 100);
+    EXPECT_GE(table->columnWidth(1), 60);
 }
 
 TEST(SensorlogSettingsWindow, EscapeAsksBeforeQuitting)

@@ -51,6 +51,7 @@ public:
     // The embedded graph takes only this sensor's data; nothing: every sensor.
     void setEmbeddedSensor(std::optional<TSensorKey> sensor);
     bool embedded() const { return m_ingest.filter().has_value(); }
+    const std::optional<TSensorKey> &embeddedSensor() const { return m_ingest.filter(); }
 
     // The password remembered from an earlier run (as typed), sent when the
     // service first asks on a connection.

@@ -66,6 +66,7 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
         data = sensorGridCell(m_session.store()[std::size_t(rows[std::size_t(row)])], m_session.lists(), col);
     };
     connect(m_grid, &TYSGrid::OnChangeRow, this, &TSensorlogForm::YSGridChangeRow);
+    m_grid->viewport()->installEventFilter(this);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     buildGraph();
 
@@ -505,6 +506,13 @@ void TSensorlogForm::enterEmbeddedMode(int height, std::optional<QPoint> topLeft
         delete m_tray;
         m_tray = nullptr;
     }
+    // The graph keeps its height; below it the window shows the graph's background.
+    if (auto *layout = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
+        layout->addStretch(1);
+    centralWidget()->setAutoFillBackground(true);
+    QPalette palette = centralWidget()->palette();
+    palette.setColor(QPalette::Window, m_graph->BGColor());
+    centralWidget()->setPalette(palette);
     const int h = std::max(height, 100);
     setFixedSize(width(), h);
     if (topLeft) {
@@ -535,21 +543,24 @@ std::vector<int> TSensorlogForm::columnWidths() const
 
 void TSensorlogForm::fitColumns()
 {
-    // The settings' widths give the first proportions; after that the widths
-    // the user dragged the columns to.
-    if (m_fitted)
-        m_widths = columnWidths();
-    m_fitted = true;
-    const std::vector<int> widths = proportionalWidths(m_widths, m_grid->viewport()->width());
+    // The settings' widths give the proportions until the user drags a
+    // column; widths this function set itself are not taken back as
+    // proportions, so that a fit at a small size loses no precision.
+    const std::vector<int> current = columnWidths();
+    if (!m_fittedWidths.empty() && current != m_fittedWidths)
+        m_widths = current;
+    m_fittedWidths = proportionalWidths(m_widths, m_grid->viewport()->width());
     for (int c = 0; c < kSensorGridColumns; ++c)
-        m_grid->SetColWidth(c, widths[std::size_t(c)]);
+        m_grid->SetColWidth(c, m_fittedWidths[std::size_t(c)]);
 }
 
-void TSensorlogForm::resizeEvent(QResizeEvent *event)
+bool TSensorlogForm::eventFilter(QObject *watched, QEvent *event)
 {
-    QMainWindow::resizeEvent(event);
-    fitColumns();
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QMainWindow::eventFilter(watched, event);
 }
+
 
 void TSensorlogForm::onSensorsChanged()
 {
@@ -592,6 +603,10 @@ void TSensorlogForm::YSGridChangeRow()
 
 void TSensorlogForm::showSelectedSensor()
 {
+    if (const auto &sensor = m_session.embeddedSensor()) {
+        m_graph->SetSensor(sensor->address, sensor->loop);
+        return;
+    }
     const int index = selectedSensor();
     if (index < 0) {
         m_graph->SetSensor(0, 0);

@@ -128,7 +128,7 @@ private:
     bool runSensorForm(int mode, std::uint8_t state);
     void showCancelled();
 
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
     TSensorlogSession &m_session;
@@ -163,9 +163,9 @@ private:
     QAction *m_delete = nullptr;
     QAction *m_restore = nullptr;
     QAction *m_restoreList = nullptr;
-    std::vector<int> m_widths;
+    std::vector<int> m_widths;          // the proportions of the columns
+    std::vector<int> m_fittedWidths;    // the widths the last fit set
     int m_rowCount = -1;
-    bool m_fitted = false;
 };
 
 } // namespace sardon::sensorlog

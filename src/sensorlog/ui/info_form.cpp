@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sardon::sensorlog {
 
 TInfoForm::TInfoForm(QWidget *parent)
@@ -32,7 +34,7 @@ TInfoForm::TInfoForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
     layout->addLayout(buttons);
-    resize(400, 330);
+    resize(620, 340);
 }
 
 void TInfoForm::showSettings(const TSensorlogSettings &settings)
@@ -49,6 +51,12 @@ void TInfoForm::showSettings(const TSensorlogSettings &settings)
         }
     }
     m_table->resizeRowsToContents();
+    // At least the usual widths; wider where the names need it.
+    const int widths[] = {100, 60};
+    for (int c = 0; c < 2; ++c) {
+        m_table->resizeColumnToContents(c);
+        m_table->setColumnWidth(c, std::max(widths[c], m_table->columnWidth(c)));
+    }
 }
 
 } // namespace sardon::sensorlog

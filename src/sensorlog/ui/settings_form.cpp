@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace sardon::sensorlog {
 
 namespace {
@@ -328,8 +330,12 @@ void TSettingsForm::showSettings()
     m_gridStep->setValue(s.gridStep);
 
     m_period->setCurrentIndex(s.periodIndex);
-    m_begin->setText(periodBoundText(s.periodBegin));
-    m_end->setText(periodBoundText(s.periodEnd));
+    // Bounds never set (a fresh installation) are offered as today so far.
+    const bool unset = s.periodBegin < 1 || s.periodEnd < 1;
+    m_shownBegin = periodBoundText(unset ? std::floor(m_now) : s.periodBegin);
+    m_shownEnd = periodBoundText(unset ? m_now : s.periodEnd);
+    m_begin->setText(m_shownBegin);
+    m_end->setText(m_shownEnd);
 
     m_minMax->setChecked(s.graphType == 0);
     m_averaged->setChecked(s.graphType == 1);
@@ -375,13 +381,13 @@ void TSettingsForm::readControls()
 
     s.periodIndex = m_period->currentIndex();
     // A bound left as shown keeps its exact value (the text shows whole seconds).
-    const auto readBound = [](const QLineEdit *edit, double original) {
-        if (edit->text() == periodBoundText(original))
+    const auto readBound = [](const QLineEdit *edit, const QString &shown, double original) {
+        if (edit->text() == shown)
             return original;
         return parsePeriodText(edit->text()).value_or(original);
     };
-    s.periodBegin = readBound(m_begin, m_original.periodBegin);
-    s.periodEnd = readBound(m_end, m_original.periodEnd);
+    s.periodBegin = readBound(m_begin, m_shownBegin, m_original.periodBegin);
+    s.periodEnd = readBound(m_end, m_shownEnd, m_original.periodEnd);
 
     s.graphType = m_averaged->isChecked() ? 1 : 0;
     s.scaleY = m_scaleY->isChecked();

@@ -72,6 +72,8 @@ private:
     TSensorlogSettings m_original;
     TSensorlogSettings m_edited;
     double m_now = 0;
+    QString m_shownBegin;   // the period bounds as first shown
+    QString m_shownEnd;
     bool m_showing = false;
     std::function<std::optional<TRgb>(TRgb, const QString &)> m_chooseColour;
 
