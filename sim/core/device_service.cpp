@@ -1,5 +1,7 @@
 #include "device_service.h"
 
+#include "device_protocol.h"
+
 #include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
 #include "xml_text.h"
@@ -27,29 +29,7 @@ constexpr int kReadSteps = 4;
 
 using Chain = std::vector<const ConfigNode *>; // from below the device down to a parameter
 
-// What every device command starts from: the device it names and the
-// request's data, echoed in the answer.
-struct DeviceRequest
-{
-    bool wellFormed = false;
-    int address = 0;
-    std::string data; // "<Данные>...</Данные>" as received
-    const TXMLNode *device = nullptr;
-};
-
-DeviceRequest deviceRequest(TSimpleXMLParser &request)
-{
-    DeviceRequest r;
-    if (request.Select("/Данные"))
-        r.data = request.OuterXMLOf(request.Current(), true);
-    if (!request.Select("/Данные/Прибор"))
-        return r;
-    r.device = request.Current();
-    long long address = 0;
-    r.wellFormed = ParseInt(request.AttributeOf(r.device, "адрес"), 0, 255, &address);
-    r.address = static_cast<int>(address);
-    return r;
-}
+DeviceRequest deviceRequest(TSimpleXMLParser &request) { return ReadDeviceRequest(request); }
 
 // Why a device cannot take a reading or a write; empty when it can.
 std::string deviceFailure(const DeviceRequest &r, const FixtureDevice *device)
@@ -63,13 +43,10 @@ std::string deviceFailure(const DeviceRequest &r, const FixtureDevice *device)
 
 std::string answerEvent(const std::string &name, const std::string &data, const std::string &outcome)
 {
-    return "<Ответ><Название>" + EscapeXML(name) + "</Название>" + data + outcome + "</Ответ>";
+    return AnswerEvent(name, data, outcome);
 }
 
-std::string errorElement(std::string_view text)
-{
-    return "<Ошибка описание=\"" + EscapeXML(text) + "\"/>";
-}
+std::string errorElement(std::string_view text) { return ErrorElement(text); }
 
 std::string deviceElement(const FixtureDevice &device)
 {
@@ -429,13 +406,8 @@ std::string DeviceService::write(CommandCall &call)
     const int address = r.address;
     return startTask(call, {{m_catalog.timing.writeMs, [this, name, r, param, chain, address, stored = *value](SimClient &c) {
                                  param->value = stored;
-                                 const QDateTime now = QDateTime::currentDateTime();
                                  const std::string event =
-                                     "<Событие><Дата>" + now.toString(QStringLiteral("dd.MM.yyyy")).toStdString()
-                                     + "</Дата><Время>" + now.toString(QStringLiteral("hh:mm:ss")).toStdString()
-                                     + "</Время><Название>Программирование</Название><Источник>"
-                                     + EscapeXML(changeText(chain, *param)) + "</Источник><Данные><Прибор адрес=\""
-                                     + std::to_string(address) + "\"/></Данные></Событие>";
+                                     JournalEvent("Программирование", changeText(chain, *param), address);
                                  // Every operator's journal sees the change.
                                  m_server.raiseEvent(event);
                                  m_server.sendEvent(c, answerEvent(name, r.data, R7700Server::answer(kDone)));

@@ -38,6 +38,8 @@ public:
     ~DeviceService() override;
 
     const DeviceCatalog &catalog() const { return m_catalog; }
+    // The devices as commands change them (an address change moves one).
+    DeviceCatalog &catalog() { return m_catalog; }
     // Tasks still running for a client (bus name).
     std::size_t runningTasks(const QString &client) const;
 

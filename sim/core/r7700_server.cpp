@@ -1,5 +1,7 @@
 #include "r7700_server.h"
 
+#include "key_service.h"
+
 #include "common/core/error.h"
 #include "common/link/UIR7700Interfaces.h"
 #include "common/xml/USimpleXMLParser.h"
@@ -58,6 +60,7 @@ R7700Server::R7700Server(InstallationFixture fixture, ServerOptions options, QOb
         m_options.classId = QString::fromLatin1(kR7700ServerClassId);
     installBuiltinCommands();
     m_devices = new DeviceService(*this, m_fixture.devices);
+    m_keys = new KeyService(*this);
 }
 
 R7700Server::~R7700Server()

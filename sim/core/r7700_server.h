@@ -30,6 +30,7 @@ namespace sardon::sim {
 Q_DECLARE_LOGGING_CATEGORY(lcSimServer)
 
 class DeviceService;
+class KeyService;
 class R7700Server;
 
 struct ServerOptions
@@ -107,6 +108,8 @@ public:
     // The client of a bus name, if it is still connected.
     SimClient *findClient(const QString &busName);
     const DeviceService &devices() const { return *m_devices; }
+    DeviceService &devices() { return *m_devices; }
+    KeyService &keys() { return *m_keys; }
 
     // --- the request interface, for the exported object ---
     std::string request(const QString &client, const QString &text, std::string *commandName);
@@ -175,6 +178,7 @@ private:
     bool m_databaseLoaded = true;
     bool m_loadingScheduled = false;
     DeviceService *m_devices = nullptr; // child QObject
+    KeyService *m_keys = nullptr;       // child QObject
     uint m_nextCookie = 1;
     bool m_closing = false;
     int m_closesOutstanding = 0;

@@ -4,6 +4,7 @@
 #include "common/link/UIR7700Interfaces.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
+#include "key_service.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -111,6 +112,17 @@ uint R7700ControlObject::DatabaseNotice(const QString &operation)
         return 0;
     }
     return m_server.raiseEvent("<БД операция=\"" + EscapeXML(operation.toStdString()) + "\"/>");
+}
+
+uint R7700ControlObject::PresentKey(const QString &event, uint address, uint reader, const QString &code, uint holder,
+                                    bool local)
+{
+    if (event.size() > 256 || code.size() > 256 || address > 255 || reader > 255 || holder > 1000000) {
+        sendErrorReply(QLatin1String(kErrorInvalidArgs), QStringLiteral("Неверные данные ключа"));
+        return 0;
+    }
+    return m_server.keys().presentKey(event.toStdString(), int(address), int(reader), code.toStdString(), int(holder),
+                                      local);
 }
 
 QString R7700ControlObject::ListClients()

@@ -54,6 +54,11 @@ public Q_SLOTS:
     // A "БД" notice ("очистка_конфигурации", "загрузка завершена", ...) to
     // every client; returns how many it was queued for.
     Q_SCRIPTABLE uint DatabaseNotice(const QString &operation);
+    // A key presented at a reader: the access event `event` of device
+    // `address`, reader `reader` (0: none), key holder `holder` (0: none)
+    // with `code` (empty: the device keeps it) and "локальный" when local.
+    Q_SCRIPTABLE uint PresentKey(const QString &event, uint address, uint reader, const QString &code, uint holder,
+                                 bool local);
 
 private:
     R7700Server &m_server;

@@ -4,6 +4,8 @@
 
 #include "devtune/widgets/UAInspector.h"
 #include "devtune/ui/UDevtune.h"
+#include "devtune/ui/UChangeAddress.h"
+#include "common/widgets/UYSGrid.h"
 #include "common/link/UIR7700Interfaces.h"
 #include "devtune/ui/UProgress.h"
 #include "common/link/UR7700Client.h"
@@ -20,6 +22,8 @@
 #include <QTimer>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QSpinBox>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUuid>
@@ -374,3 +378,116 @@ TEST(DevtuneProgram, CommandLineAnswersAndRefusesClearly)
 
 } // namespace
 
+
+namespace {
+
+QStringList itemTexts(QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+QStringList journalColumn(TYSGrid &grid, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < grid.RowCount(); ++row)
+        texts << grid.CellDisplayText(row, col);
+    return texts;
+}
+
+} // namespace
+
+// Keys as an operator manages them: load, add, edit, read a code from a key
+// presented at a reader, delete all, and every step in the journal; then the
+// device commands.
+TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
+{
+    TDevtuneForm &form = *this->form;
+    form.JoinMenuItemClick();
+    ASSERT_TRUE(form.Connected());
+    form.SetMode(TDevtuneForm::Mode::Keys, true);
+    QTreeWidget *tree = form.KeyTreeView();
+    QTreeWidgetItem *device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
+    ASSERT_NE(device, nullptr);
+    device->setExpanded(true);   // both load commands under one wait
+    ASSERT_EQ(itemTexts(device), (QStringList{"Ключ 1", "Ключ 2", "Ключ 3", "Ключ 100"}));
+    EXPECT_TRUE(device->isExpanded());
+
+    tree->setCurrentItem(device);
+    EXPECT_TRUE(form.AddKeyAction()->isEnabled());
+    EXPECT_TRUE(form.DeleteKeysAction()->isEnabled());
+    EXPECT_FALSE(form.ReadKeyAction()->isEnabled());
+    EXPECT_TRUE(form.CommandActions().at(0)->isEnabled());
+    tree->setCurrentItem(device->child(0));
+    sardon::devtune::TAInspector *inspector = form.KeyAInspector();
+    EXPECT_EQ(inspector->RowName(0), QStringLiteral("Код_ключа"));
+    EXPECT_EQ(inspector->RowValue(1), QStringLiteral("Иванов"));
+    EXPECT_TRUE(form.ReadKeyAction()->isEnabled());
+    screenshot(form, "devtune-keys.png");
+
+    // Added by the workstation as number 4, shown when its journal event comes.
+    form.AddKeySpeedButtonClick();
+    ASSERT_TRUE(waitFor([&] { return device->childCount() == 5; }, 10000));
+    EXPECT_EQ(itemTexts(device), (QStringList{"Ключ 1", "Ключ 2", "Ключ 3", "Ключ 4", "Ключ 100"}));
+    QTreeWidgetItem *four = device->child(3);
+    tree->setCurrentItem(four);
+    bool canExit = true;
+    inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Владелец"),
+                             QStringLiteral("Кузнецов"), canExit);
+    ASSERT_TRUE(waitFor([&] { return inspector->RowValue(1) == QStringLiteral("Кузнецов"); }, 10000));
+
+    // A key presented at reader 1 of device 1 (the reader the settings name):
+    // its code is typed into the key's code row, ready to be accepted.
+    inspector->SetSelectedRow(2);
+    whenModal<TProgressForm>([&](TProgressForm *) {
+        sim.control(QStringLiteral("PresentKey"), {QStringLiteral("Доступ предоставлен"), 1u, 1u,
+                                                   QStringLiteral("0F0E0D0C0B0A0908"), 12u, false});
+    });
+    form.ReadKeySpeedButtonClick();
+    ASSERT_NE(inspector->Editor(), nullptr);
+    EXPECT_EQ(inspector->SelectedRow(), 0);
+    screenshot(form, "devtune-key-code.png");
+    QTest::keyClick(inspector->Editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return inspector->RowValue(0) == QStringLiteral("0F0E0D0C0B0A0908"); }, 10000));
+
+    // The device's journal in keys mode lists the steps.
+    tree->setCurrentItem(device);
+    form.KeyJournalAction()->trigger();
+    EXPECT_TRUE(form.KeyJournalShown());
+    const QStringList changes = journalColumn(*form.KeyHistoryYSGrid(), 2);
+    EXPECT_EQ(changes.mid(changes.size() - 3), (QStringList{"Добавлен ключ 4", "Ключ 4.Владелец=Кузнецов",
+                                                           "Ключ 4.Код ключа=0F0E0D0C0B0A0908"}))
+        << changes.join('|').toStdString();
+    screenshot(form, "devtune-keys-journal.png");
+
+    form.DelAllKeySpeedButtonClick();
+    ASSERT_TRUE(waitFor([&] { return device->childCount() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] {
+        return journalColumn(*form.KeyHistoryYSGrid(), 2).endsWith(QStringLiteral("Удаление всех ключей из прибора"));
+    }, 10000));
+
+    // Device commands, on the configuration side: the root's journal lists all.
+    form.SetMode(TDevtuneForm::Mode::Configuration, true);
+    QTreeWidgetItem *four4 = childByText(form.DevTreeView()->topLevelItem(0), QStringLiteral("Адрес : 4 Тип: СК-10"));
+    ASSERT_NE(four4, nullptr);
+    form.DevTreeView()->setCurrentItem(four4);
+    whenModal<TChangeAddressForm>([&](TChangeAddressForm *dialog) {
+        dialog->AddressEdit()->setValue(12);
+        screenshot(form, "devtune-change-address.png", dialog);
+        dialog->accept();
+    });
+    form.ChangeAddressMenuItemClick();
+    EXPECT_EQ(four4->text(0), QStringLiteral("Адрес : 12 Тип: СК-10"));
+    EXPECT_NE(childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 12 Тип: СК-10")), nullptr);
+    form.TypeVersionMenuItemClick();   // answered under the new address
+    EXPECT_EQ(four4->text(0), QStringLiteral("Адрес : 12 Тип: СК-10"));
+
+    form.DevTreeView()->setCurrentItem(form.DevTreeView()->topLevelItem(0));
+    form.DevJournalAction()->trigger();
+    EXPECT_EQ(form.CurrentDevPage(), TDevtuneForm::DevPage::Journal);
+    const QStringList devices = journalColumn(*form.DevHistoryYSGrid(), 3);
+    EXPECT_TRUE(devices.contains(QStringLiteral("2")) && devices.contains(QStringLiteral("5"))) << devices.join('|').toStdString();
+    screenshot(form, "devtune-journal.png");
+}

@@ -32,7 +32,8 @@ std::string fixtureText(const StubOptions &options)
            + "\"/><Операторы>"
              "<Оператор имя=\"VADOZADIV\" пароль=\"1234\" права=\"программирование\"/>"
              "<Оператор имя=\"Дежурный\" пароль=\"1111\" права=\"просмотр\"/>"
-             "</Операторы></Установка>";
+             "</Операторы>"
+           + options.fixtureSections + "</Установка>";
 }
 
 std::string answerEvent(const std::string &name, const std::string &address, const std::string &result)
@@ -99,11 +100,19 @@ WorkstationStub::WorkstationStub(StubOptions options)
     m_server->addCommand("Получить список приборов", [record, state](CommandCall &call) {
         record(call);
         QMutexLocker lock(&state->mutex);
-        const std::string list = state->options.listUnderConsole ? "<Пульт>" + kDevices + "</Пульт>" : kDevices;
+        const std::string devices = kDevices + state->options.extraDevices;
+        const std::string list = state->options.listUnderConsole ? "<Пульт>" + devices + "</Пульт>" : devices;
         return R7700Server::answer("Команда выполнена", "<Приборы>" + list + "</Приборы>");
     });
     m_server->addCommand("Запрос подключенных приборов", [record, later](CommandCall &call) {
         record(call);
+        // One device asked for its type and version.
+        if (call.request.Select("/Данные/Прибор") && call.request.Attribute("адрес") != "0") {
+            const std::string address = call.request.Attribute("адрес");
+            later(call, 100, answerEvent("Запрос подключенных приборов", address,
+                                         "<Прибор адрес=\"" + address + "\" тип=\"СК-10\" версия=\"2.10\"/>"));
+            return R7700Server::answer("Команда выполнена");
+        }
         const std::string name = "<Название>Запрос подключенных приборов</Название>";
         later(call, 300, "<Прогрес выполнено=\"30\">" + name
                              + "<Результат><Прибор адрес=\"1\" тип=\"СК-20\" версия=\"2.5\"/></Результат></Прогрес>");
@@ -113,6 +122,12 @@ WorkstationStub::WorkstationStub(StubOptions options)
         later(call, 900, answerEvent("Запрос подключенных приборов", "0", {}));
         return R7700Server::answer("Команда выполнена");
     });
+    // What a reader and the console's keypad are told is only recorded.
+    for (const char *shown : {"Сообщение Доступ предоставлен", "Вывод текстового сообщения на индикатор R7700-ТД"})
+        m_server->addCommand(shown, [record](CommandCall &call) {
+            record(call);
+            return R7700Server::answer("Команда выполнена");
+        });
     m_server->addCommand("Отмена задания", [record](CommandCall &call) {
         record(call);
         call.server.sendEvent(call.client, "<Ответ><Название>Отмена задания</Название>"

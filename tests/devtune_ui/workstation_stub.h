@@ -34,6 +34,11 @@ struct StubOptions
     bool busyForReads = false;       // reads are refused on the spot ("Сервер занят"), never answered
     bool failReads = false;          // readings answer "Ошибка" "Нет связи с прибором"
     bool refuseWrites = false;       // writes answer "Ошибка" and change nothing
+    // Further "Прибор" elements of the device list, and sections of the
+    // installation (devices, keys) that the stand-in's own services answer
+    // from: key commands, reset, address change, device information.
+    std::string extraDevices;
+    std::string fixtureSections;
 };
 
 class WorkstationStub

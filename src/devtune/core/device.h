@@ -7,8 +7,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sardon::devtune {
+
+// One "Формат" of a device's key format description: the key numbers it
+// applies to and, per parameter, its name, type and default, as written.
+struct TKeyFormatParam
+{
+    std::string Name, Type, Default;
+};
+struct TKeyFormat
+{
+    std::string Numbers;
+    std::vector<TKeyFormatParam> Params;
+};
 
 class TDevice
 {
@@ -33,6 +46,7 @@ public:
     int KeysRead = 0;
     std::string KeyFormats; // "<Форматы>...</Форматы>"
     TParamTypes KeyTypes;
+    std::vector<TKeyFormat> KeyFormatList; // the "Формат" elements, in order
 
     // Value types of the configuration description, in its order.
     TParamTypes ParamTypes;

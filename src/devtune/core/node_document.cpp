@@ -20,14 +20,22 @@ std::string constantXML(std::string_view name, std::string_view value)
     return out;
 }
 
-std::string openDocument(const TDevNode &node)
+std::string openDocument(const TDevNode &node) { return OpenNodeDocument(node); }
+
+const std::string kCloseDocument(kCloseNodeDocument);
+
+} // namespace
+
+std::string OpenNodeDocument(const TDevNode &node)
 {
     return "<Параметры ключ=\"" + std::to_string(node.Key()) + "\" >";
 }
 
-const std::string kCloseDocument = "</Параметры>";
-
-} // namespace
+std::string DeviceConstantsXML(const TDevice &device)
+{
+    return constantXML("Адрес", std::to_string(device.Address)) + constantXML("Тип", device.TypeName)
+           + constantXML("Версия", VersionText(device.Version));
+}
 
 std::string ParamXML(const TParam &param, std::string_view shownName)
 {
@@ -204,9 +212,7 @@ TNodeView NodeDocument(const TDevNode *node, std::uint32_t flags)
     view.RefreshEnabled = true;
 
     if (const TDevice *device = node->Device()) {
-        view.Document = openDocument(*node) + constantXML("Адрес", std::to_string(device->Address))
-                        + constantXML("Тип", device->TypeName) + constantXML("Версия", VersionText(device->Version))
-                        + kCloseDocument;
+        view.Document = openDocument(*node) + DeviceConstantsXML(*device) + kCloseDocument;
         view.CommandsEnabled = true;
         view.PrintExportEnabled = device->ParamsLoaded;
         return view;

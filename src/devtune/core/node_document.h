@@ -18,6 +18,12 @@ namespace sardon::devtune {
 // encoded again, as the parser decoded them.
 std::string ParamXML(const TParam &param, std::string_view shownName);
 
+// "<Параметры ключ=\"N\" >" for the node, and the closing tag.
+std::string OpenNodeDocument(const TDevNode &node);
+inline constexpr std::string_view kCloseNodeDocument = "</Параметры>";
+// The three constant rows of a device: "Адрес", "Тип", "Версия".
+std::string DeviceConstantsXML(const TDevice &device);
+
 using TArrayParams = std::vector<const TParam *>;
 
 // A subgroup shown as one grid row (or column) and, per column name, its

@@ -27,12 +27,17 @@ TProgrammingChange ApplyProgrammingChange(TDevTree &tree, int deviceAddress, std
     TProgrammingChange result;
     if (IsKeyChange(change))
         return result;
+    TDevNode *node = tree.FindDevice(deviceAddress);
+    return node ? ApplyPathChange(*node, change) : result;
+}
+
+TProgrammingChange ApplyPathChange(TDevNode &deviceNode, std::string_view change)
+{
+    TProgrammingChange result;
     const std::size_t equals = change.find('=');
     if (equals == std::string_view::npos)
         return result;
-    TDevNode *node = tree.FindDevice(deviceAddress);
-    if (!node)
-        return result;
+    TDevNode *node = &deviceNode;
     result.Walked.push_back(node);
 
     std::size_t from = 0;

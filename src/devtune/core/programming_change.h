@@ -27,6 +27,10 @@ struct TProgrammingChange
 // that leads nowhere or ends at something that is not a parameter.
 TProgrammingChange ApplyProgrammingChange(TDevTree &tree, int deviceAddress, std::string_view change);
 
+// The walk of a change path below one device node (a configuration device
+// or a key tree's device), without the key-text check.
+TProgrammingChange ApplyPathChange(TDevNode &deviceNode, std::string_view change);
+
 // True for the change texts that concern a device's keys rather than its
 // configuration.
 bool IsKeyChange(std::string_view change);

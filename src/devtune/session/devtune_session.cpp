@@ -3,7 +3,9 @@
 #include "common/core/error.h"
 #include "common/link/UR7700Client.h"
 #include "devtune/core/config_commands.h"
+#include "devtune/core/device_commands.h"
 #include "devtune/core/device_description.h"
+#include "devtune/core/device_keys.h"
 #include "devtune/core/devtune_commands.h"
 #include "devtune/session/logging.h"
 #include "devtune/core/programming_change.h"
@@ -73,6 +75,10 @@ struct TDevtuneSession::Routes
         {cmd::kChangeAddressName, &TDevtuneSession::answerChangeAddress},
         {cmd::kKeyFormatName, &TDevtuneSession::answerKeyFormat},
         {cmd::kReadKeysName, &TDevtuneSession::answerReadKeys},
+        {cmd::kResetName, &TDevtuneSession::answerReset},
+        {cmd::kAddKeyName, &TDevtuneSession::answerKeyCommand},
+        {cmd::kEditKeyName, &TDevtuneSession::answerKeyCommand},
+        {cmd::kDeleteKeysName, &TDevtuneSession::answerKeyCommand},
     };
     static constexpr Route progress[] = {
         {cmd::kSearchName, &TDevtuneSession::progressSearch},
@@ -163,6 +169,7 @@ void TDevtuneSession::startWork()
         return;
     if (m_xml.InnerXML(false) == "Разрешено") {
         loadDeviceList();
+        readStoredEvents();
         return;
     }
     qCInfo(lcSession) << "programming right refused";
@@ -194,7 +201,7 @@ void TDevtuneSession::linkDropped()
     if (isWaiting())
         endWait(WaitState::LinkLost);
     clearDevices();
-    emit journalCleared();
+    clearJournal();
     emit linkChanged(false);
 }
 
@@ -280,6 +287,7 @@ void TDevtuneSession::clearDevices()
 {
     ++m_generation;
     emit devicesAboutToClear();
+    m_keys.Clear();
     m_devices.Clear();
     emit devicesCleared();
 }
@@ -288,6 +296,7 @@ void TDevtuneSession::addDevice(std::unique_ptr<TDevice> device)
 {
     const int iconIndex = m_iconIndex ? m_iconIndex(*device) : icons::kOtherDevice;
     TDevNode *node = m_devices.AddDevice(std::move(device), iconIndex);
+    m_keys.AddSharedDevice(*node->Device(), iconIndex);
     emit deviceAdded(node);
 }
 
@@ -476,15 +485,20 @@ void TDevtuneSession::answerWrite()
 
 void TDevtuneSession::answerSearch()
 {
-    progressSearch();
+    // The same command asks one device for its type and version.
+    if (!IsSingleDeviceAnswer(m_xml)) {
+        progressSearch();
+        return;
+    }
+    reportAnswerError();
+    const int address = qs(m_xml.Select("/Данные/Прибор") ? m_xml.Attribute("адрес") : std::string()).toInt();
+    if (TDevNode *node = ApplyTypeVersionAnswer(m_devices, m_xml)) {
+        if (TDevNode *keyNode = m_keys.FindDevice(address))
+            keyNode->SetText(node->Text());
+        emit deviceChanged(node, address);
+    }
+    finishWait(QString::fromUtf8(cmd::kTypeVersionTitle));
 }
-
-// Device commands and keys only end their wait so far.
-void TDevtuneSession::answerChangeAddress() {}
-void TDevtuneSession::answerKeyFormat() {}
-void TDevtuneSession::answerReadKeys() {}
-void TDevtuneSession::eventKeyCode() {}
-void TDevtuneSession::eventJournal() {}
 
 void TDevtuneSession::progressSearch()
 {
@@ -505,22 +519,8 @@ void TDevtuneSession::progressRead()
 
 void TDevtuneSession::eventProgramming()
 {
-    if (!connected())
-        return;
-    int address = 0;
-    if (m_xml.Select("/Данные/Прибор"))
-        address = qs(m_xml.Attribute("адрес")).toInt();
-    if (!m_xml.Select("/Источник"))
-        return;
-    const std::string change = m_xml.InnerXML(false);
-    const TProgrammingChange applied = ApplyProgrammingChange(m_devices, address, change);
-    if (!applied.Error.empty()) {
-        noteRefusals({TApplyError{change, {}, applied.Error}});
-        if (!isWaiting())
-            QMetaObject::invokeMethod(this, &TDevtuneSession::reportRefusals, Qt::QueuedConnection);
-    }
-    if (!applied.Walked.empty())
-        emit valuesChanged(applied.Walked);
+    if (connected())
+        recordEvent(m_xml, true);
 }
 
 void TDevtuneSession::databaseCleared()
@@ -531,7 +531,7 @@ void TDevtuneSession::databaseCleared()
 
 void TDevtuneSession::eventsCleared()
 {
-    emit journalCleared();
+    clearJournal();
 }
 
 void TDevtuneSession::databaseLoadedNotice()

@@ -7,6 +7,7 @@
 #include "common/xml/USimpleXMLParser.h"
 #include "devtune/core/apply_values.h"
 #include "devtune/core/device_tree.h"
+#include "devtune/core/prog_journal.h"
 
 #include <QObject>
 #include <QString>
@@ -49,10 +50,22 @@ public:
     bool databaseLoaded() const { return m_databaseLoaded; }
     TDevTree &devices() { return m_devices; }
     const TDevTree &devices() const { return m_devices; }
+    // The key tree: the same devices (shared TDevice objects), their keys.
+    TDevTree &keys() { return m_keys; }
+    const TDevTree &keys() const { return m_keys; }
+    // The change journal, stored and live.
+    const TProgJournal &journal() const { return m_journal; }
 
     // The stored "Flags" (reading all levels).
     void setFlags(std::uint32_t flags) { m_flags = flags; }
     void setWaiter(Waiter waiter);
+    // The reader whose access events fill a key code: device address and
+    // reader number (0 any, 1, 2).
+    void setReader(int address, int number)
+    {
+        m_readerAddress = address;
+        m_readerNumber = number;
+    }
     // The tree icon of a listed device (the window's image list); the
     // session stores it in the device's node.
     void setDeviceIconIndex(std::function<int(const TDevice &)> iconIndex) { m_iconIndex = std::move(iconIndex); }
@@ -90,6 +103,29 @@ public:
     bool writeValue(int key, const QString &rowName, const QString &value, QString *refusal = nullptr);
     void writeDefault(int key, const QString &rowName);
 
+    // --- keys ---
+    // Asks for a device's key format and keys under one wait; true once its
+    // keys are loaded.
+    bool loadKeys(int address);
+    void addKey(int address);
+    void deleteAllKeys(int address);
+    // The operator's value for row `rowName` of the keys page of the node
+    // with `key` (a key or a key parameter). False when it was not sent;
+    // the reason is in `refusal` when it is the operator's to know.
+    bool writeKeyValue(int key, const QString &rowName, const QString &value, QString *refusal = nullptr);
+    // The default of the parameter at `row` of the keys page: the local
+    // value changes at once, and the device is told.
+    void writeKeyDefault(int key, int row);
+    // Waits for a key presented at the configured reader; its code, or
+    // none when the operator gave up.
+    std::optional<QString> readKeyCode();
+    bool readingKey() const { return m_readingKey; }
+
+    // --- device commands ---
+    void queryTypeVersion(int address);
+    void resetDevice(int address);
+    void changeAddress(int oldAddress, int newAddress);
+
     // --- events ---
     void xmlEvents(const std::string &text);
 
@@ -110,6 +146,16 @@ Q_SIGNALS:
     void waitProgress(const QString &percentText);
     void waitEnded(sardon::devtune::TDevtuneSession::WaitEnd end);
     void journalCleared();
+    // A record went into the journal.
+    void journalAppended(const sardon::devtune::TProgEventRecord *record);
+    // A device's keys were (re)loaded: its key-tree node.
+    void keysLoaded(sardon::devtune::TDevNode *keyDeviceNode);
+    // Key nodes changed by a journal event: structure (keys added or
+    // removed below the device, nodes[0]) or values of the nodes walked.
+    void keysChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes, bool structure);
+    // A device's type, version or address changed (both trees' node texts
+    // are set); oldAddress is the one it had before.
+    void deviceChanged(sardon::devtune::TDevNode *deviceNode, int oldAddress);
     // The operator's to know: a refused command, a failed request, an answer's
     // error, values the model refused. `title` names what was being done.
     void failed(const QString &title, const QString &message);
@@ -162,6 +208,17 @@ private:
     void databaseCleared();
     void eventsCleared();
     void databaseLoadedNotice();
+    void answerReset();
+    void answerKeyCommand();
+    // Journal: an event of the current parser, live or stored.
+    void recordEvent(TSimpleXMLNavigator &event, bool live);
+    void applyLiveChange(const TProgEventRecord &record);
+    void readStoredEvents();
+    void clearJournal();
+    // The reader's access event while a key code is awaited.
+    void takeAccessEvent();
+    // Sends a key command and waits; false when the device is unknown.
+    void keyCommand(const std::string &command, const char *title);
     // The "Ошибка" of the current answer, shown under its command's name.
     void reportAnswerError();
     void noteRefusals(const std::vector<TApplyError> &errors);
@@ -170,6 +227,13 @@ private:
     sardon::link::TR7700Client *m_client;
     TSimpleXMLParser m_xml;
     TDevTree m_devices;
+    TDevTree m_keys;  // cleared before m_devices, whose nodes own the devices
+    TProgJournal m_journal;
+    TSimpleXMLParser m_infoXml;  // answers asked for while an event is handled
+    int m_readerAddress = 1;
+    int m_readerNumber = 0;
+    bool m_readingKey = false;
+    QString m_keyCode;
     std::uint32_t m_flags = 0x70;
     bool m_databaseLoaded = false;
     // Grows whenever the device list is emptied: what a synchronous request

@@ -7,6 +7,8 @@
 #include "common/link/UR7700Client.h"
 #include "devtune/ui/USequrity.h"
 #include "devtune/ui/USettingsForm.h"
+#include "devtune/ui/UChangeAddress.h"
+#include "devtune/ui/form_pages.h"
 #include "common/widgets/UYSGrid.h"
 #include "devtune/ui/devtune_icons.h"
 #include "devtune/core/devtune_commands.h"
@@ -53,8 +55,7 @@ namespace sardon::devtune {
 
 namespace {
 
-constexpr int kNodeKeyRole = Qt::UserRole;        // TDevNode::Key() of a configuration item
-constexpr int kDeviceAddressRole = Qt::UserRole + 1;
+using namespace sardon::devtune::form;
 const QString kRootText = QStringLiteral("АРМR7700");
 
 QString qs(const std::string &s) { return QString::fromStdString(s); }
@@ -63,14 +64,10 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 const QString kConnected = QStringLiteral("Соединение: есть");
 const QString kDisconnected = QStringLiteral("Соединение: отсутствует");
 
-// Pages of the right side.
-constexpr int InspectorPage = 0, GridPage = 1, BlankPage = 2, DevJournalPage = 3;
-constexpr int KeyInspectorPage = 0, KeyJournalPage = 2;
 
 
 // Commands whose work does not exist yet stay disabled rather than doing
 // nothing when chosen.
-constexpr bool kDeviceCommandsBuilt = false;
 constexpr bool kPrintExportBuilt = false;
 
 // The maker's site: the tool panel's last button and the about box.
@@ -103,6 +100,7 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     , m_progress(new TProgressForm(this))
     , m_settingsForm(new TSettingsForm(this))
     , m_sequrityForm(new TSequrityForm(this))
+    , m_changeAddressForm(new TChangeAddressForm(this))
 {
     setWindowTitle(sardon::devtune::kMenuName);
 
@@ -136,6 +134,9 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
         }
     }
     m_session->setFlags(m_settings.flags);
+    m_session->setReader(m_settings.readerAddress, m_settings.readerNumber);
+    m_devJournal = std::make_unique<sardon::devtune::TJournalView>(m_session->journal());
+    m_keyJournal = std::make_unique<sardon::devtune::TJournalView>(m_session->journal());
 
     createActions();
     createMenus();
@@ -202,10 +203,14 @@ void TDevtuneForm::connectSession()
         if (m_progress->IsWaiting())
             m_progress->Finish(QString());
     });
-    connect(s, &TDevtuneSession::journalCleared, this, [this] {
-        m_devHistoryGrid->SetRowCount(0);
-        m_keyHistoryGrid->SetRowCount(0);
+    connect(s, &TDevtuneSession::journalCleared, this, &TDevtuneForm::journalCleared);
+    connect(s, &TDevtuneSession::journalAppended, this, &TDevtuneForm::journalAppended);
+    connect(s, &TDevtuneSession::keysLoaded, this, [this](sardon::devtune::TDevNode *node) {
+        mirrorKeyDeviceItems(*node);
+        KeyTreeViewChange();
     });
+    connect(s, &TDevtuneSession::keysChanged, this, &TDevtuneForm::keysChanged);
+    connect(s, &TDevtuneSession::deviceChanged, this, &TDevtuneForm::deviceChanged);
     connect(s, &TDevtuneSession::failed, this, &TDevtuneForm::showFailure);
     connect(s, &TDevtuneSession::rightsRefused, this, [this] {
         QMessageBox::critical(this, QStringLiteral("Недостаточно прав для конфигурирования"),
@@ -265,10 +270,14 @@ void TDevtuneForm::createActions()
                            &TDevtuneForm::RefreshSpeedButtonClick);
     m_defValueAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6),
                             &TDevtuneForm::DefParamValueSpeedButtonClick);
-    m_addKeyAction = make(QStringLiteral("Добавить ключ  F5"), QKeySequence(Qt::Key_F5), [] {});
-    m_keyDefAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6), [] {});
-    m_deleteKeysAction = make(QStringLiteral("Удалить все ключи из прибора  F7"), QKeySequence(Qt::Key_F7), [] {});
-    m_readKeyAction = make(QStringLiteral("Считать код ключа  F8"), QKeySequence(Qt::Key_F8), [] {});
+    m_addKeyAction = make(QStringLiteral("Добавить ключ  F5"), QKeySequence(Qt::Key_F5),
+                          &TDevtuneForm::AddKeySpeedButtonClick);
+    m_keyDefAction = make(QStringLiteral("Установить значение параметра по умолчанию  F6"), QKeySequence(Qt::Key_F6),
+                          &TDevtuneForm::KeyDefParamValueSpeedButtonClick);
+    m_deleteKeysAction = make(QStringLiteral("Удалить все ключи из прибора  F7"), QKeySequence(Qt::Key_F7),
+                              &TDevtuneForm::DelAllKeySpeedButtonClick);
+    m_readKeyAction = make(QStringLiteral("Считать код ключа  F8"), QKeySequence(Qt::Key_F8),
+                           &TDevtuneForm::ReadKeySpeedButtonClick);
     // F5/F6 exist in both modes; only the visible panel's buttons may take them.
     for (QAction *a : {m_refreshAction, m_defValueAction, m_addKeyAction, m_keyDefAction, m_deleteKeysAction,
                        m_readKeyAction})
@@ -311,12 +320,14 @@ void TDevtuneForm::createMenus()
     settings->addSeparator();
     settings->addAction(m_describeAction);
 
-    // The device commands are not built yet: shown, but never enabled.
     QMenu *commands = menuBar()->addMenu(QStringLiteral("Команды"));
     m_commandActions = {
-        commands->addAction(QStringLiteral("Запрос типа и версии прибора"), QKeySequence(Qt::Key_F9), this, [] {}),
-        commands->addAction(QStringLiteral("Сброс прибора"), QKeySequence(Qt::Key_F10), this, [] {}),
-        commands->addAction(QStringLiteral("Изменение адреса прибора"), QKeySequence(Qt::Key_F11), this, [] {}),
+        commands->addAction(QStringLiteral("Запрос типа и версии прибора"), QKeySequence(Qt::Key_F9), this,
+                            &TDevtuneForm::TypeVersionMenuItemClick),
+        commands->addAction(QStringLiteral("Сброс прибора"), QKeySequence(Qt::Key_F10), this,
+                            &TDevtuneForm::ResetMenuItemClick),
+        commands->addAction(QStringLiteral("Изменение адреса прибора"), QKeySequence(Qt::Key_F11), this,
+                            &TDevtuneForm::ChangeAddressMenuItemClick),
     };
     for (QAction *a : m_commandActions)
         a->setEnabled(false);
@@ -421,7 +432,6 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     (config ? m_devTitle : m_keyTitle) = path;
     auto *pages = new QStackedWidget(right);
     const QString firstPage = config ? QStringLiteral("Текущее значение параметров") : QStringLiteral("Список ключей");
-    const int journalPage = config ? DevJournalPage : KeyJournalPage;
     // The two page buttons show one page at a time.
     auto *group = new QActionGroup(this);
     const auto pageAction = [this, group](const QString &text) {
@@ -433,13 +443,13 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     QAction *valuesButton = pageAction(firstPage);
     QAction *journalButton = pageAction(QStringLiteral("Журнал изменений"));
     valuesButton->setChecked(true);
-    if (config)
-        m_devValuesPage = valuesButton;
+    (config ? m_devValuesPage : m_keyValuesPage) = valuesButton;
+    (config ? m_devJournalButton : m_keyJournalButton) = journalButton;
     connect(valuesButton, &QAction::triggered, this, [this, pages, config] {
         pages->setCurrentIndex(config ? InspectorPage : KeyInspectorPage);
         config ? DevTreeViewChange() : KeyTreeViewChange();
     });
-    connect(journalButton, &QAction::triggered, this, [pages, journalPage] { pages->setCurrentIndex(journalPage); });
+    connect(journalButton, &QAction::triggered, this, [this, mode] { ShowJournal(mode); });
     for (QAction *a : {valuesButton, journalButton}) {
         addActionButton(titleRow, right, a)->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_pageActions << a;
@@ -463,11 +473,16 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
             GridGetCellData(row, col, color, data);
         };
         pages->addWidget(m_devGrid);
+    } else {
+        inspector->OnChangeValue = [this](const QString &key, const QString &name, const QString &value, bool &canExit) {
+            KeyAInspectorChangeValue(key, name, value, canExit);
+        };
     }
     pages->addWidget(new QWidget(pages));   // blank page
     auto *journal = new TYSGrid(pages);
     pages->addWidget(journal);
     (config ? m_devHistoryGrid : m_keyHistoryGrid) = journal;
+    setupJournalGrid(journal, config ? *m_devJournal : *m_keyJournal);
     rightLayout->addWidget(pages, 1);
     (config ? m_devPages : m_keyPages) = pages;
 
@@ -491,6 +506,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         connect(tree, &QTreeWidget::itemCollapsed, this, &TDevtuneForm::DevTreeViewCollapsed);
     } else {
         connect(tree, &QTreeWidget::currentItemChanged, this, &TDevtuneForm::KeyTreeViewChange);
+        connect(tree, &QTreeWidget::itemExpanded, this, &TDevtuneForm::KeyTreeViewExpanding);
     }
     return panel;
 }
@@ -640,6 +656,7 @@ void TDevtuneForm::clearTrees()
 {
     // The views hold pointers into the tree: empty them first.
     resetDevView();
+    m_keyView = sardon::devtune::TKeyView{};
     m_keyInspector->LoadXML(std::string_view("<Параметры />"));
     {
         QSignalBlocker blockDev(m_devTree), blockKey(m_keyTree);
@@ -648,6 +665,7 @@ void TDevtuneForm::clearTrees()
     }
     m_devItems.clear();
     m_keyDeviceItems.clear();
+    m_keyItems.clear();
     m_devTree->setEnabled(true);
 }
 
@@ -689,6 +707,10 @@ void TDevtuneForm::addDeviceItems(sardon::devtune::TDevNode *node)
             m_devItems.insert(node->Key(), item);
         } else {
             m_keyDeviceItems.insert(address, item);
+            if (const sardon::devtune::TDevNode *keyNode = m_session->keys().FindDevice(address)) {
+                item->setData(0, kKeyNodeRole, keyNode->Key());
+                m_keyItems.insert(keyNode->Key(), item);
+            }
         }
         new QTreeWidgetItem(item);   // placeholder: shows the node as expandable
     }
@@ -767,6 +789,8 @@ void TDevtuneForm::DevTreeViewChange()
 {
     showNodePath();
     ShowDevNode();
+    if (journalShown(Mode::Configuration))
+        refreshJournal(Mode::Configuration);
     updateCommandState();
 }
 
@@ -913,6 +937,9 @@ void TDevtuneForm::GridGetCellData(int row, int col, QColor &color, QString &dat
 void TDevtuneForm::KeyTreeViewChange()
 {
     showNodePath();
+    ShowKeyNode();
+    if (journalShown(Mode::Keys))
+        refreshJournal(Mode::Keys);
     updateCommandState();
 }
 
@@ -929,8 +956,10 @@ void TDevtuneForm::updateCommandState()
     // whether the link is up and whether the command exists yet.
     const bool connected = Connected();
     m_refreshAction->setEnabled(connected && m_view.RefreshEnabled);
+    const bool commands = m_mode == Mode::Configuration ? m_view.CommandsEnabled : m_keyView.CommandsEnabled;
     for (QAction *a : m_commandActions)
-        a->setEnabled(kDeviceCommandsBuilt && connected && m_view.CommandsEnabled);
+        a->setEnabled(connected && commands);
+    updateKeyActions();
     const bool printExport = kPrintExportBuilt && connected && m_mode == Mode::Configuration && m_view.PrintExportEnabled;
     m_printAction->setEnabled(printExport);
     m_exportAction->setEnabled(printExport);
@@ -1012,6 +1041,7 @@ void TDevtuneForm::ShowSettings(int page)
     m_settings.password = password;
     applyViewFont();
     applyDescribeButtons();
+    m_session->setReader(m_settings.readerAddress, m_settings.readerNumber);
     if (plusChanged)
         m_devGrid->viewport()->update();
 }

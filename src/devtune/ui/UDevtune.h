@@ -5,7 +5,9 @@
 // session's TDevTree through a map from node key to item, kept as items are
 // made and dropped, so no view searches its items.
 
+#include "devtune/core/device_keys.h"
 #include "devtune/core/device_tree.h"
+#include "devtune/core/prog_journal.h"
 #include "devtune/core/node_document.h"
 #include "devtune/session/devtune_session.h"
 #include "devtune/session/devtune_settings.h"
@@ -34,6 +36,7 @@ namespace sardon::devtune { class TSequrityForm; }
 namespace sardon { class TMenuSpeedButton; }
 namespace sardon { class PasswordVault; }
 namespace sardon::devtune { class TSettingsForm; }
+namespace sardon::devtune { class TChangeAddressForm; }
 namespace sardon { class TYSGrid; }
 
 namespace sardon::link {
@@ -74,6 +77,20 @@ public:
     const sardon::devtune::TDevTree &DevTree() const { return m_session->devices(); }
     sardon::devtune::TAInspector *DevAInspector() const { return m_devInspector; }
     TYSGrid *DevYSGrid() const { return m_devGrid; }
+    sardon::devtune::TAInspector *KeyAInspector() const { return m_keyInspector; }
+    TYSGrid *DevHistoryYSGrid() const { return m_devHistoryGrid; }
+    TYSGrid *KeyHistoryYSGrid() const { return m_keyHistoryGrid; }
+    TChangeAddressForm *ChangeAddressForm() const { return m_changeAddressForm; }
+    const sardon::devtune::TDevTree &KeyTree() const { return m_session->keys(); }
+    // Whether the keys side shows its journal page.
+    bool KeyJournalShown() const;
+    QAction *AddKeyAction() const { return m_addKeyAction; }
+    QAction *KeyDefParamValueAction() const { return m_keyDefAction; }
+    QAction *DeleteKeysAction() const { return m_deleteKeysAction; }
+    QAction *ReadKeyAction() const { return m_readKeyAction; }
+    // The "Журнал изменений" buttons of the two modes.
+    QAction *DevJournalAction() const { return m_devJournalButton; }
+    QAction *KeyJournalAction() const { return m_keyJournalButton; }
     TMenuSpeedButton *DevKeySpeedButton() const { return m_modeButton; }
     // Which page the configuration side shows.
     enum class DevPage { Inspector, Grid, Blank, Journal };
@@ -96,6 +113,17 @@ public slots:
     void RefreshSpeedButtonClick();        // read the selected node's parameters (F5)
     void DefParamValueSpeedButtonClick();  // write the selected row's default (F6)
     void AboutMenuItemClick();
+    // Keys mode (F5..F8).
+    void AddKeySpeedButtonClick();
+    void KeyDefParamValueSpeedButtonClick();
+    void DelAllKeySpeedButtonClick();
+    void ReadKeySpeedButtonClick();
+    // Device commands (F9, F10, F11) on the device selected in the current mode.
+    void TypeVersionMenuItemClick();
+    void ResetMenuItemClick();
+    void ChangeAddressMenuItemClick();
+    // "Журнал изменений" of a mode: the journal of the selected node.
+    void ShowJournal(Mode mode);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -110,6 +138,8 @@ private slots:
     void DevTreeViewExpanding(QTreeWidgetItem *item);
     void DevTreeViewCollapsed(QTreeWidgetItem *item);
     void DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit);
+    void KeyTreeViewExpanding(QTreeWidgetItem *item);
+    void KeyAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit);
 
 private:
     // Building the window.
@@ -151,6 +181,24 @@ private:
     void GridGetColumnName(int col, QColor &color, QString &data);
     void GridGetCellData(int row, int col, QColor &color, QString &data);
 
+    // Keys: the key tree's items by key-tree node key.
+    sardon::devtune::TDevNode *keyNodeOfItem(const QTreeWidgetItem *item) const;
+    void mirrorKeyDeviceItems(const sardon::devtune::TDevNode &deviceNode);
+    void addKeyNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node);
+    void forgetKeyItems(QTreeWidgetItem *item);
+    void keysChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes, bool structure);
+    void ShowKeyNode(bool keepInspectorRow = false);
+    void updateKeyActions();
+    // The device selected in the current mode's tree.
+    sardon::devtune::TDevice *selectedDevice() const;
+    void deviceChanged(sardon::devtune::TDevNode *deviceNode, int oldAddress);
+    // Journal grids.
+    void setupJournalGrid(TYSGrid *grid, sardon::devtune::TJournalView &view);
+    void journalAppended(const sardon::devtune::TProgEventRecord *record);
+    void journalCleared();
+    void refreshJournal(Mode mode);
+    bool journalShown(Mode mode) const;
+
     sardon::devtune::DevtuneSettings m_settings;
     QString m_registryFile;
     std::unique_ptr<sardon::PasswordVault> m_vault;
@@ -191,7 +239,7 @@ private:
     QAction *m_keyDefAction = nullptr;
     QAction *m_deleteKeysAction = nullptr;
     QAction *m_readKeyAction = nullptr;
-    QList<QAction *> m_commandActions;      // device commands: not built, never enabled
+    QList<QAction *> m_commandActions;      // device commands (F9, F10, F11)
     QList<QAction *> m_pageActions;         // the four page buttons
 
     QStackedWidget *m_workAreas = nullptr;
@@ -212,6 +260,15 @@ private:
     TYSGrid *m_devHistoryGrid = nullptr;
     TYSGrid *m_keyHistoryGrid = nullptr;
     QLabel *m_statusPanel = nullptr;
+
+    sardon::devtune::TKeyView m_keyView;            // what the keys side shows now
+    QHash<int, QTreeWidgetItem *> m_keyItems;       // key-tree items by node key
+    std::unique_ptr<sardon::devtune::TJournalView> m_devJournal;
+    std::unique_ptr<sardon::devtune::TJournalView> m_keyJournal;
+    QAction *m_keyValuesPage = nullptr;             // "Список ключей"
+    QAction *m_devJournalButton = nullptr;
+    QAction *m_keyJournalButton = nullptr;
+    TChangeAddressForm *m_changeAddressForm;
 };
 
 } // namespace sardon::devtune

@@ -1,0 +1,332 @@
+// TDevtuneForm: keys mode, the device commands and the journal pages.
+
+#include "devtune/ui/UDevtune.h"
+
+#include "common/widgets/UYSGrid.h"
+#include "devtune/core/device_commands.h"
+#include "devtune/core/device_keys.h"
+#include "devtune/ui/UChangeAddress.h"
+#include "devtune/ui/devtune_icons.h"
+#include "devtune/ui/form_pages.h"
+#include "devtune/widgets/UAInspector.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace sardon::devtune {
+
+using namespace sardon::devtune::form;
+
+namespace {
+
+QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+// Journal columns: heading and width.
+const struct
+{
+    const char *title;
+    int width;
+} kJournalColumns[] = {{"Дата", 80}, {"Время", 70}, {"Изменение", 320}, {"Прибор", 60}};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The key tree
+
+sardon::devtune::TDevNode *TDevtuneForm::keyNodeOfItem(const QTreeWidgetItem *item) const
+{
+    if (!item)
+        return nullptr;
+    if (!item->parent())
+        return &m_session->keys().Root();
+    const QVariant key = item->data(0, kKeyNodeRole);
+    return key.isValid() ? m_session->keys().FindByKey(key.toInt()) : nullptr;
+}
+
+void TDevtuneForm::KeyTreeViewExpanding(QTreeWidgetItem *item)
+{
+    const TDevNode *node = keyNodeOfItem(item);
+    const TDevice *device = node ? node->Device() : nullptr;
+    if (!device || (device->KeyFormatLoaded && device->KeysLoaded))
+        return;
+    // Refused until the keys have arrived; their answer expands it.
+    {
+        QSignalBlocker block(m_keyTree);
+        item->setExpanded(false);
+    }
+    // The item may be gone when the wait returns: nothing of it is touched.
+    m_session->loadKeys(device->Address);
+}
+
+void TDevtuneForm::addKeyNodeItems(QTreeWidgetItem *item, const TDevNode &node)
+{
+    for (const auto &child : node.Children()) {
+        auto *childItem = new QTreeWidgetItem(item, {qs(child->Text())});
+        childItem->setIcon(0, icons::icon(child->ImageIndex()));
+        childItem->setData(0, kKeyNodeRole, child->Key());
+        m_keyItems.insert(child->Key(), childItem);
+        addKeyNodeItems(childItem, *child);
+    }
+}
+
+void TDevtuneForm::forgetKeyItems(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem *child = item->child(i);
+        m_keyItems.remove(child->data(0, kKeyNodeRole).toInt());
+        forgetKeyItems(child);
+    }
+}
+
+void TDevtuneForm::mirrorKeyDeviceItems(const TDevNode &deviceNode)
+{
+    QTreeWidgetItem *item = m_keyItems.value(deviceNode.Key());
+    if (!item)
+        return;
+    QTreeWidgetItem *current = m_keyTree->currentItem();
+    bool below = false;
+    for (QTreeWidgetItem *i = current ? current->parent() : nullptr; i; i = i->parent())
+        below = below || i == item;
+    {
+        QSignalBlocker block(m_keyTree);
+        m_keyTree->setUpdatesEnabled(false);
+        if (below)
+            m_keyTree->setCurrentItem(item);
+        forgetKeyItems(item);
+        qDeleteAll(item->takeChildren());
+        addKeyNodeItems(item, deviceNode);
+        item->setExpanded(deviceNode.Expanded());
+        m_keyTree->setUpdatesEnabled(true);
+    }
+    if (below)
+        KeyTreeViewChange();
+}
+
+void TDevtuneForm::keysChanged(const std::vector<const TDevNode *> &nodes, bool structure)
+{
+    if (structure && !nodes.empty()) {
+        mirrorKeyDeviceItems(*nodes.front());
+        ShowKeyNode(true);
+        return;
+    }
+    const TDevNode *shown = keyNodeOfItem(m_keyTree->currentItem());
+    if (!shown)
+        return;
+    const bool touched = std::any_of(nodes.begin(), nodes.end(), [shown](const TDevNode *node) {
+        return node == shown || KeyNodeOf(node) == shown;
+    });
+    if (touched && m_mode == Mode::Keys)
+        ShowKeyNode(true);
+}
+
+void TDevtuneForm::ShowKeyNode(bool keepInspectorRow)
+{
+    if (!m_keyInspector)
+        return;   // still building the window
+    // The row selected before is selected again (row 0 when there was none).
+    Q_UNUSED(keepInspectorRow);
+    const int row = m_keyInspector->SelectedRow();
+    m_keyView = KeyNodeDocument(keyNodeOfItem(m_keyTree->currentItem()));
+    m_keyInspector->LoadXML(std::string_view(m_keyView.Document));
+    const int client = m_keyInspector->viewport()->width();
+    if (m_keyInspector->ColumnWidth(0) + m_keyInspector->ColumnWidth(1) != client) {
+        m_keyInspector->SetColumnWidth(0, (client - 1) / 2);
+        m_keyInspector->SetColumnWidth(1, (client - 1) / 2);
+    }
+    if (m_keyInspector->RowCount() > 0)
+        m_keyInspector->SetSelectedRow(std::clamp(row, 0, m_keyInspector->RowCount() - 1));
+    if (!m_keyValuesPage || m_keyValuesPage->isChecked())
+        m_keyPages->setCurrentIndex(KeyInspectorPage);
+    updateKeyActions();
+}
+
+void TDevtuneForm::updateKeyActions()
+{
+    const bool on = Connected() && !journalShown(Mode::Keys);
+    m_addKeyAction->setEnabled(on && m_keyView.AddEnabled);
+    m_keyDefAction->setEnabled(on && m_keyView.DefaultEnabled);
+    m_deleteKeysAction->setEnabled(on && m_keyView.DeleteEnabled);
+    m_readKeyAction->setEnabled(on && m_keyView.ReadCodeEnabled);
+}
+
+bool TDevtuneForm::KeyJournalShown() const { return journalShown(Mode::Keys); }
+
+// ---------------------------------------------------------------------------
+// Key commands
+
+void TDevtuneForm::AddKeySpeedButtonClick()
+{
+    if (const TDevice *device = deviceOfItem(m_keyTree->currentItem()))
+        m_session->addKey(device->Address);
+}
+
+void TDevtuneForm::DelAllKeySpeedButtonClick()
+{
+    if (const TDevice *device = deviceOfItem(m_keyTree->currentItem()))
+        m_session->deleteAllKeys(device->Address);
+}
+
+void TDevtuneForm::KeyDefParamValueSpeedButtonClick()
+{
+    const int row = m_keyInspector->SelectedRow();
+    if (row >= 0 && !m_keyInspector->Key().empty())
+        m_session->writeKeyDefault(qs(m_keyInspector->Key()).toInt(), row);
+}
+
+void TDevtuneForm::KeyAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit)
+{
+    QString refusal;
+    if (m_session->writeKeyValue(key.toInt(), name, value, &refusal) || refusal.isEmpty())
+        return;
+    canExit = false;   // the inspector keeps showing the old value
+    QMessageBox::warning(this, QString::fromUtf8(commands::kEditKeyName), refusal);
+}
+
+void TDevtuneForm::ReadKeySpeedButtonClick()
+{
+    const std::optional<QString> code = m_session->readKeyCode();
+    if (!code)
+        return;
+    // The selection may have changed while the wait was up: what is
+    // selected now takes the code.
+    const TDevNode *node = keyNodeOfItem(m_keyTree->currentItem());
+    if (!node)
+        return;
+    std::optional<int> row;
+    if (const TParam *param = node->Param(); param && param->Kind() == TParamKind::Key)
+        row = 0;
+    else if (KeyNodeOf(node) == node)
+        row = FirstKeyCodeRow(*node);
+    if (!row || *row >= m_keyInspector->RowCount())
+        return;
+    m_keyInspector->SetSelectedRow(*row);
+    m_keyInspector->OpenEditorWithText(*row, *code);
+}
+
+// ---------------------------------------------------------------------------
+// Device commands
+
+sardon::devtune::TDevice *TDevtuneForm::selectedDevice() const
+{
+    return deviceOfItem((m_mode == Mode::Configuration ? m_devTree : m_keyTree)->currentItem());
+}
+
+void TDevtuneForm::TypeVersionMenuItemClick()
+{
+    if (const TDevice *device = selectedDevice())
+        m_session->queryTypeVersion(device->Address);
+}
+
+void TDevtuneForm::ResetMenuItemClick()
+{
+    if (const TDevice *device = selectedDevice())
+        m_session->resetDevice(device->Address);
+}
+
+void TDevtuneForm::ChangeAddressMenuItemClick()
+{
+    const TDevice *device = selectedDevice();
+    if (!device)
+        return;
+    // Events run while the dialog is up and may take the device away: only
+    // its address is kept across it.
+    const int address = device->Address;
+    const int newAddress = m_changeAddressForm->Execute();
+    if (newAddress > 0)
+        m_session->changeAddress(address, newAddress);
+}
+
+void TDevtuneForm::deviceChanged(TDevNode *deviceNode, int oldAddress)
+{
+    const TDevice &device = *deviceNode->Device();
+    const QString text = qs(deviceNode->Text());
+    if (QTreeWidgetItem *item = m_devItems.value(deviceNode->Key())) {
+        item->setText(0, text);
+        item->setData(0, kDeviceAddressRole, int(device.Address));
+    }
+    if (QTreeWidgetItem *item = m_keyDeviceItems.take(oldAddress)) {
+        item->setText(0, text);
+        item->setData(0, kDeviceAddressRole, int(device.Address));
+        m_keyDeviceItems.insert(device.Address, item);
+    }
+    m_mode == Mode::Configuration ? DevTreeViewChange() : KeyTreeViewChange();
+}
+
+// ---------------------------------------------------------------------------
+// The journal pages
+
+void TDevtuneForm::setupJournalGrid(TYSGrid *grid, TJournalView &view)
+{
+    grid->SetColCount(4);
+    for (int col = 0; col < 4; ++col)
+        grid->SetColWidth(col, kJournalColumns[col].width);
+    grid->SetHotHint(true);
+    grid->OnGetColumnName = [](int col, QColor &color, QString &data) {
+        color = Qt::black;
+        if (col >= 0 && col < 4)
+            data = QString::fromUtf8(kJournalColumns[col].title);
+    };
+    grid->OnGetCellData = [&view](int row, int col, QColor &, QString &data) {
+        if (const TProgEventRecord *record = view.Row(row))
+            data = qs(view.CellText(*record, col));
+    };
+}
+
+bool TDevtuneForm::journalShown(Mode mode) const
+{
+    const bool config = mode == Mode::Configuration;
+    QStackedWidget *pages = config ? m_devPages : m_keyPages;
+    return pages && pages->currentIndex() == (config ? DevJournalPage : KeyJournalPage);
+}
+
+void TDevtuneForm::refreshJournal(Mode mode)
+{
+    const bool config = mode == Mode::Configuration;
+    QTreeWidgetItem *current = (config ? m_devTree : m_keyTree)->currentItem();
+    const TDevNode *node = config ? nodeOfItem(current) : keyNodeOfItem(current);
+    const TDevNode *deviceNode = node ? node->DeviceNode() : nullptr;
+    TJournalView &view = config ? *m_devJournal : *m_keyJournal;
+    if (deviceNode)
+        view.SetFilter(deviceNode->Device()->Address, node->Device() ? std::string() : NodePath(*node, true));
+    else
+        view.SetFilter(0, {});
+    TYSGrid *grid = config ? m_devHistoryGrid : m_keyHistoryGrid;
+    grid->SetRowCount(view.RowCount());
+    grid->viewport()->update();
+}
+
+void TDevtuneForm::ShowJournal(Mode mode)
+{
+    const bool config = mode == Mode::Configuration;
+    refreshJournal(mode);
+    (config ? m_devPages : m_keyPages)->setCurrentIndex(config ? DevJournalPage : KeyJournalPage);
+    m_printAction->setEnabled(false);
+    m_exportAction->setEnabled(false);
+    if (config)
+        m_defValueAction->setEnabled(false);
+    updateKeyActions();
+}
+
+void TDevtuneForm::journalAppended(const TProgEventRecord *record)
+{
+    for (auto [view, grid] : {std::pair{m_devJournal.get(), m_devHistoryGrid}, std::pair{m_keyJournal.get(), m_keyHistoryGrid}}) {
+        if (view->Appended(*record)) {
+            grid->SetRowCount(view->RowCount());
+            grid->viewport()->update();
+        }
+    }
+}
+
+void TDevtuneForm::journalCleared()
+{
+    m_devJournal->Reset();
+    m_keyJournal->Reset();
+    m_devHistoryGrid->SetRowCount(0);
+    m_keyHistoryGrid->SetRowCount(0);
+}
+
+} // namespace sardon::devtune
