@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 1000;
 
-// Eight devices in turn; device 3's loop 2 changes every other time it comes.
+// Two devices in turn; device 2's loop 2 changes every other time it comes,
+// so a quarter of the records pass the filter.
 void fill(TProgJournal &journal, int records)
 {
     for (int i = 0; i < records; ++i) {
@@ -27,8 +28,8 @@ void fill(TProgJournal &journal, int records)
         r.Date = "01.02.2025";
         r.Time = "10:00:00";
         r.Name = "Программирование";
-        r.Address = static_cast<std::uint8_t>(1 + i % 8);
-        r.Change = (i / 8) % 2 ? "Шлейфы.Шлейф 2.Задержка=" + std::to_string(i % 100)
+        r.Address = static_cast<std::uint8_t>(1 + i % 2);
+        r.Change = (i / 2) % 2 ? "Шлейфы.Шлейф 2.Задержка=" + std::to_string(i % 100)
                                : "Шлейфы.Шлейф 1.Тип=Охранный";
         if (!journal.Record(std::move(r)))
             std::abort();
@@ -47,10 +48,10 @@ Figures measure(int records, int runs)
     TProgJournal journal;
     fill(journal, records);
     TJournalView view(journal);
-    view.SetFilter(3, "Шлейфы.Шлейф 2");
+    view.SetFilter(2, "Шлейфы.Шлейф 2");
     Figures f;
     f.rowCount = view.RowCount();
-    const int first = f.rowCount / 2;
+    const int first = (f.rowCount - kRows) / 2;
     for (int run = 0; run < runs; ++run) {
         // The grid scrolled to the middle before the drawing starts.
         if (!view.Row(first))

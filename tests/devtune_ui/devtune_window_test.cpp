@@ -581,7 +581,11 @@ TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
 {
     WorkstationStub stub;
     auto form = connected(stub);
+    // The device commands follow the selection: a device node, not the root.
     form->DevTreeView()->setCurrentItem(deviceItem(form->DevTreeView(), 0));
+    for (QAction *a : form->CommandActions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    form->DevTreeView()->setCurrentItem(form->DevTreeView()->topLevelItem(0));
     for (QAction *a : form->CommandActions())
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction *a : form->findChildren<QAction *>()) {

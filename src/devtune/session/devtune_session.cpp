@@ -359,19 +359,24 @@ bool TDevtuneSession::writeValue(int key, const QString &rowName, const QString 
     const TDevNode *node = m_devices.FindByKey(key);
     if (!connected() || !node)
         return false;
-    if (const std::optional<char> unsafe = UnsafeAttributeChar(value.toStdString())) {
-        if (refusal)
-            *refusal = QStringLiteral("Значение «%1» не записано: символ «%2» в значении параметра недопустим. "
-                                      "Прежнее значение сохранено.")
-                           .arg(value, QChar::fromLatin1(*unsafe));
+    if (refusedAsUnsafe(value, refusal))
         return false;
-    }
     if (const auto write = WriteValueCommand(*node, rowName.toStdString(), value.toStdString())) {
         m_refusals.clear();
         requestAndWait(*write, QString::fromUtf8(cmd::kWriteName));
         reportRefusals();
     }
     return true;
+}
+
+bool TDevtuneSession::refusedAsUnsafe(const QString &value, QString *refusal)
+{
+    const std::optional<char> unsafe = UnsafeAttributeChar(value.toStdString());
+    if (unsafe && refusal)
+        *refusal = QStringLiteral("Значение «%1» не записано: символ «%2» в значении параметра недопустим. "
+                                  "Прежнее значение сохранено.")
+                       .arg(value, QChar::fromLatin1(*unsafe));
+    return unsafe.has_value();
 }
 
 void TDevtuneSession::writeDefault(int key, const QString &rowName)

@@ -165,6 +165,9 @@ Q_SIGNALS:
     void linkLost(const QString &message);
 
 private:
+    // A value holding '"' would change the command's structure: it is not
+    // sent, and `refusal` says so in the operator's words.
+    static bool refusedAsUnsafe(const QString &value, QString *refusal);
     // What a failed call of the link means, in the operator's words.
     QString operatorText(const std::string &linkError);
 

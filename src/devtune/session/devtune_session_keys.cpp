@@ -92,13 +92,8 @@ bool TDevtuneSession::writeKeyValue(int key, const QString &rowName, const QStri
     const TDevNode *param = node ? KeyParamNode(*node, rowName.toStdString()) : nullptr;
     if (!connected() || !param)
         return false;
-    if (const std::optional<char> unsafe = UnsafeAttributeChar(value.toStdString())) {
-        if (refusal)
-            *refusal = QStringLiteral("Значение «%1» не записано: символ «%2» в значении параметра недопустим. "
-                                      "Прежнее значение сохранено.")
-                           .arg(value, QChar::fromLatin1(*unsafe));
+    if (refusedAsUnsafe(value, refusal))
         return false;
-    }
     const std::optional<std::string> command = cmd::EditKeyCommand(*param, value.toStdString());
     if (!command)
         return false;

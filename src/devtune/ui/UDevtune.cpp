@@ -794,25 +794,26 @@ void TDevtuneForm::DevTreeViewChange()
     updateCommandState();
 }
 
-void TDevtuneForm::addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node)
+void TDevtuneForm::addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node, int keyRole,
+                                QHash<int, QTreeWidgetItem *> &items)
 {
     for (const auto &child : node.Children()) {
         auto *childItem = new QTreeWidgetItem(item, {qs(child->Text())});
         childItem->setIcon(0, sardon::devtune::icons::icon(child->ImageIndex()));
-        childItem->setData(0, kNodeKeyRole, child->Key());
-        m_devItems.insert(child->Key(), childItem);
-        addNodeItems(childItem, *child);
+        childItem->setData(0, keyRole, child->Key());
+        items.insert(child->Key(), childItem);
+        addNodeItems(childItem, *child, keyRole, items);
     }
 }
 
-void TDevtuneForm::forgetItems(QTreeWidgetItem *item)
+void TDevtuneForm::forgetItems(QTreeWidgetItem *item, int keyRole, QHash<int, QTreeWidgetItem *> &items)
 {
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem *child = item->child(i);
-        const QVariant key = child->data(0, kNodeKeyRole);
+        const QVariant key = child->data(0, keyRole);
         if (key.isValid())
-            m_devItems.remove(key.toInt());
-        forgetItems(child);
+            items.remove(key.toInt());
+        forgetItems(child, keyRole, items);
     }
 }
 
@@ -826,9 +827,9 @@ void TDevtuneForm::mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode
     m_devTree->setUpdatesEnabled(false);
     if (wasCurrent)
         m_devTree->setCurrentItem(item);
-    forgetItems(item);
+    forgetItems(item, kNodeKeyRole, m_devItems);
     qDeleteAll(item->takeChildren());
-    addNodeItems(item, deviceNode);
+    addNodeItems(item, deviceNode, kNodeKeyRole, m_devItems);
     item->setExpanded(deviceNode.Expanded());
     m_devTree->setUpdatesEnabled(true);
 }

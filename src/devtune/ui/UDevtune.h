@@ -168,8 +168,11 @@ private:
     // Mirrors a device node's subtree into its tree item (replacing what the
     // item held).
     void mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode);
-    void addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node);
-    void forgetItems(QTreeWidgetItem *item);
+    // Items below `item` for the node's subtree, each holding its node key
+    // under keyRole and entered in `items`; and forgetting them again.
+    void addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node, int keyRole,
+                      QHash<int, QTreeWidgetItem *> &items);
+    void forgetItems(QTreeWidgetItem *item, int keyRole, QHash<int, QTreeWidgetItem *> &items);
     // Redisplays the right side when it shows one of `nodes` (or something
     // below a device among them).
     void valuesChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes);
@@ -184,8 +187,6 @@ private:
     // Keys: the key tree's items by key-tree node key.
     sardon::devtune::TDevNode *keyNodeOfItem(const QTreeWidgetItem *item) const;
     void mirrorKeyDeviceItems(const sardon::devtune::TDevNode &deviceNode);
-    void addKeyNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node);
-    void forgetKeyItems(QTreeWidgetItem *item);
     void keysChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes, bool structure);
     void ShowKeyNode(bool keepInspectorRow = false);
     void updateKeyActions();

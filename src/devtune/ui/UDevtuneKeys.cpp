@@ -62,26 +62,6 @@ void TDevtuneForm::KeyTreeViewExpanding(QTreeWidgetItem *item)
     m_session->loadKeys(device->Address);
 }
 
-void TDevtuneForm::addKeyNodeItems(QTreeWidgetItem *item, const TDevNode &node)
-{
-    for (const auto &child : node.Children()) {
-        auto *childItem = new QTreeWidgetItem(item, {qs(child->Text())});
-        childItem->setIcon(0, icons::icon(child->ImageIndex()));
-        childItem->setData(0, kKeyNodeRole, child->Key());
-        m_keyItems.insert(child->Key(), childItem);
-        addKeyNodeItems(childItem, *child);
-    }
-}
-
-void TDevtuneForm::forgetKeyItems(QTreeWidgetItem *item)
-{
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem *child = item->child(i);
-        m_keyItems.remove(child->data(0, kKeyNodeRole).toInt());
-        forgetKeyItems(child);
-    }
-}
-
 void TDevtuneForm::mirrorKeyDeviceItems(const TDevNode &deviceNode)
 {
     QTreeWidgetItem *item = m_keyItems.value(deviceNode.Key());
@@ -96,9 +76,9 @@ void TDevtuneForm::mirrorKeyDeviceItems(const TDevNode &deviceNode)
         m_keyTree->setUpdatesEnabled(false);
         if (below)
             m_keyTree->setCurrentItem(item);
-        forgetKeyItems(item);
+        forgetItems(item, kKeyNodeRole, m_keyItems);
         qDeleteAll(item->takeChildren());
-        addKeyNodeItems(item, deviceNode);
+        addNodeItems(item, deviceNode, kKeyNodeRole, m_keyItems);
         item->setExpanded(deviceNode.Expanded());
         m_keyTree->setUpdatesEnabled(true);
     }
