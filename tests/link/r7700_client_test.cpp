@@ -329,7 +329,7 @@ TEST(R7700Client, EventsArriveInOrderThroughTheClientsFilters)
     std::vector<std::string> stored;
     for (std::string e = client.FirstEvent(); !e.empty(); e = client.NextEvent())
         stored.push_back(e);
-    ASSERT_EQ(stored.size(), 2u); // one from the fixture, one raised above
+    ASSERT_EQ(stored.size(), 5u); // four from the fixture, one raised above
     EXPECT_NE(stored[0].find("<Название>Сброс прибора</Название>"), std::string::npos);
     EXPECT_NE(stored[0].find("<Прибор адрес=\"2\"/>"), std::string::npos);
     EXPECT_EQ(client.NextEvent(), "");

@@ -225,7 +225,7 @@ TEST(R7700Sim, FixtureLoading)
     ASSERT_EQ(fixture.operators.size(), 2u);
     EXPECT_EQ(fixture.operators[0].login, "VADOZADIV");
     EXPECT_EQ(fixture.operators[0].rights, std::vector<std::string>{"программирование"});
-    ASSERT_EQ(fixture.storedEvents.size(), 5u);
+    ASSERT_EQ(fixture.storedEvents.size(), 11u);
     EXPECT_EQ(fixture.storedEvents[1], "<Событие><Дата>12.03.2024</Дата><Время>09:20:41</Время><Название>Сброс прибора</Название>"
                                        "<Данные><Прибор адрес=\"2\"/></Данные></Событие>");
 
