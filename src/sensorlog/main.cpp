@@ -120,9 +120,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sensorlog: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    answerVersion(parser, options.version);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(options.version)) {
+        const QCoreApplication console(argc, argv); // names the executable in the usage line
+        if (parser.isSet(QStringLiteral("help")))
+            parser.showHelp(0);
+        answerVersion(parser, options.version);
+    }
     bool levelOk = false;
     const int level = parser.value(options.verbosity).toInt(&levelOk);
     if (!levelOk || level < 0 || level > 2) {
