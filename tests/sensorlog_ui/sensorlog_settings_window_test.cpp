@@ -278,3 +278,19 @@ TEST(SensorlogSettingsWindow, EmbeddedGraphShowsOnlyToolbarAndGraph)
             EXPECT_FALSE(menu->isVisible()) << menu->text().toStdString();
     EXPECT_EQ(f.window->trayIcon(), nullptr);
 }
+
+TEST(SensorlogSettingsWindow, ColumnWidthsKeepTheSavedAndTheDraggedProportions)
+{
+    WindowFixture f;
+    f.window->resize(1000, 600);
+    QApplication::processEvents();
+    const std::vector<int> fitted = f.window->columnWidths();
+    EXPECT_NEAR(double(fitted[3]) / fitted[0], 260.0 / 40, 0.5) << "the saved proportions";
+
+    f.window->grid()->SetColWidth(0, fitted[0] * 3); // the user drags the first column wider
+    const std::vector<int> dragged = f.window->columnWidths();
+    f.window->resize(700, 600);
+    ASSERT_TRUE(waitFor([&] { return f.window->columnWidths() != dragged; }));
+    const std::vector<int> after = f.window->columnWidths();
+    EXPECT_NEAR(double(after[0]) / after[1], 3.0, 0.3) << "the dragged width is the new proportion";
+}
