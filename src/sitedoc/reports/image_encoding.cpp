@@ -32,8 +32,10 @@ QByteArray encodeJpeg(const QImage &image, int quality)
 {
     if (image.isNull())
         return {};
-    // One layout libjpeg takes directly: 8-bit RGB rows.
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    // 32-bit rows as they are (blue, green, red, unused bytes in memory): no
+    // converted copy of a plan-sized image.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit pixels are read as B, G, R, X bytes");
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull())
         return {};
 
@@ -54,8 +56,8 @@ QByteArray encodeJpeg(const QImage &image, int quality)
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(rgb.width());
     info.image_height = static_cast<JDIMENSION>(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(quality, 1, 99), TRUE);
     jpeg_start_compress(&info, TRUE);

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace sardon::sitedoc::reports {
@@ -49,43 +50,81 @@ QImage PlanImagePainter::blankImage()
     return image;
 }
 
+namespace {
+
+// A bitmap picture over the fills already on the canvas, white transparent: the
+// same result as the plan view's transparent picture layer, in one pass and
+// without a second picture-sized image.
+void drawBitmapPicture(QImage &canvas, const QImage &bitmap)
+{
+    const QImage source = bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32
+        ? bitmap
+        : bitmap.convertToFormat(QImage::Format_RGB32);
+    const int width = std::min(canvas.width(), source.width());
+    const int height = std::min(canvas.height(), source.height());
+    for (int y = 0; y < height; ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(canvas.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            if ((from[x] | 0xFF000000u) != 0xFFFFFFFFu)
+                to[x] = from[x] | 0xFF000000u;
+    }
+}
+
+} // namespace
+
 QImage PlanImagePainter::paint(const TMapRec &plan, const Selection &selection)
 {
     const QSize size = plan.picture.size;
     if (size.isEmpty())
         return blankImage();
-    QImage image;
-    if (size.width() <= kMaxPlanImageSide && size.height() <= kMaxPlanImageSide)
-        image = QImage(size, QImage::Format_RGB32);
-    if (image.isNull())
+    if (m_canvas.size() != size) {
+        m_canvas = QImage();
+        if (size.width() <= kMaxPlanImageSide && size.height() <= kMaxPlanImageSide)
+            m_canvas = QImage(size, QImage::Format_RGB32);
+    }
+    if (m_canvas.isNull())
         throw sardon::Error(QStringLiteral("PlanImage"),
                             QStringLiteral("Изображение плана не создано: %1 x %2 точек")
                                 .arg(size.width())
                                 .arg(size.height()));
-    image.fill(Qt::white);
+    // The canvas is kept from image to image (a plan-sized allocation costs as
+    // much as drawing); it is reused once the caller has dropped the last one.
+    m_canvas.fill(Qt::white);
 
     planview::PlanScene scene;
     scene.setZones(&plan.zoneOutlines, &plan.points);
     scene.setLoops(&plan.loopPlaces, &plan.marks);
     scene.setDevicePlacements(&plan.devicePlaces);
     scene.setLinks(&plan.links);
-    const planview::PictureLayer picture = planview::preparePictureLayer(plan.picture);
+    const bool bitmap = !plan.picture.isMetafile;
+    const planview::PictureLayer picture = bitmap ? planview::PictureLayer{} : planview::preparePictureLayer(plan.picture);
     planview::PaintContext context;
     context.picture = &picture;
     context.sheets = &m_sheets;
 
-    QPainter painter(&image);
-    planview::PlanPainter planPainter(painter, scene, context);
-    for (const auto &[i, colour] : selection.zones)
-        planPainter.paintZone(i, colour);
-    for (const auto &[i, colour] : selection.links)
-        planPainter.paintLink(i, colour);
-    planPainter.paintPicture(image.rect());
+    QPainter painter(&m_canvas);
+    {
+        planview::PlanPainter under(painter, scene, context);
+        for (const auto &[i, colour] : selection.zones)
+            under.paintZone(i, colour);
+        for (const auto &[i, colour] : selection.links)
+            under.paintLink(i, colour);
+        if (!bitmap)
+            under.paintPicture(m_canvas.rect());
+    }
+    if (bitmap) {
+        painter.end();
+        drawBitmapPicture(m_canvas, plan.picture.bitmap);
+        painter.begin(&m_canvas);
+    }
+    planview::PlanPainter over(painter, scene, context);
     for (const auto &[i, colour] : selection.loops)
-        planPainter.paintLoop(i, colour, colour);
+        over.paintLoop(i, colour, colour);
     for (const auto &[i, colour] : selection.devices)
-        planPainter.paintDevice(i, colour);
-    return image;
+        over.paintDevice(i, colour);
+    painter.end();
+    return m_canvas;
 }
 
 QImage PlanImagePainter::wholePlan(const TMapRec &plan, std::uint8_t sections, const PlanColors &colours)

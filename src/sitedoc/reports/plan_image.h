@@ -39,6 +39,7 @@ private:
     QImage paint(const TMapRec &plan, const Selection &selection);
 
     planview::SymbolSheets m_sheets;
+    QImage m_canvas;
 };
 
 } // namespace sardon::sitedoc::reports
