@@ -181,42 +181,40 @@ void ReportBuilder::planReport(const QString &file, const std::string &caption, 
     m_body.clear();
 }
 
-void ReportBuilder::zoneOnPlanReport(const QString &file, const std::string &caption, const std::string &pageTitle,
-                                     int plan, int zone, const QString &folder, const std::string &imageName)
+void ReportBuilder::objectOnPlanReport(const QString &file, const std::string &caption, const std::string &pageTitle,
+                                       int plan, const QString &folder, const std::string &imageName,
+                                       const std::function<void(const TMapRec &)> &rows)
 {
     m_body = startBody(kObjectHeader, caption);
     m_body += m_e.imageLine(imageName, folder + QString::fromStdString(imageName));
     const bool table = m_e.state().ReportSections > 0;
     if (table)
         m_body += m_e.headerRow(kObjectHeader);
-    if (validPlan(plan) && m_e.state().has(ReportSection::Zones)) {
-        const TMapRec &p = m_model.plans[static_cast<std::size_t>(plan)];
-        if (at(p.zones, zone))
-            zoneRows(p, zone, m_e.state().has(ReportSection::Loops));
-    }
+    if (validPlan(plan))
+        rows(m_model.plans[static_cast<std::size_t>(plan)]);
     if (table)
         m_body += m_e.tableEnd();
     finish(file, pageTitle);
     m_body.clear();
 }
 
+void ReportBuilder::zoneOnPlanReport(const QString &file, const std::string &caption, const std::string &pageTitle,
+                                     int plan, int zone, const QString &folder, const std::string &imageName)
+{
+    objectOnPlanReport(file, caption, pageTitle, plan, folder, imageName, [&](const TMapRec &p) {
+        if (m_e.state().has(ReportSection::Zones) && at(p.zones, zone))
+            zoneRows(p, zone, m_e.state().has(ReportSection::Loops));
+    });
+}
+
 void ReportBuilder::deviceOnPlanReport(const QString &file, const std::string &caption, const std::string &pageTitle,
                                        int plan, int device, const QString &folder, const std::string &imageName)
 {
-    m_body = startBody(kObjectHeader, caption);
-    m_body += m_e.imageLine(imageName, folder + QString::fromStdString(imageName));
-    const bool table = m_e.state().ReportSections > 0;
-    if (table)
-        m_body += m_e.headerRow(kObjectHeader);
-    if (validPlan(plan)) {
-        const TMapRec &p = m_model.plans[static_cast<std::size_t>(plan)];
+    // The device is written whatever the devices section says.
+    objectOnPlanReport(file, caption, pageTitle, plan, folder, imageName, [&](const TMapRec &p) {
         if (at(p.devices, device))
             deviceRows(p, device);
-    }
-    if (table)
-        m_body += m_e.tableEnd();
-    finish(file, pageTitle);
-    m_body.clear();
+    });
 }
 
 std::string ReportBuilder::consoleNote()

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace sardon::sitedoc::reports {
@@ -47,6 +48,9 @@ public:
     std::string plansOfDeviceLoop(const std::string &address, const std::string &loop) const;
 
 private:
+    void objectOnPlanReport(const QString &file, const std::string &caption, const std::string &pageTitle, int plan,
+                            const QString &folder, const std::string &imageName,
+                            const std::function<void(const TMapRec &)> &rows);
     void row(RowKind kind, const std::string &text);
     void uncolouredRow(const std::string &text);
     std::string startBody(const std::string &header, const std::string &caption);
