@@ -391,6 +391,35 @@ void TDevtuneSession::writeDefault(int key, const QString &rowName)
     }
 }
 
+int TDevtuneSession::writeParameters(const std::vector<std::pair<int, std::string>> &values)
+{
+    int written = 0;
+    const unsigned generation = m_generation;
+    // The one wait dialog stands for the whole series: its bar shows how far
+    // the series has come.
+    QObject progress;
+    int done = 0;
+    connect(this, &TDevtuneSession::waitStarted, &progress, [this, &done, &values] {
+        emit waitProgress(QString::number(done * 100 / int(values.size())));
+    });
+    for (const auto &[key, value] : values) {
+        // The tree may have been emptied while the last write was waited for.
+        const TDevNode *node = generation == m_generation ? m_devices.FindByKey(key) : nullptr;
+        if (!connected() || !node || !node->Param())
+            break;
+        const auto command = WriteValueCommand(*node, {}, value);
+        if (command) {
+            m_refusals.clear();
+            if (!requestAndWait(*command, QString::fromUtf8(cmd::kWriteName)))
+                break;
+            reportRefusals();
+            ++written;
+        }
+        ++done;
+    }
+    return written;
+}
+
 // ---------------------------------------------------------------------------
 // Events
 

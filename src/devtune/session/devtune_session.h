@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sardon::link {
@@ -102,6 +103,11 @@ public:
     // is refused before anything goes out); the reason is in `refusal`.
     bool writeValue(int key, const QString &rowName, const QString &value, QString *refusal = nullptr);
     void writeDefault(int key, const QString &rowName);
+    // Writes each (parameter node key, shown value) with the ordinary write
+    // command, one wait after another, the wait's bar showing the series'
+    // progress. Stops at a cancelled or failed command, a lost link or an
+    // emptied tree; returns how many were written.
+    int writeParameters(const std::vector<std::pair<int, std::string>> &values);
 
     // --- keys ---
     // Asks for a device's key format and keys under one wait; true once its

@@ -10,6 +10,7 @@
 #include "devtune/ui/UChangeAddress.h"
 #include "devtune/ui/form_pages.h"
 #include "common/widgets/UYSGrid.h"
+#include "devtune/ui/export_actions.h"
 #include "devtune/ui/devtune_icons.h"
 #include "devtune/core/devtune_commands.h"
 #include "devtune/ui/logging.h"
@@ -68,7 +69,7 @@ const QString kDisconnected = QStringLiteral("Соединение: отсутс
 
 // Commands whose work does not exist yet stay disabled rather than doing
 // nothing when chosen.
-constexpr bool kPrintExportBuilt = false;
+constexpr bool kPrintExportBuilt = true;
 
 // The maker's site: the tool panel's last button and the about box.
 const QString kWebAddress = QStringLiteral("https://www.kavrel.ru");
@@ -137,10 +138,13 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     m_session->setReader(m_settings.readerAddress, m_settings.readerNumber);
     m_devJournal = std::make_unique<sardon::devtune::TJournalView>(m_session->journal());
     m_keyJournal = std::make_unique<sardon::devtune::TJournalView>(m_session->journal());
+    m_export = new TExportActions(this, m_session, m_settings,
+                                  [this]() -> const sardon::devtune::TDevNode * { return nodeOfItem(m_devTree->currentItem()); });
 
     createActions();
     createMenus();
     createToolPanel();
+    m_export->Attach(m_exportAction, m_printAction);
 
     m_workAreas = new QStackedWidget(this);
     m_devicePanel = createWorkArea(Mode::Configuration);
@@ -299,12 +303,11 @@ void TDevtuneForm::createMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     QMenu *exportMenu = file->addMenu(QStringLiteral("Экспорт в ..."));
-    for (const QString &format : {QStringLiteral("HTML браузер"), QStringLiteral("Текст с разделителями"),
-                                  QStringLiteral("XML представление")}) {
-        QAction *a = exportMenu->addAction(format);
-        a->setEnabled(false);
-    }
+    exportMenu->addActions(m_export->FormatActions());
     file->addAction(m_printAction);
+    file->addSeparator();
+    file->addAction(m_export->CompareAction());
+    file->addAction(m_export->WriteFromFileAction());
 
     m_modeMenu = menuBar()->addMenu(QStringLiteral("Режим"));
     m_modeMenu->addAction(m_configModeAction);
@@ -366,6 +369,10 @@ void TDevtuneForm::createToolPanel()
     m_toolPanel->addSeparator();
     m_toolPanel->addAction(m_printAction);
     m_toolPanel->addAction(m_exportAction);
+    // The export button's arrow offers the formats; its face exports in the chosen one.
+    m_exportAction->setMenu(m_export->PopUpMenu());
+    if (auto *button = qobject_cast<QToolButton *>(m_toolPanel->widgetForAction(m_exportAction)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
 
     auto *spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -376,7 +383,7 @@ void TDevtuneForm::createToolPanel()
     const struct { QAction *action; QStyle::StandardPixmap icon; } icons[] = {
         {m_searchAction, QStyle::SP_FileDialogContentsView}, {m_loadAction, QStyle::SP_DialogOpenButton},
         {m_sourceAction, QStyle::SP_DriveNetIcon},           {m_viewAction, QStyle::SP_DesktopIcon},
-        {m_printAction, QStyle::SP_FileIcon},                {m_exportAction, QStyle::SP_DialogSaveButton},
+        {m_printAction, QStyle::SP_FileIcon},
         {m_modeAction, QStyle::SP_FileDialogDetailedView},   {web, QStyle::SP_ComputerIcon},
     };
     for (const auto &i : icons)

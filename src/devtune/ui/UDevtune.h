@@ -37,6 +37,7 @@ namespace sardon { class TMenuSpeedButton; }
 namespace sardon { class PasswordVault; }
 namespace sardon::devtune { class TSettingsForm; }
 namespace sardon::devtune { class TChangeAddressForm; }
+namespace sardon::devtune { class TExportActions; }
 namespace sardon { class TYSGrid; }
 
 namespace sardon::link {
@@ -97,6 +98,9 @@ public:
     DevPage CurrentDevPage() const;
     QString NodePathTitle() const;
     QAction *RefreshAction() const { return m_refreshAction; }
+    QAction *PrintAction() const { return m_printAction; }
+    QAction *ExportAction() const { return m_exportAction; }
+    TExportActions *ExportActions() const { return m_export; }
     QAction *DefParamValueAction() const { return m_defValueAction; }
     QList<QAction *> CommandActions() const { return m_commandActions; }
     // The help page that ships with the program; empty when it is missing.
@@ -219,6 +223,7 @@ private:
     TProgressForm *m_progress;
     TSettingsForm *m_settingsForm;
     TSequrityForm *m_sequrityForm;
+    TExportActions *m_export = nullptr;
 
     QToolBar *m_toolPanel = nullptr;
     TMenuSpeedButton *m_modeButton = nullptr;

@@ -1,0 +1,90 @@
+#pragma once
+// The window's export, print and compare commands: the three export formats
+// (menu and the export button's pop-up, the chosen one checked and shown on
+// the button as "ExportIndex" says), printing through the desktop's print
+// dialog (a PDF file when there is no printer), and comparing the selected
+// device or group with a saved XML export or writing the file's values into
+// the device.
+
+#include "devtune/export/config_compare.h"
+#include "devtune/export/export_files.h"
+#include "devtune/session/devtune_settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace sardon::devtune {
+
+class TCompareForm;
+class TDevNode;
+class TDevtuneSession;
+namespace exporting { struct TConfigSection; }
+
+class TExportActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    using SelectedNode = std::function<const TDevNode *()>;
+    using FileChooser = std::function<QString()>;
+
+    TExportActions(QWidget *window, TDevtuneSession *session, DevtuneSettings &settings, SelectedNode selected);
+
+    // The window's export button (Ctrl+F7) and print command: they trigger
+    // exporting and printing here, and the format, compare and write items
+    // follow their enabled state.
+    void Attach(QAction *exportAction, QAction *printAction);
+
+    QList<QAction *> FormatActions() const;   // "HTML браузер", "Текст с разделителями", "XML представление"
+    QMenu *PopUpMenu() const { return m_popUp; }
+    QAction *CompareAction() const { return m_compare; }
+    QAction *WriteFromFileAction() const { return m_writeFromFile; }
+    TCompareForm *CompareForm() const { return m_compareForm; }
+
+    // Tests pick the saved file instead of the file dialog.
+    void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    // The last file written (export, PDF print), for the status and tests.
+    QString LastOutput() const { return m_lastOutput; }
+    // The export button's hint for a format index (0 HTML, 1 text, 2 XML).
+    static QString ExportHint(int exportIndex);
+
+public Q_SLOTS:
+    void ExportSpeedButtonClick();                 // the chosen format
+    void ExportAs(sardon::devtune::exporting::TExportFormat format);  // a menu item: remember it, export
+    void PrintSpeedButtonClick();
+    void CompareMenuItemClick();
+    void WriteFromFileMenuItemClick();
+
+private:
+    void applyExportIndex();
+    void printSections(const std::vector<exporting::TConfigSection> &sections);
+    // Reads and compares a chosen file; false when there is nothing to show.
+    bool compareWithFile(bool forWriting);
+    void failure(const QString &title, const QString &message);
+
+    QWidget *m_window;
+    TDevtuneSession *m_session;
+    DevtuneSettings &m_settings;
+    SelectedNode m_selected;
+    FileChooser m_chooser;
+    QPointer<QAction> m_exportAction;
+    QAction *m_formats[3] = {};
+    QMenu *m_popUp;
+    QAction *m_compare;
+    QAction *m_writeFromFile;
+    TCompareForm *m_compareForm;
+    QString m_lastOutput;
+    exporting::TComparison m_lastComparison;   // texts only: safe while the tree changes
+    QString m_comparisonTitle;
+    std::vector<std::pair<int, std::string>> m_writeList; // node key, file value
+};
+
+} // namespace sardon::devtune
