@@ -85,6 +85,12 @@ std::vector<TConfigSection> ConfigSections(const TDevNode &selected)
             const TGroupGrid grid = TGroupGrid::Collect(*node);
             if (grid.HasParams()) {
                 sections.push_back({ShownText(NodePath(*node)), gridTable(grid)});
+                // The grid holds the subgroups' own parameters; groups nested
+                // in them follow as sections of their own.
+                for (int i = node->Count() - 1; i >= 0; --i)
+                    for (int j = node->Item(i)->Count() - 1; j >= 0; --j)
+                        if (node->Item(i)->Item(j)->IsGroupLike())
+                            pending.push_back(node->Item(i)->Item(j));
                 continue;
             }
         }
