@@ -35,6 +35,9 @@ const char kValues[] =
 
 } // namespace
 
+std::string ExportDescriptionAnswer() { return kDescription; }
+std::string ExportValuesResult() { return kValues; }
+
 TDevNode *LoadDevice(TDevTree &tree, int address, const std::string &type, const std::string &result)
 {
     TDevNode *node = tree.AddDevice(std::make_unique<TDevice>(address, 100, type), icons::kOtherDevice);

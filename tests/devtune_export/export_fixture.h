@@ -13,6 +13,11 @@
 
 namespace sardon::devtune::testing {
 
+// The description answer ExportFixture loads into device 1 ("СК-20", 2.50),
+// and the "Результат" of a reading of all its values.
+std::string ExportDescriptionAnswer();
+std::string ExportValuesResult();
+
 // Adds a device to `tree` and loads the description whose "Результат" body is `result`.
 TDevNode *LoadDevice(TDevTree &tree, int address, const std::string &type, const std::string &result);
 
