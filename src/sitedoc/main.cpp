@@ -1,0 +1,80 @@
+// sitedoc: the plan documentation program of the operator workstation.
+
+#include "common/core/logging.h"
+#include "common/core/registry.h"
+#include "common/widgets/screenshot_option.h"
+#include "sitedoc/session/exit_codes.h"
+#include "sitedoc/session/sitedoc_bus.h"
+#include "sitedoc/session/sitedoc_session.h"
+#include "sitedoc/ui/unReportPlan.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+using namespace sardon;
+using namespace sardon::sitedoc;
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The workstation starts its plug-ins with "23" to have them register only.
+    const bool legacyRegister = arguments.size() > 1 && arguments.at(1) == QLatin1String("23");
+    if (legacyRegister)
+        arguments.removeAt(1);
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Система Автодокументирование"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption verbosity(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
+        QStringLiteral("Log level: 0 warnings and errors, 1 also info, 2 also debug."), QStringLiteral("LEVEL"),
+        QStringLiteral("0"));
+    const QCommandLineOption registerOnly(QStringLiteral("register"),
+        QStringLiteral("Write the plug-in registration and exit with code 138 (the same as a first argument \"23\")."));
+    options.addOptions({help, verbosity, registerOnly});
+    const auto screenshot = sardon::widgets::addScreenshotOptions(options);
+    if (!options.parse(arguments)) {
+        std::fprintf(stderr, "sitedoc: %s\n", qPrintable(options.errorText()));
+        return 2;
+    }
+    if (options.isSet(help)) {
+        std::fputs(qPrintable(options.helpText()), stdout);
+        return 0;
+    }
+    bool numeric = false;
+    const int level = options.value(verbosity).toInt(&numeric);
+    if (!numeric || level < 0 || level > 2) {
+        std::fprintf(stderr, "sitedoc: --verbosity takes 0, 1 or 2\n");
+        return 2;
+    }
+    sardon::applyVerbosity(level);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sitedoc"));
+
+    TSitedocBus bus;
+    if (bus.claim() == TSitedocBus::Claim::RaisedOther)
+        return kExitAlreadyRunning;
+    Registry registry;
+    RegisterPlugin(registry, QCoreApplication::applicationFilePath());
+    if (!registry.sync())
+        std::fprintf(stderr, "sitedoc: %s\n", qPrintable(registry.errorString()));
+    if (legacyRegister || options.isSet(registerOnly))
+        return kExitRegistered;
+
+    TSitedocSession session(SitedocFolders::current());
+    TfrmReportPlans window(session, registry);
+    QObject::connect(&bus, &TSitedocBus::raiseRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    window.show();
+    sardon::widgets::scheduleScreenshot(window, options, screenshot);
+    return app.exec();
+}

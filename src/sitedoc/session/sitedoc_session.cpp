@@ -1,0 +1,358 @@
+#include "sitedoc/session/sitedoc_session.h"
+
+#include "common/core/registry.h"
+#include "common/core/text_codec.h"
+#include "common/keyring/password_vault.h"
+#include "common/link/UR7700Client.h"
+#include "sitedoc/model/graphic_base_loader.h"
+#include "sitedoc/model/legacy_password.h"
+#include "sitedoc/model/tag_scanner.h"
+#include "sitedoc/session/logging.h"
+#include "sitedoc/session/password_hash.h"
+
+#include <QFileInfo>
+
+#include <charconv>
+#include <functional>
+#include <optional>
+
+namespace sardon::sitedoc {
+
+namespace {
+
+const QString kKeyringService = QStringLiteral("sardon-sitedoc");
+const QString kConsoleKeyringName = QStringLiteral("console");
+
+// A zone number or device address the workstation can be asked about: a
+// positive integer that fits the request; anything else is skipped.
+std::optional<std::uint16_t> requestNumber(const std::string &text, bool zeroAllowed = false)
+{
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value > 0xFFFF)
+        return std::nullopt;
+    if (value == 0 && !zeroAllowed)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+QString unscramble(const QString &stored)
+{
+    return text::fromCp1251ToQString(UnscrambleLegacyPassword(text::toCp1251(stored.toStdString())));
+}
+
+} // namespace
+
+TSitedocSession::TSitedocSession(SitedocFolders folders, QObject *parent)
+    : QObject(parent)
+    , m_folders(std::move(folders))
+    , m_tree(MakeTreeRoot())
+    , m_client(new link::TR7700Client(this))
+{
+    m_settings.basePath = m_folders.base;
+    m_client->setRequestTimeout(kRequestTimeoutMs);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kTickMs);
+    connect(&m_timer, &QTimer::timeout, this, &TSitedocSession::tick);
+    connect(m_client, &link::TR7700Client::OnCloseServer, this, &TSitedocSession::serverClosed);
+}
+
+TSitedocSession::~TSitedocSession() = default;
+
+QString TSitedocSession::graphicBaseFolder() const
+{
+    if (m_settings.networkMode() || m_settings.basePath.isEmpty())
+        return m_folders.base;
+    return withTrailingSeparator(m_settings.basePath);
+}
+
+bool TSitedocSession::graphicBaseExists() const
+{
+    return QFileInfo(graphicBaseFolder() + QStringLiteral("ghbase.dat")).isFile();
+}
+
+// --- settings ---------------------------------------------------------------
+
+bool TSitedocSession::loadSettings(sardon::Registry &registry)
+{
+    if (!registry.keyExists(kSettingsKeyPath))
+        return false;
+    QString storedProgram, storedConsole;
+    const bool read = m_settings.load(registry.openKey(kSettingsKeyPath, false), &storedProgram, &storedConsole);
+    if (!read)
+        return false;
+    if (PasswordHash::isHashForm(storedProgram)) {
+        m_settings.programPasswordHash = storedProgram;
+    } else if (!storedProgram.isEmpty()) {
+        // An older version's reversible form: read once, kept from now on as a hash.
+        const QString password = unscramble(storedProgram);
+        m_settings.programPasswordHash = password.isEmpty() ? QString() : PasswordHash::make(password);
+        qCInfo(lcSettings) << "program password converted to its hash form";
+    }
+    PasswordVault vault(kKeyringService);
+    if (!storedConsole.isEmpty()) {
+        m_settings.consolePassword = unscramble(storedConsole);
+        m_consoleFromLegacy = true;
+    } else if (const auto saved = vault.read(kConsoleKeyringName)) {
+        m_settings.consolePassword = *saved;
+    }
+    return true;
+}
+
+void TSitedocSession::saveSettings(sardon::Registry &registry)
+{
+    bool keepLegacyConsole = false;
+    if (m_consoleFromLegacy || !m_settings.consolePassword.isEmpty()) {
+        PasswordVault vault(kKeyringService);
+        const bool stored = m_settings.consolePassword.isEmpty() ? (vault.remove(kConsoleKeyringName), true)
+                                                                 : vault.write(kConsoleKeyringName, m_settings.consolePassword);
+        if (!stored) {
+            qCWarning(lcSettings).noquote() << "console password not kept, the keyring is not available:" << vault.errorString();
+            keepLegacyConsole = m_consoleFromLegacy;
+        }
+    }
+    sardon::RegistryKey key = registry.openKey(kSettingsKeyPath, true);
+    if (!key.isValid())
+        return;
+    m_settings.save(key, keepLegacyConsole);
+    if (!registry.sync())
+        qCWarning(lcSettings).noquote() << "settings not saved:" << registry.errorString();
+}
+
+bool TSitedocSession::checkProgramPassword(const QString &entry) const
+{
+    return PasswordHash::verify(m_settings.programPasswordHash, entry);
+}
+
+void TSitedocSession::setProgramPassword(const QString &password)
+{
+    m_settings.programPasswordHash = password.isEmpty() ? QString() : PasswordHash::make(password);
+}
+
+void TSitedocSession::setConsolePassword(const QString &password)
+{
+    m_settings.consolePassword = password;
+}
+
+QString TSitedocSession::passwordProblem(const QString &entry, const QString &confirmation)
+{
+    if (entry != confirmation)
+        return QStringLiteral("Несовпадение паролей - повторите попытку или нажмите <Отмена>");
+    if (entry.size() < kMinPasswordLength)
+        return QStringLiteral("Не менее 6 символов на пароль - повторите попытку или нажмите <Отмена>");
+    if (entry.size() > kMaxPasswordLength)
+        return QStringLiteral("Не более 10 символов на пароль - повторите попытку или нажмите <Отмена>");
+    return {};
+}
+
+// --- loading ----------------------------------------------------------------
+
+void TSitedocSession::activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    m_client->setActive(true);
+    if (m_settings.networkMode()) {
+        m_phase = kWaitingForServer;
+        m_step = kLastStep + 1;
+        setHint(QStringLiteral("Запрос графической БД у сервера..."));
+        emit serverBaseWanted(m_settings.serverAddress);
+        return;
+    }
+    restartLoading();
+}
+
+void TSitedocSession::restartLoading()
+{
+    m_phase = kLocalLoading;
+    m_step = 0;
+    startTimer();
+}
+
+void TSitedocSession::startTimer()
+{
+    m_timer.start();
+}
+
+void TSitedocSession::setHint(const QString &hint)
+{
+    m_hint = hint;
+    emit hintChanged(m_hint);
+}
+
+void TSitedocSession::appendHint(const QString &text)
+{
+    setHint(m_hint + text);
+}
+
+std::string TSitedocSession::request(const char *what, const std::function<std::string()> &call)
+{
+    try {
+        return call();
+    } catch (const sardon::Error &e) {
+        qCWarning(lcSession).noquote() << what << "failed:" << e.message();
+        appendHint(QStringLiteral(" Ошибка: ") + e.message());
+        return {};
+    }
+}
+
+void TSitedocSession::tick()
+{
+    m_timer.stop();
+    if (m_phase != kLocalLoading)
+        return;
+    bool stop = false;
+    switch (m_step) {
+    case 0:
+        emit progressShown(true);
+        m_linked = m_client->Active();
+        if (m_linked) {
+            setHint(QStringLiteral("АРМ R7700 подключен.") + QStringLiteral(" Загрузка разделов..."));
+        } else {
+            setHint(QStringLiteral("Внимание! COM сервер АРМ R7700 не подключен"));
+            if (graphicBaseExists()) {
+                m_step = 4;  // straight to the graphic base
+            } else {
+                setHint(QStringLiteral("Графическая БД не обнаружена"));
+                stop = true;
+            }
+        }
+        emit progressChanged(10);
+        break;
+    case 1:
+        if (m_linked) {
+            setHint(QStringLiteral("1.Запрос по разделам"));
+            const std::string answer = request("RequestZones", [this] { return m_client->RequestZones(); });
+            setHint(QStringLiteral("2.Формирование структуры разделов"));
+            ParseConsoleZones(m_model, answer);
+            appendHint(QStringLiteral(" Загрузка приборов..."));
+        }
+        emit progressChanged(25);
+        break;
+    case 2:
+        if (m_linked) {
+            const std::string answer = request("RequestDevices", [this] { return m_client->RequestDevices(); });
+            ParseConsoleDevices(m_model, answer);
+            AddConsoleEntry(m_model, answer);
+            setHint(QStringLiteral(" Структура разделов..."));
+        }
+        emit progressChanged(40);
+        break;
+    case 3:
+        if (m_linked) {
+            requestZoneLoops();
+            setHint(QStringLiteral(" Структура приборов..."));
+        }
+        emit progressChanged(50);
+        break;
+    case 4:
+        if (m_linked) {
+            requestDeviceDetails();
+            setHint(QStringLiteral(" Загрузка графической базы."));
+        }
+        emit progressChanged(60);
+        break;
+    case 5:
+        if (graphicBaseExists())
+            loadGraphicBase();
+        emit progressChanged(70);
+        break;
+    case 7:
+        m_tree = MakeTreeRoot();
+        BuildConsoleTree(*m_tree, m_model, m_linked);
+        if (graphicBaseExists()) {
+            setHint(QStringLiteral(" Формирование структур пульта."));
+            emit progressChanged(80);
+        } else {
+            appendHint(QStringLiteral(" Загрузка данных окончена."));
+            emit progressChanged(100);
+            emit progressShown(false);
+        }
+        emit treeChanged();
+        break;
+    case 8:
+        if (graphicBaseExists()) {
+            BuildPlanTree(*m_tree, m_model);
+            appendHint(QStringLiteral(" Загрузка данных окончена."));
+            emit progressChanged(100);
+            emit progressShown(false);
+            emit treeChanged();
+        }
+        break;
+    default:
+        break;
+    }
+    if (stop || m_step >= kLastStep) {
+        if (stop)
+            emit progressShown(false);
+        finishLoading();
+        return;
+    }
+    ++m_step;
+    startTimer();
+}
+
+void TSitedocSession::requestZoneLoops()
+{
+    for (int i = 0; i < int(m_model.pultZones.size()); ++i) {
+        const auto number = requestNumber(m_model.pultZones[std::size_t(i)].number);
+        if (!number)
+            continue;
+        const std::string answer = request("RequestZone", [this, number] { return m_client->RequestZone(*number, 1); });
+        ParseZoneLoops(m_model, i, answer);
+    }
+}
+
+void TSitedocSession::requestDeviceDetails()
+{
+    m_model.deviceHoz.clear();
+    m_model.hozOrgans.clear();
+    m_model.hozKeys.clear();
+    for (int i = 0; i < int(m_model.pultDevices.size()); ++i) {
+        const auto address = requestNumber(m_model.pultDevices[std::size_t(i)].address, true);
+        if (!address)
+            continue;
+        if (*address > 0) {
+            const std::string loops = request("RequestDevice", [this, address] { return m_client->RequestDevice(*address, 1); });
+            ParseDeviceLoops(m_model, i, loops);
+        }
+        TDeviceHoz entry;
+        entry.deviceIndex = i;
+        m_model.deviceHoz.push_back(entry);
+        const std::string keys = request("RequestDevice", [this, address] { return m_client->RequestDevice(*address, 4); });
+        ParseDeviceKeys(m_model, int(m_model.deviceHoz.size()) - 1, keys);
+    }
+}
+
+void TSitedocSession::loadGraphicBase()
+{
+    emit planPageAvailable(true);
+    // The view holds references into the plans about to be replaced: it lets
+    // go of them when the tree goes.
+    m_tree = MakeTreeRoot();
+    emit treeChanged();
+    const QString folder = graphicBaseFolder();
+    try {
+        GraphicBaseLoader::LoadGraphicBaseIndex(m_model, folder, true);
+        const GraphicBaseLoadReport report = GraphicBaseLoader::LoadPlanData(m_model, folder);
+        if (report.routeEntriesSkipped)
+            qCWarning(lcSession) << report.routeEntriesSkipped << "route entries of the graphic base skipped";
+        setHint(QStringLiteral(" Отображение..."));
+    } catch (const sardon::Error &e) {
+        qCWarning(lcSession).noquote() << "graphic base:" << e.message();
+        setHint(e.message());
+    }
+}
+
+void TSitedocSession::finishLoading()
+{
+    m_phase = kIdle;
+    emit loadingFinished();
+    if (!m_passwordAsked && hasProgramPassword()) {
+        m_passwordAsked = true;
+        emit passwordWanted();
+    }
+}
+
+} // namespace sardon::sitedoc

@@ -1,0 +1,134 @@
+#pragma once
+// TSitedocSession: sitedoc's controller without widgets. It owns the facility
+// model, the workstation link, the settings and the object tree, and runs the
+// timed loading sequence: the console's zones, devices, loops and keys from
+// the workstation, then the graphic base, then the tree, one 100 ms step at a
+// time on the UI thread. The main window shows what its signals say.
+//
+// Hooks for the other parts of the program (docs/sitedoc.md):
+// - restartLoading() starts the local loading (phase 0) from its first step;
+//   the client/server variant calls it once the base it fetched is complete;
+// - serverBaseWanted(address) is raised instead of the local loading when a
+//   server address is set; graphicBaseFolder() is where the base is read from.
+
+#include "sitedoc/model/object_tree.h"
+#include "sitedoc/model/plan_model.h"
+#include "sitedoc/session/sitedoc_folders.h"
+#include "sitedoc/session/sitedoc_settings.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sardon {
+class Registry;
+}
+namespace sardon::link {
+class TR7700Client;
+}
+
+namespace sardon::sitedoc {
+
+class TSitedocSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Phase { kIdle = -1, kLocalLoading = 0, kWaitingForServer = 18 };
+    static constexpr int kTickMs = 100;
+    static constexpr int kLastStep = 9;
+    // A workstation that does not answer holds one loading step this long at most.
+    static constexpr int kRequestTimeoutMs = 5000;
+    static constexpr int kMinPasswordLength = 6;
+    static constexpr int kMaxPasswordLength = 10;
+
+    explicit TSitedocSession(SitedocFolders folders, QObject *parent = nullptr);
+    ~TSitedocSession() override;
+
+    const SitedocFolders &folders() const { return m_folders; }
+    SitedocSettings &settings() { return m_settings; }
+    const SitedocSettings &settings() const { return m_settings; }
+    PlanModel &model() { return m_model; }
+    const PlanModel &model() const { return m_model; }
+    TObjectNode *tree() const { return m_tree.get(); }
+    link::TR7700Client *client() const { return m_client; }
+
+    // The folder the graphic base is read from: the settings' folder, or the
+    // program's base folder in network mode (where the fetched base lands).
+    QString graphicBaseFolder() const;
+    bool graphicBaseExists() const;
+
+    // --- settings ---
+    // Reads the settings key (false: no key, design state kept) and converts
+    // passwords an older version stored in its reversible form.
+    bool loadSettings(sardon::Registry &registry);
+    void saveSettings(sardon::Registry &registry);
+    bool hasProgramPassword() const { return !m_settings.programPasswordHash.isEmpty(); }
+    bool checkProgramPassword(const QString &entry) const;
+    void setProgramPassword(const QString &password);
+    const QString &consolePassword() const { return m_settings.consolePassword; }
+    void setConsolePassword(const QString &password);
+    // The text a password change is refused with, or empty: the two entries
+    // must match and hold 6 to 10 characters.
+    static QString passwordProblem(const QString &entry, const QString &confirmation);
+
+    // --- loading ---
+    int phase() const { return m_phase; }
+    int step() const { return m_step; }
+    bool linked() const { return m_linked; }
+    const QString &hint() const { return m_hint; }
+    bool isLoading() const { return m_phase != kIdle; }
+
+    // The first activation of the window: connects the link, then either asks
+    // for the server's base (network mode) or starts the local loading.
+    void activate();
+    // Runs the step due now; the timer calls it, tests may too.
+    void tick();
+
+public Q_SLOTS:
+    void restartLoading();
+
+Q_SIGNALS:
+    void hintChanged(const QString &hint);
+    void progressChanged(int percent);
+    void progressShown(bool shown);
+    void planPageAvailable(bool available);
+    void treeChanged();
+    void loadingFinished();
+    // Once per run, when loading ends and a program password is set.
+    void passwordWanted();
+    void serverBaseWanted(const QString &address);
+    // The workstation announced that it closes.
+    void serverClosed();
+
+private:
+    void setHint(const QString &hint);
+    void appendHint(const QString &text);
+    void startTimer();
+    void step0();
+    void requestZoneLoops();
+    void requestDeviceDetails();
+    void loadGraphicBase();
+    void finishLoading();
+    std::string request(const char *what, const std::function<std::string()> &call);
+
+    SitedocFolders m_folders;
+    SitedocSettings m_settings;
+    PlanModel m_model;
+    std::unique_ptr<TObjectNode> m_tree;
+    link::TR7700Client *m_client;
+    QTimer m_timer;
+    int m_phase = kIdle;
+    int m_step = 0;
+    bool m_linked = false;
+    bool m_activated = false;
+    bool m_passwordAsked = false;
+    bool m_consoleFromLegacy = false;   // "devstr" still holds the old form
+    QString m_hint;
+};
+
+} // namespace sardon::sitedoc

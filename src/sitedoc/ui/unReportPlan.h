@@ -1,0 +1,157 @@
+#pragma once
+// TfrmReportPlans: sitedoc's main window. The tool panel, the object tree
+// beside the "Свойства" and "План" pages, the status bar with the loading
+// progress and the link indicator, and the menus. The window builds widgets
+// and forwards to TSitedocSession; what it shows follows the session's signals.
+//
+// Hooks for the reports (docs/sitedoc.md): ReportMenu() is the "Отчет" menu,
+// where report items are added; reportRequested() is raised by the "Отчет"
+// button and "Сформировать отчет", allReportsRequested() by "Вывод всех
+// отчетов"; OutputMode() and ReportSections() read the menu's choices;
+// ShowStatus() shows a text in the status label.
+
+#include "sitedoc/model/node_details.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace sardon {
+class Registry;
+}
+namespace sardon::link {
+class TR7700Indicator;
+}
+
+namespace sardon::sitedoc {
+
+class TGAbdPlan;
+class TGVGrid;
+class TSitedocSession;
+class TGradientPanel;
+
+class TfrmReportPlans : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static const QString kCaption;          // "Система Автодокументирование"
+    static constexpr int kPropertiesPage = 0;
+    static constexpr int kPlanPage = 1;
+
+    // The window takes the settings from `registry` now and writes them back
+    // when it closes; the registry must outlive the window.
+    TfrmReportPlans(TSitedocSession &session, sardon::Registry &registry, QWidget *parent = nullptr);
+    ~TfrmReportPlans() override;
+
+    TSitedocSession &session() const { return m_session; }
+
+    // --- for the reports ---
+    QMenu *ReportMenu() const { return m_reportMenu; }
+    QAction *MakeReportAction() const { return m_makeReportAction; }
+    QAction *AllReportsAction() const { return m_allReportsAction; }
+    int OutputMode() const;                 // 0 HTML, 1 spreadsheet, 2 text
+    std::uint32_t ReportSections() const;   // bits of the check items
+    const TObjectNode *SelectedNode() const;
+    void ShowStatus(const QString &text);
+
+    // --- for tests and screenshots ---
+    QTreeWidget *Tree() const { return m_tree; }
+    TGAbdPlan *Plan() const { return m_plan; }
+    TGVGrid *Properties() const { return m_grid; }
+    QTabWidget *Pages() const { return m_pages; }
+    QLabel *StatusLabel() const { return m_statusLabel; }
+    QLabel *HintLabel() const { return m_hintLabel; }
+    QWidget *ToolPanel() const;
+    QAction *ConsolePasswordAction() const { return m_consolePasswordAction; }
+    QTreeWidgetItem *ItemFor(const TObjectNode *node) const;
+    // Selects the node's item (the tree's selection drives the pages).
+    void SelectNode(const TObjectNode *node);
+
+Q_SIGNALS:
+    void reportRequested(const sardon::sitedoc::TObjectNode *node);
+    void allReportsRequested();
+
+public Q_SLOTS:
+    // Handlers named after their controls.
+    void tvObjectsChange();
+    void GAbdPlanImageMouseClk(Qt::MouseButton button, int zone, int loop, int device, int link, int x, int y,
+                               int buttonCtrl);
+    void PathMenuItemClick();
+    void ProgramPasswordMenuItemClick();
+    void ConsolePasswordMenuItemClick();
+    void PaletteMenuItemClick();
+    void JpegMenuItemClick();
+    void JpegPercentMenuItemClick();
+    void ToolPanelMenuItemClick();
+    void HelpMenuItemClick();
+    void AboutMenuItemClick();
+    void ExitMenuItemClick();
+    void ReportButtonClick();
+    void AskProgramPassword();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolPanel();
+    void buildCentre();
+    void buildStatusBar();
+    void applySettings();
+    void collectSettings();
+    void rebuildTree();
+    void fillItem(QTreeWidgetItem *item, const TObjectNode &node);
+    void showNode(const TObjectNode *node);
+    void showPlan(const PlanShow &show);
+    void setPlanPageShown(bool shown);
+    void setProgress(int percent);
+
+    TSitedocSession &m_session;
+    sardon::Registry &m_registry;
+    bool m_firstActivation = true;
+    bool m_pageChosenByUser = false;
+    bool m_switchingPage = false;
+    bool m_closing = false;
+    int m_shownPlan = -1;
+
+    TGradientPanel *m_toolPanel = nullptr;
+    QFrame *m_toolLines[2] = {nullptr, nullptr};
+    QSplitter *m_splitter = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QTabWidget *m_pages = nullptr;
+    TGVGrid *m_grid = nullptr;
+    TGAbdPlan *m_plan = nullptr;
+    TGradientPanel *m_hintPanel = nullptr;
+    QLabel *m_hintLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    TGradientPanel *m_progressPanel = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_percentLabel = nullptr;
+    link::TR7700Indicator *m_indicator = nullptr;
+
+    QMenu *m_reportMenu = nullptr;
+    QAction *m_makeReportAction = nullptr;
+    QAction *m_allReportsAction = nullptr;
+    QActionGroup *m_outputGroup = nullptr;
+    QAction *m_outputActions[3] = {};
+    QAction *m_sectionActions[5] = {};
+    QAction *m_keysAction = nullptr;
+    QAction *m_consolePasswordAction = nullptr;
+    QAction *m_fullReportAction = nullptr;
+    QAction *m_toolPanelAction = nullptr;
+    QAction *m_jpegAction = nullptr;
+    QAction *m_jpegPercentAction = nullptr;
+};
+
+} // namespace sardon::sitedoc
