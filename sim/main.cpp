@@ -4,6 +4,7 @@
 #include "adc_service.h"
 #include "adc_workstation_commands.h"
 #include "installation_fixture.h"
+#include "sitedoc_answers.h"
 #include "r7700_server.h"
 
 #include "common/core/logging.h"
@@ -125,6 +126,7 @@ int main(int argc, char **argv)
     }
 
     sardon::sim::addAdcWorkstationCommands(server);
+    sardon::sim::addSitedocRequests(server);
 
     // The ADC service on TCP, beside the automation server.
     bool portOk = false;

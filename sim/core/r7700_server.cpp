@@ -159,6 +159,11 @@ void R7700Server::forgetClient(const QString &busName)
         closeDone();
 }
 
+void R7700Server::addElementRequest(const std::string &element, CommandHandler handler)
+{
+    m_elementRequests[element] = std::move(handler);
+}
+
 void R7700Server::installBuiltinCommands()
 {
     addCommand("Получить магическое число", [](CommandCall &call) {
@@ -235,17 +240,23 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
     TSimpleXMLParser parser;
     std::string bytes = text.toStdString();
     qCDebug(lcSimServer).noquote() << QStringLiteral("%1 -> %2").arg(clientName, quoted(bytes));
-    if (!parser.Parse(std::move(bytes)) || parser.TagName() != "Команда" || !parser.Select("/Название")) {
+    const bool parsed = parser.Parse(std::move(bytes));
+    // A bare element with a handler of its own ("<Приборы />") is answered
+    // like a command of that name.
+    const auto element = parsed ? m_elementRequests.find(parser.TagName()) : m_elementRequests.end();
+    const bool bareElement = element != m_elementRequests.end() && parser.TagName() != "Команда";
+    if (!bareElement && (!parsed || parser.TagName() != "Команда" || !parser.Select("/Название"))) {
         qCInfo(lcSimServer).noquote() << QStringLiteral("%1: malformed request").arg(clientName);
         return answer("Неверный формат запроса");
     }
-    const std::string name = parser.InnerXML(false);
+    const std::string name = bareElement ? element->first : parser.InnerXML(false);
     *commandName = name;
-    parser.Select("/");
+    if (!bareElement)
+        parser.Select("/");
 
     std::string result;
-    const auto handler = m_commands.find(name);
-    if (handler == m_commands.end()) {
+    const auto handler = bareElement ? element : m_commands.find(name);
+    if (!bareElement && handler == m_commands.end()) {
         result = answer("Неизвестная команда", "<Название>" + EscapeXML(name) + "</Название>");
     } else if (!client.registered && name != "Получить магическое число" && name != "Регистрация клиента") {
         result = answer("Клиент не зарегистрирован");

@@ -105,6 +105,10 @@ public:
 
     // Adds or replaces the handler of a command name.
     void addCommand(const std::string &name, CommandHandler handler);
+    // Requests that are a bare element ("<Приборы />", "<Прибор адрес=.. />")
+    // rather than a command envelope are answered by the handler of their
+    // element name; the call's name is the element name.
+    void addElementRequest(const std::string &element, CommandHandler handler);
     // The client of a bus name, if it is still connected.
     SimClient *findClient(const QString &busName);
     const DeviceService &devices() const { return *m_devices; }
@@ -172,6 +176,7 @@ private:
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
     std::map<QString, SimClient> m_clients;
     std::map<std::string, CommandHandler, std::less<>> m_commands;
+    std::map<std::string, CommandHandler, std::less<>> m_elementRequests;
     std::map<std::string, int, std::less<>> m_delays;
     std::map<std::string, bool, std::less<>> m_drops;
     std::deque<std::string> m_storedEvents;

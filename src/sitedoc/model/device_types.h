@@ -1,7 +1,7 @@
 #pragma once
-// The device models of the maker's line that sitedoc knows by type name: the
-// tree icon of a device and the number of reader slots of its plan node. The
-// one table of type names; nothing else spells them.
+// The device models of the maker's line that sitedoc knows by type name (as the
+// workstation reports them, the names devtune and the demo installation use):
+// the tree icon of a device and the number of reader slots of its plan node.
 
 #include <array>
 #include <string_view>
@@ -16,21 +16,21 @@ struct DeviceTypeInfo
 
 // In icon order: position p (1-based) gives the picture index of DeviceTypeImage.
 inline constexpr std::array<DeviceTypeInfo, 15> kDeviceTypes{{
-    {"R7701", 0},
-    {"R7702", 0},
-    {"R7704", 0},
-    {"R7706", 0},
-    {"R7708", 0},
-    {"R7710", 1},           // reader controller
-    {"R7711", 2},           // access controller with two readers
-    {"R7712", 1},
-    {"R7716", 1},
-    {"R7720", 1},
-    {"R7730", 0},
-    {"R7740", 0},
+    {"СК-20", 0},           // alarm loop controllers
+    {"СК-10", 0},
+    {"СК-4", 0},
+    {"КДА-2", 2},           // access controller with two readers
+    {"КДА-1", 1},
+    {"ТКЛ-1", 1},
+    {"УСК-2", 1},
+    {"ПКУ-16", 1},          // keypad console with a reader
+    {"БРИ-8", 0},           // relay blocks
+    {"БРИ-4", 0},
+    {"ИСП-1", 0},           // power and interfaces
+    {"ПИ-485", 0},
     {"Пользовательский", 0}, // position 13: user-defined devices
-    {"R7750", 0},
-    {"R7790", 0},
+    {"УОП-3", 0},
+    {"СЗУ-1", 0},
 }};
 
 inline constexpr std::string_view kConsoleTypeName = "R7700";

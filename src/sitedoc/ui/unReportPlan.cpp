@@ -14,6 +14,7 @@
 #include "sitedoc/ui/unPercentJpeg.h"
 #include "sitedoc/ui/unReportSetup.h"
 #include "sitedoc/ui/unSetPathToBase.h"
+#include "sitedoc/ui/unShowInfo.h"
 #include "sitedoc/widgets/GAbdPlan.h"
 #include "sitedoc/widgets/GVGrid.h"
 
@@ -21,6 +22,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,6 +126,7 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     buildToolPanel();
     buildCentre();
     buildStatusBar();
+    m_comment = new TfrmShowInfo(this);
     resize(SitedocSettings::kDefaultWidth, SitedocSettings::kDefaultHeight);
 
     m_plan->SetGIzvStr(session.folders().data + QStringLiteral("sensors.bmp"));
@@ -492,8 +495,14 @@ void TfrmReportPlans::tvObjectsChange()
     showNode(SelectedNode());
 }
 
+void TfrmReportPlans::closeComment()
+{
+    m_comment->hide();
+}
+
 void TfrmReportPlans::showNode(const TObjectNode *node)
 {
+    closeComment();
     m_grid->ClearRows();
     if (!node) {
         m_grid->Refresh();
@@ -574,10 +583,10 @@ void TfrmReportPlans::showPlan(const PlanShow &show)
 void TfrmReportPlans::GAbdPlanImageMouseClk(Qt::MouseButton button, int zone, int loop, int device, int link, int x,
                                             int y, int buttonCtrl)
 {
-    Q_UNUSED(button);
     Q_UNUSED(x);
     Q_UNUSED(y);
     Q_UNUSED(buttonCtrl);
+    closeComment();
     const TObjectNode *root = m_session.tree();
     const int planIndex = m_plan->CurrentPlan();
     const PlanModel &model = m_session.model();
@@ -599,6 +608,13 @@ void TfrmReportPlans::GAbdPlanImageMouseClk(Qt::MouseButton button, int zone, in
         hit = NodeForLinkHit(*planNode, link);
     if (hit)
         SelectNode(hit);
+    if (button == Qt::RightButton && loop >= 0) {
+        const QString comment = loop < int(plan.loopPlaces.size()) ? QString::fromStdString(plan.loopPlaces[std::size_t(loop)].extText)
+                                                                 : QString();
+        // The event gives plan coordinates; the pop-up goes where the pointer is.
+        m_comment->ShowAt(QCursor::pos(), hit ? hit->caption() : QStringLiteral("Нет комментария"),
+                          comment);
+    }
 }
 
 // --- menu handlers ----------------------------------------------------------------

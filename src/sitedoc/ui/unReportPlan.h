@@ -38,6 +38,7 @@ class TGAbdPlan;
 class TGVGrid;
 class TSitedocSession;
 class TGradientPanel;
+class TfrmShowInfo;
 
 class TfrmReportPlans : public QMainWindow
 {
@@ -73,6 +74,7 @@ public:
     QLabel *HintLabel() const { return m_hintLabel; }
     QWidget *ToolPanel() const;
     QAction *ConsolePasswordAction() const { return m_consolePasswordAction; }
+    TfrmShowInfo *CommentPopup() const { return m_comment; }
     QTreeWidgetItem *ItemFor(const TObjectNode *node) const;
     // Selects the node's item (the tree's selection drives the pages).
     void SelectNode(const TObjectNode *node);
@@ -116,6 +118,7 @@ private:
     void showPlan(const PlanShow &show);
     void setPlanPageShown(bool shown);
     void setProgress(int percent);
+    void closeComment();
 
     TSitedocSession &m_session;
     sardon::Registry &m_registry;
@@ -139,6 +142,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_percentLabel = nullptr;
     link::TR7700Indicator *m_indicator = nullptr;
+    TfrmShowInfo *m_comment = nullptr;
 
     QMenu *m_reportMenu = nullptr;
     QAction *m_makeReportAction = nullptr;

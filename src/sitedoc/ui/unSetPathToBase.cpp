@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -69,7 +71,11 @@ TfrmPathSetup::TfrmPathSetup(QWidget *parent, sardon::Registry *registry)
     m_networkButton = new QPushButton(QStringLiteral("Подключение по сети"), m_networkPanel);
     connect(m_networkButton, &QPushButton::clicked, this, &TfrmPathSetup::btNetClick);
     m_address = new QLineEdit(m_networkPanel);
-    m_address->setInputMask(QStringLiteral("999.999.999.999; "));
+    // Four groups of up to three digits or blanks, as the address is stored
+    // ("127.  0.  0.  1"); a validator keeps the blanks where they were typed.
+    m_address->setMaxLength(15);
+    m_address->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9 ]{0,3}\\.[0-9 ]{0,3}\\.[0-9 ]{0,3}\\.[0-9 ]{0,3}")), m_address));
     m_address->setText(kInitialAddress);
     m_address->setFixedWidth(140);
     net->addWidget(m_networkButton);
@@ -120,7 +126,7 @@ QString TfrmPathSetup::ResultFolder() const
 
 QString TfrmPathSetup::ResultAddress() const
 {
-    return m_networkMode ? m_address->displayText() : QString();
+    return m_networkMode ? m_address->text() : QString();
 }
 
 QString TfrmPathSetup::StatusText() const

@@ -1,0 +1,239 @@
+// The loading sequence against the workstation stand-in and the demo graphic
+// base: the tree it builds, the rows each kind of node shows, and how it ends
+// without the workstation, without the base, or with a damaged base.
+
+#include "common/link/UR7700Client.h"
+#include "link_test_support.h"
+#include "sitedoc/model/node_details.h"
+#include "sitedoc/session/sitedoc_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sardon;
+using namespace sardon::sitedoc;
+
+namespace {
+
+const QString kDemoBase = QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase/");
+
+// Runs the loading to its end (the timer's steps, as the window would).
+bool loadAll(TSitedocSession &session)
+{
+    QSignalSpy finished(&session, &TSitedocSession::loadingFinished);
+    session.activate();
+    return finished.count() > 0 || finished.wait(30000);
+}
+
+QStringList childCaptions(const TObjectNode *node)
+{
+    QStringList out;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        out << node->node(i)->caption();
+    return out;
+}
+
+const TObjectNode *childAt(const TObjectNode *node, std::initializer_list<int> path)
+{
+    for (const int i : path)
+        node = node ? node->node(i) : nullptr;
+    return node;
+}
+
+PropertyRows rowsOf(const TSitedocSession &session, const TObjectNode *node)
+{
+    return node ? NodeProperties(ResolveNode(*node, session.model()), session.model()) : PropertyRows{};
+}
+
+class Loading : public ::testing::Test
+{
+protected:
+    void SetUp() override { qputenv("SARDON_NO_KEYRING", "1"); }
+    SitedocFolders folders() const { return SitedocFolders::under(m_home.path()); }
+    QTemporaryDir m_home;
+};
+
+} // namespace
+
+TEST_F(Loading, DemoInstallationFillsAllThreeBranches)
+{
+    linktest::SimProcess sim({QStringLiteral("--adc-port"), QStringLiteral("0")});
+    ASSERT_TRUE(sim.started()) << sim.output().toStdString();
+    TSitedocSession session(folders());
+    session.client()->setClassID(sim.classId());
+    session.settings().basePath = kDemoBase;
+    ASSERT_TRUE(loadAll(session));
+    ASSERT_TRUE(session.linked()) << session.hint().toStdString();
+    EXPECT_TRUE(session.hint().endsWith(QStringLiteral(" Загрузка данных окончена."))) << session.hint().toStdString();
+
+    const TObjectNode *root = session.tree();
+    EXPECT_EQ(root->caption(), QStringLiteral("Пульт R7700:"));
+    EXPECT_EQ(childCaptions(root->node(0)),
+              (QStringList{QStringLiteral("План:[Корпус А, этаж 1]"), QStringLiteral("План:[Корпус А, этаж 2]"),
+                           QStringLiteral("План:[Корпус А, этаж 3]")}));
+    const QStringList plan1 = childCaptions(childAt(root, {0, 0}));
+    EXPECT_EQ(plan1.mid(0, 5), (QStringList{QStringLiteral("Перечень ссылок:"), QStringLiteral("Список приборов:"),
+                                            QStringLiteral("ШС:[3/1]Периметр, этаж 1, участок 1"),
+                                            QStringLiteral("ШС:[3/2]Периметр, этаж 1, участок 2"),
+                                            QStringLiteral("Раздел:1:[Вестибюль]")}));
+    EXPECT_EQ(childCaptions(childAt(root, {0, 0, 1})),
+              (QStringList{QStringLiteral("Адрес:[2]:Тип прибора:СК-20"), QStringLiteral("Адрес:[3]:Тип прибора:СК-20"),
+                           QStringLiteral("Адрес:[1]:Тип прибора:R7700"), QStringLiteral("Адрес:[-]:Тип прибора:БИРП-12")}));
+    EXPECT_EQ(childCaptions(childAt(root, {0, 0, 1, 2})), (QStringList{QStringLiteral("Считыватель:[1][Фото]")}));
+    EXPECT_EQ(childCaptions(childAt(root, {0, 1, 1, 1})),
+              (QStringList{QStringLiteral("Считыватель:[1][Инфо]"), QStringLiteral("Считыватель:[2][Инфо][Фото]")}));
+
+    const TObjectNode *zones = root->node(1);
+    ASSERT_EQ(zones->childCount(), 12);
+    EXPECT_EQ(zones->node(0)->caption(), QStringLiteral("Раздел:1:[Вестибюль]"));
+    EXPECT_EQ(zones->node(0)->node(0)->caption(), QStringLiteral("ШС:2/1:[Дымовые извещатели, вестибюль]"));
+
+    const TObjectNode *devices = root->node(2);
+    const QStringList deviceCaptions = childCaptions(devices);
+    EXPECT_EQ(deviceCaptions.first(), QStringLiteral("Адрес:[1]:Тип прибора:R7700"));
+    EXPECT_EQ(deviceCaptions.last(), QStringLiteral("Адрес:[0]:Тип прибора:R7700"));
+    const TObjectNode *kda = devices->node(deviceCaptions.indexOf(QStringLiteral("Адрес:[5]:Тип прибора:КДА-2")));
+    ASSERT_TRUE(kda);
+    const TObjectNode *keys = kda->node(kda->childCount() - 1);
+    EXPECT_EQ(keys->caption(), QStringLiteral("Ключи прибора:"));
+    EXPECT_EQ(childCaptions(keys).first(), QStringLiteral("Хозорган[Иванов И.И.]:N1"));
+    EXPECT_EQ(NodeKind(*keys->node(0)), nodekind::kKeyHolder);
+    EXPECT_EQ(childCaptions(devices->node(0)).size(), 0);
+}
+
+TEST_F(Loading, EveryKindShowsItsRows)
+{
+    linktest::SimProcess sim({QStringLiteral("--adc-port"), QStringLiteral("0")});
+    ASSERT_TRUE(sim.started());
+    TSitedocSession session(folders());
+    session.client()->setClassID(sim.classId());
+    session.settings().basePath = kDemoBase;
+    ASSERT_TRUE(loadAll(session));
+    const TObjectNode *root = session.tree();
+    const auto names = [&](std::initializer_list<int> path) {
+        QStringList out;
+        for (const auto &row : rowsOf(session, childAt(root, path)))
+            out << row.first + QLatin1Char('=') + row.second;
+        return out;
+    };
+    EXPECT_EQ(names({0, 0}), (QStringList{QStringLiteral("Название=Корпус А, этаж 1"),
+                                          QStringLiteral("Описание=План 1-го этажа корпуса А")}));
+    EXPECT_EQ(names({0, 0, 4}), (QStringList{QStringLiteral("Номер раздела=1"), QStringLiteral("Описание=Вестибюль")}));
+    EXPECT_EQ(names({0, 0, 4, 1}), (QStringList{QStringLiteral("Адрес прибора=2"), QStringLiteral("Номер шлейфа=2"),
+                                                QStringLiteral("Номер раздела=1"),
+                                                QStringLiteral("Описание=Ручные извещатели, вестибюль")}));
+    EXPECT_EQ(names({0, 0, 2}), (QStringList{QStringLiteral("Адрес прибора=3"), QStringLiteral("Номер шлейфа=1"),
+                                             QStringLiteral("Номер раздела= - "),
+                                             QStringLiteral("Описание=Периметр, этаж 1, участок 1")}));
+    EXPECT_EQ(names({0, 0, 1, 0}), (QStringList{QStringLiteral("Адрес прибора=2"), QStringLiteral("Тип=СК-20")}));
+    EXPECT_EQ(names({0, 0, 1, 3}), (QStringList{QStringLiteral("Тип=БИРП-12"), QStringLiteral("Версия=1.2"),
+                                                QStringLiteral("Дополнительно=резервированный")}));
+    EXPECT_EQ(names({0, 1, 1, 1, 1}), (QStringList{QStringLiteral("Адрес прибора=5"), QStringLiteral("Считыватель=2")}));
+    EXPECT_EQ(names({0, 0, 0, 0}), (QStringList{QStringLiteral("Ссылка на=Корпус А, этаж 2")}));
+    EXPECT_TRUE(names({0, 0, 0}).isEmpty());
+    EXPECT_EQ(names({1, 0}), (QStringList{QStringLiteral("Номер раздела=1"), QStringLiteral("Описание=Вестибюль")}));
+    EXPECT_EQ(names({1, 0, 0}), (QStringList{QStringLiteral("Адрес прибора=2"), QStringLiteral("Номер шлейфа=1"),
+                                             QStringLiteral("Номер раздела=1"),
+                                             QStringLiteral("Описание=Дымовые извещатели, вестибюль")}));
+    EXPECT_EQ(names({2, 1}), (QStringList{QStringLiteral("Адрес прибора=2"), QStringLiteral("Тип=СК-20")}));
+    EXPECT_EQ(names({2, 1, 0}), (QStringList{QStringLiteral("Адрес прибора=2"), QStringLiteral("Номер шлейфа=1"),
+                                             QStringLiteral("Номер раздела=1"),
+                                             QStringLiteral("Описание=Дымовые извещатели, вестибюль")}));
+    EXPECT_TRUE(names({}).isEmpty());
+}
+
+TEST_F(Loading, WithoutTheWorkstationOnlyThePlansAreLoaded)
+{
+    TSitedocSession session(folders());
+    session.client()->setClassID(linktest::newClassId());   // nobody serves it
+    session.settings().basePath = kDemoBase;
+    QSignalSpy hints(&session, &TSitedocSession::hintChanged);
+    ASSERT_TRUE(loadAll(session));
+    EXPECT_FALSE(session.linked());
+    EXPECT_EQ(hints.first().at(0).toString(), QStringLiteral("Внимание! COM сервер АРМ R7700 не подключен"));
+    EXPECT_EQ(session.tree()->node(0)->childCount(), 3);
+    EXPECT_EQ(session.tree()->node(1)->childCount(), 0);
+    EXPECT_EQ(session.tree()->node(2)->childCount(), 0);
+}
+
+TEST_F(Loading, WithNeitherItStopsAtOnce)
+{
+    TSitedocSession session(folders());
+    session.client()->setClassID(linktest::newClassId());
+    session.settings().basePath = m_home.filePath(QStringLiteral("nothing/"));
+    ASSERT_TRUE(loadAll(session));
+    EXPECT_EQ(session.hint(), QStringLiteral("Графическая БД не обнаружена"));
+    EXPECT_EQ(session.phase(), TSitedocSession::kIdle);
+    EXPECT_EQ(session.step(), 0);
+    EXPECT_EQ(session.tree()->node(0)->childCount(), 0);
+}
+
+TEST_F(Loading, DamagedBaseIsReportedAndTheRestStillShown)
+{
+    QTemporaryDir base;
+    for (const QString &name : QDir(kDemoBase).entryList(QDir::Files))
+        QFile::copy(kDemoBase + name, base.filePath(name));
+    // The second plan's main file cut short.
+    QFile m2(base.filePath(QStringLiteral("m2.dat")));
+    ASSERT_TRUE(m2.open(QIODevice::ReadWrite));
+    m2.resize(10);
+    m2.close();
+    TSitedocSession session(folders());
+    session.client()->setClassID(linktest::newClassId());
+    session.settings().basePath = base.path() + QLatin1Char('/');
+    QSignalSpy hints(&session, &TSitedocSession::hintChanged);
+    ASSERT_TRUE(loadAll(session));
+    bool reported = false;
+    for (const auto &h : hints)
+        reported = reported || h.at(0).toString().contains(QStringLiteral("LoadPlanData"));
+    EXPECT_TRUE(reported);
+    EXPECT_GE(session.tree()->node(0)->childCount(), 1);
+}
+
+TEST_F(Loading, GarbageAnswersLeaveTheConsoleBranchesEmpty)
+{
+    linktest::FakeServer server;
+    TSitedocSession session(folders());
+    session.client()->setClassID(server.classId());
+    session.settings().basePath = kDemoBase;
+    ASSERT_TRUE(loadAll(session));
+    EXPECT_TRUE(session.linked());
+    EXPECT_EQ(session.tree()->node(1)->childCount(), 0);
+    EXPECT_EQ(session.tree()->node(0)->childCount(), 3);
+}
+
+TEST_F(Loading, NetworkModeWaitsForTheServersBase)
+{
+    TSitedocSession session(folders());
+    session.client()->setClassID(linktest::newClassId());
+    session.settings().serverAddress = QStringLiteral("127.  0.  0.  1");
+    QSignalSpy wanted(&session, &TSitedocSession::serverBaseWanted);
+    session.activate();
+    EXPECT_EQ(session.phase(), TSitedocSession::kWaitingForServer);
+    ASSERT_EQ(wanted.count(), 1);
+    EXPECT_EQ(wanted.first().at(0).toString(), QStringLiteral("127.  0.  0.  1"));
+    EXPECT_EQ(session.graphicBaseFolder(), folders().base);
+    QSignalSpy finished(&session, &TSitedocSession::loadingFinished);
+    session.restartLoading();
+    EXPECT_EQ(session.phase(), TSitedocSession::kLocalLoading);
+    ASSERT_TRUE(finished.wait(10000));
+}
+
+TEST_F(Loading, PasswordIsAskedOnceWhenSet)
+{
+    TSitedocSession session(folders());
+    session.client()->setClassID(linktest::newClassId());
+    session.settings().basePath = kDemoBase;
+    session.setProgramPassword(QStringLiteral("abcdef"));
+    QSignalSpy asked(&session, &TSitedocSession::passwordWanted);
+    ASSERT_TRUE(loadAll(session));
+    EXPECT_EQ(asked.count(), 1);
+    QSignalSpy finished(&session, &TSitedocSession::loadingFinished);
+    session.restartLoading();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(asked.count(), 1);
+}

@@ -1,0 +1,85 @@
+// sitedoc's start-up forms and exit codes, run as the program itself.
+
+#include "common/core/registry.h"
+#include "sitedoc/session/exit_codes.h"
+#include "sitedoc/session/sitedoc_settings.h"
+#include "wait_for.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sardon;
+using namespace sardon::sitedoc;
+
+namespace {
+
+const QString kProgram = QStringLiteral(SARDON_BINARY_DIR "/bin/sitedoc");
+const QString kServiceName = QStringLiteral("ru.kavrel.Sardon.Sitedoc");
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SARDON_REGISTRY"), m_dir.filePath(QStringLiteral("registry.ini")));
+        env.insert(QStringLiteral("SARDON_HOME"), m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("SARDON_NO_KEYRING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env = env;
+    }
+
+    int run(const QStringList &args, QProcess &process)
+    {
+        process.setProcessEnvironment(m_env);
+        process.start(kProgram, args);
+        if (!process.waitForFinished(30000))
+            return -1;
+        return process.exitCode();
+    }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
+} // namespace
+
+TEST_F(Startup, TwentyThreeRegistersOnly)
+{
+    for (const QStringList &args : {QStringList{QStringLiteral("23")}, QStringList{QStringLiteral("--register")}}) {
+        QProcess process;
+        EXPECT_EQ(run(args, process), kExitRegistered) << process.readAllStandardError().toStdString();
+    }
+    Registry registry(m_dir.filePath(QStringLiteral("registry.ini")));
+    const RegistryKey key = registry.openKey(kPluginKeyPath, false);
+    EXPECT_EQ(key.readString(QStringLiteral("Path")), kProgram);
+    EXPECT_EQ(key.readString(QStringLiteral("MenuName")), QStringLiteral("ПО Автодокументирования"));
+    EXPECT_FALSE(registry.keyExists(kSettingsKeyPath));
+}
+
+TEST_F(Startup, SecondStartRaisesTheFirst)
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    ASSERT_TRUE(bus);
+    QProcess first;
+    first.setProcessEnvironment(m_env);
+    first.start(kProgram, {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(sardon::testing::waitFor([&] { return bus->isServiceRegistered(kServiceName).value(); }, 20000));
+    QProcess second;
+    EXPECT_EQ(run({}, second), kExitAlreadyRunning);
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+TEST_F(Startup, WrongOptionsAreRefused)
+{
+    QProcess process;
+    EXPECT_EQ(run({QStringLiteral("--verbosity"), QStringLiteral("9")}, process), 2);
+    QProcess unknown;
+    EXPECT_EQ(run({QStringLiteral("--nonsense")}, unknown), 2);
+}

@@ -1,0 +1,182 @@
+// The main window against the stand-in and the demo base: the tree it shows,
+// selection from the tree to the pages and from the plan back to the tree,
+// and the settings it writes when it closes.
+
+#include "common/core/registry.h"
+#include "common/link/UR7700Client.h"
+#include "link_test_support.h"
+#include "sitedoc/session/sitedoc_session.h"
+#include "sitedoc/ui/unReportPlan.h"
+#include "sitedoc/ui/unShowInfo.h"
+#include "sitedoc/widgets/GAbdPlan.h"
+#include "sitedoc/widgets/GVGrid.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace sardon;
+using namespace sardon::sitedoc;
+
+namespace {
+
+const QString kDemoBase = QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase/");
+
+QStringList gridRows(const TGVGrid *grid)
+{
+    QStringList out;
+    for (const TGLogRecs &row : grid->Rows())
+        out << row.name + QLatin1Char('=') + row.value;
+    return out;
+}
+
+class Window : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        qputenv("SARDON_NO_KEYRING", "1");
+        s_sim = std::make_unique<linktest::SimProcess>(QStringList{QStringLiteral("--adc-port"), QStringLiteral("0")});
+    }
+    static void TearDownTestSuite() { s_sim.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_sim->started());
+        m_registry = std::make_unique<Registry>(m_dir.filePath(QStringLiteral("registry.ini")));
+        m_registry->openKey(kSettingsKeyPath, true).writeString(QStringLiteral("GPath"), kDemoBase);
+        m_session = std::make_unique<TSitedocSession>(SitedocFolders::under(m_dir.filePath(QStringLiteral("home"))));
+        m_session->client()->setClassID(s_sim->classId());
+        m_window = std::make_unique<TfrmReportPlans>(*m_session, *m_registry);
+        QSignalSpy finished(m_session.get(), &TSitedocSession::loadingFinished);
+        m_window->show();
+        ASSERT_TRUE(finished.wait(30000));
+    }
+
+    void TearDown() override
+    {
+        if (m_window)
+            m_window->close();
+    }
+
+    const TObjectNode *node(std::initializer_list<int> path) const
+    {
+        const TObjectNode *n = m_session->tree();
+        for (const int i : path)
+            n = n ? n->node(i) : nullptr;
+        return n;
+    }
+
+    static std::unique_ptr<linktest::SimProcess> s_sim;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<TSitedocSession> m_session;
+    std::unique_ptr<TfrmReportPlans> m_window;
+};
+
+std::unique_ptr<linktest::SimProcess> Window::s_sim;
+
+} // namespace
+
+TEST_F(Window, TreeShowsTheModelsTree)
+{
+    QTreeWidget *tree = m_window->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Пульт R7700:"));
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("A) Логическая структура (компьютер):"));
+    EXPECT_EQ(root->child(0)->childCount(), 3);
+    EXPECT_EQ(root->child(1)->childCount(), 12);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Система Автодокументирование"));
+    EXPECT_TRUE(m_window->StatusLabel()->text().endsWith(QStringLiteral("Загрузка данных окончена.")));
+}
+
+TEST_F(Window, SelectingAPlanZoneShowsItOnThePlanPage)
+{
+    m_window->SelectNode(node({0, 1, 3}));   // "Раздел:5:[Бухгалтерия]" on the second plan
+    EXPECT_EQ(gridRows(m_window->Properties()),
+              (QStringList{QStringLiteral("Номер раздела=5"), QStringLiteral("Описание=Бухгалтерия")}));
+    EXPECT_TRUE(m_window->Pages()->isTabVisible(TfrmReportPlans::kPlanPage));
+    EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmReportPlans::kPlanPage);
+    EXPECT_EQ(m_window->Plan()->CurrentPlan(), 1);
+}
+
+TEST_F(Window, ConsoleNodesHideThePlanPage)
+{
+    m_window->SelectNode(node({1, 0}));
+    EXPECT_FALSE(m_window->Pages()->isTabVisible(TfrmReportPlans::kPlanPage));
+    EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmReportPlans::kPropertiesPage);
+    EXPECT_EQ(gridRows(m_window->Properties()),
+              (QStringList{QStringLiteral("Номер раздела=1"), QStringLiteral("Описание=Вестибюль")}));
+}
+
+TEST_F(Window, ClicksOnThePlanSelectTheirNodes)
+{
+    m_window->SelectNode(node({0, 0}));
+    ASSERT_EQ(m_window->Plan()->CurrentPlan(), 0);
+    struct Case { const char *name; int zone, loop, device; std::initializer_list<int> expected; };
+    // Plan 1: 2 outside loops, 4 zones of 3 loops each.
+    const Case cases[] = {
+        {"zone", 2, -1, -1, {0, 0, 6}},
+        {"zone loop", -1, 4, -1, {0, 0, 5, 1}},
+        {"outside loop", -1, 13, -1, {0, 0, 3}},
+        {"device", -1, -1, 0, {0, 0, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->GAbdPlanImageMouseClk(Qt::LeftButton, c.zone, c.loop, c.device, -1, 10, 10, 0);
+        EXPECT_EQ(m_window->SelectedNode(), node(c.expected));
+    }
+}
+
+TEST_F(Window, PlanPageStaysWhereTheUserPutIt)
+{
+    m_window->SelectNode(node({0, 0}));
+    ASSERT_EQ(m_window->Pages()->currentIndex(), TfrmReportPlans::kPlanPage);
+    emit m_window->Pages()->tabBarClicked(TfrmReportPlans::kPropertiesPage);
+    m_window->Pages()->setCurrentIndex(TfrmReportPlans::kPropertiesPage);
+    m_window->SelectNode(node({0, 1}));
+    EXPECT_EQ(m_window->Pages()->currentIndex(), TfrmReportPlans::kPropertiesPage);
+}
+
+TEST_F(Window, ClosingWritesEverySetting)
+{
+    m_window->resize(801, 601);
+    m_window->close();
+    m_window.reset();
+    Registry registry(m_dir.filePath(QStringLiteral("registry.ini")));
+    const RegistryKey key = registry.openKey(kSettingsKeyPath, false);
+    for (const char *name : {"Wform", "Hform", "pnwidth", "pnvisio", "plancl0", "plancl5", "tblcl0", "tblcl6", "GPath",
+                             "GNetAdr", "fullrep", "rfiltr", "JPEGmain", "mainstr"})
+        EXPECT_TRUE(key.valueExists(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(key.readInteger(QStringLiteral("Wform"), 0), 801);
+    EXPECT_EQ(key.readString(QStringLiteral("GPath")), kDemoBase);
+}
+
+TEST_F(Window, RightClickOnALoopOpensItsComment)
+{
+    m_window->SelectNode(node({0, 0}));
+    m_window->GAbdPlanImageMouseClk(Qt::RightButton, -1, 12, -1, -1, 10, 10, 0);
+    TfrmShowInfo *popup = m_window->CommentPopup();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Title(), node({0, 0, 2})->caption());
+    EXPECT_EQ(popup->Comment(), QString::fromStdString(m_session->model().plans[0].loopPlaces[12].extText));
+    m_window->SelectNode(node({0, 1}));
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST(CommentPopup, StaysInsideTheScreen)
+{
+    const QRect screen(0, 0, 1000, 800);
+    EXPECT_EQ(TfrmShowInfo::placeFor(QPoint(100, 300), QSize(200, 100), screen), QPoint(120, 240));
+    EXPECT_EQ(TfrmShowInfo::placeFor(QPoint(950, 300), QSize(200, 100), screen), QPoint(999 - 200, 240));
+    EXPECT_EQ(TfrmShowInfo::placeFor(QPoint(100, 790), QSize(200, 100), screen), QPoint(120, 799 - 100));
+}
