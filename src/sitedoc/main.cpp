@@ -1,6 +1,7 @@
 // sitedoc: the plan documentation program of the operator workstation.
 
 #include "common/core/logging.h"
+#include "common/core/program_identity.h"
 #include "common/core/registry.h"
 #include "common/widgets/screenshot_option.h"
 #include "sitedoc/session/exit_codes.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     if (legacyRegister)
         arguments.removeAt(1);
 
+    sardon::setProgramIdentity(QStringLiteral("sitedoc"));
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Система Автодокументирование"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
@@ -36,6 +38,7 @@ int main(int argc, char **argv)
     const QCommandLineOption registerOnly(QStringLiteral("register"),
         QStringLiteral("Write the plug-in registration and exit with code 138 (the same as a first argument \"23\")."));
     options.addOptions({help, verbosity, registerOnly});
+    const QCommandLineOption version = sardon::addVersionOption(options);
     const auto screenshot = sardon::widgets::addScreenshotOptions(options);
     if (!options.parse(arguments)) {
         std::fprintf(stderr, "sitedoc: %s\n", qPrintable(options.errorText()));
@@ -45,6 +48,7 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(options.helpText()), stdout);
         return 0;
     }
+    sardon::answerVersion(options, version);
     bool numeric = false;
     const int level = options.value(verbosity).toInt(&numeric);
     if (!numeric || level < 0 || level > 2) {
