@@ -137,8 +137,9 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
 
     if (session.loadSettings(registry))
         applySettings();
-    else
-        m_session.settings().planColors.reset();
+    // The plan view and the reports take their colours from the model.
+    m_session.model().planColors = m_session.settings().planColors;
+    m_session.model().reportRowColors = m_session.settings().rowColors;
 
     connect(&m_session, &TSitedocSession::hintChanged, this, [this](const QString &hint) {
         m_hintLabel->setText(hint);
