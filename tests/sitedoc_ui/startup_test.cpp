@@ -20,12 +20,39 @@ namespace {
 const QString kProgram = QStringLiteral(SARDON_BINARY_DIR "/bin/sitedoc");
 const QString kServiceName = QStringLiteral("ru.kavrel.Sardon.Sitedoc");
 
+// A session bus of the test's own: the programs started here own sitedoc's
+// name on it, so that tests running side by side never see each other's.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=" SARDON_BINARY_DIR "/dbus/session.conf"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted(5000) && sardon::testing::waitFor([this] { return m_daemon.canReadLine(); }, 10000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    const QString &address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
 class Startup : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        ASSERT_FALSE(m_bus.address().isEmpty());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         env.insert(QStringLiteral("SARDON_REGISTRY"), m_dir.filePath(QStringLiteral("registry.ini")));
         env.insert(QStringLiteral("SARDON_HOME"), m_dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("SARDON_NO_KEYRING"), QStringLiteral("1"));
@@ -42,6 +69,7 @@ protected:
         return process.exitCode();
     }
 
+    PrivateBus m_bus;
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
 };
@@ -63,7 +91,8 @@ TEST_F(Startup, TwentyThreeRegistersOnly)
 
 TEST_F(Startup, SecondStartRaisesTheFirst)
 {
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QDBusConnection connection = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("startup-test"));
+    QDBusConnectionInterface *bus = connection.interface();
     ASSERT_TRUE(bus);
     QProcess first;
     first.setProcessEnvironment(m_env);
@@ -74,6 +103,7 @@ TEST_F(Startup, SecondStartRaisesTheFirst)
     EXPECT_EQ(run({}, second), kExitAlreadyRunning);
     first.terminate();
     first.waitForFinished(10000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("startup-test"));
 }
 
 TEST_F(Startup, WrongOptionsAreRefused)
