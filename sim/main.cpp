@@ -5,6 +5,7 @@
 #include "adc_workstation_commands.h"
 #include "installation_fixture.h"
 #include "sitedoc_answers.h"
+#include "message_service.h"
 #include "r7700_server.h"
 
 #include "common/core/logging.h"
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
                                                 QStringLiteral("The ADC service reports that it keeps no values."));
     cli.addOptions({fixtureOption, classOption, verbosityOption, noEventsOption, adcPortOption, adcPasswordOption,
                     adcNoStorageOption});
+    sardon::sim::MessageService::addOptions(cli);
     cli.process(app);
     sardon::answerVersion(cli, versionOption);
 
@@ -152,7 +154,17 @@ int main(int argc, char **argv)
         }
     }
 
+    // The message server with its base keeper on TCP; a busy port leaves the rest running.
+    std::unique_ptr<sardon::sim::MessageService> messages;
+    try {
+        messages = sardon::sim::MessageService::fromOptions(cli);
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "r7700sim: no message server: %s\n", qPrintable(e.message()));
+    }
+
     QDBusConnection bus = QDBusConnection::sessionBus();
+    if (messages)
+        messages->exportOn(bus);
     try {
         server.attach(bus);
     } catch (const sardon::Error &e) {

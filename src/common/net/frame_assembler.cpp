@@ -24,11 +24,12 @@ std::int64_t TFrameAssembler::declaredTotal(const char *header) const
     return total;
 }
 
-bool TFrameAssembler::accepts(std::int64_t total)
+bool TFrameAssembler::accepts(const char *header, std::int64_t total)
 {
-    if (total >= m_format.minTotal && total <= m_format.maxTotal)
+    const bool inBounds = total >= m_format.minTotal && total <= m_format.maxTotal;
+    if (inBounds && (!m_format.headerCheck || m_format.headerCheck(header)))
         return true;
-    m_status = total < m_format.minTotal ? Status::TooShort : Status::TooLong;
+    m_status = !inBounds ? (total < m_format.minTotal ? Status::TooShort : Status::TooLong) : Status::BadHeader;
     m_refusedLength = total;
     return false;
 }
@@ -42,7 +43,7 @@ TFrameAssembler::Status TFrameAssembler::feed(const char *data, std::size_t size
             // Whole messages lying in the chunk go out without the staging copy.
             if (m_message.isEmpty() && size >= headerSize) {
                 const std::int64_t total = declaredTotal(data);
-                if (!accepts(total))
+                if (!accepts(data, total))
                     return m_status;
                 if (std::size_t(total) <= size) {
                     onMessage(QByteArray(data, qsizetype(total)));
@@ -58,7 +59,7 @@ TFrameAssembler::Status TFrameAssembler::feed(const char *data, std::size_t size
             if (std::size_t(m_message.size()) < headerSize)
                 break;
             const std::int64_t total = declaredTotal(m_message.constData());
-            if (!accepts(total)) {
+            if (!accepts(m_message.constData(), total)) {
                 m_message.clear();
                 return m_status;
             }

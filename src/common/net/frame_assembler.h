@@ -8,6 +8,7 @@
 // it are delivered, the rest is refused and the connection should be dropped.
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +23,17 @@ struct TFrameFormat
     bool lengthIncludesHeader = true;
     std::int64_t minTotal = 8;      // smallest acceptable total length
     std::int64_t maxTotal = 4 << 20; // largest acceptable total length
+    // Optional check of a complete header (a length check word, a marker):
+    // false refuses the stream like a length out of bounds does.
+    std::function<bool(const char *header)> headerCheck;
+    // What the connection reports when headerCheck refuses a header.
+    QString badHeaderText;
 };
 
 class TFrameAssembler
 {
 public:
-    enum class Status { Ok, TooShort, TooLong };
+    enum class Status { Ok, TooShort, TooLong, BadHeader };
 
     explicit TFrameAssembler(TFrameFormat format = {}) : m_format(format) {}
 
@@ -47,7 +53,7 @@ public:
 
 private:
     std::int64_t declaredTotal(const char *header) const;
-    bool accepts(std::int64_t total); // false: refused, status set
+    bool accepts(const char *header, std::int64_t total); // false: refused, status set
 
     TFrameFormat m_format;
     QByteArray m_message;        // the header, then the whole message as it fills

@@ -46,6 +46,9 @@ void TSocketThreadWorker::stop()
         m_retry->stop();
     if (m_socket) {
         m_socket->disconnect(this);
+        // A closing notice queued just before the stop still leaves.
+        if (m_up)
+            m_socket->flush();
         m_socket->abort();
     }
     m_shared->connected = false;
@@ -90,9 +93,13 @@ void TSocketThreadWorker::onReadyRead()
             emit queueFilled();
         if (status != TFrameAssembler::Status::Ok) {
             // A length the stream cannot hold: nothing after it can be trusted.
-            const int code = status == TFrameAssembler::Status::TooLong ? 10040 : 10022;
             qCWarning(lcNet) << "message length" << m_assembler.refusedLength() << "refused from"
                              << m_host << m_port;
+            if (status == TFrameAssembler::Status::BadHeader) {
+                dropConnection(m_assembler.format().badHeaderText);
+                return;
+            }
+            const int code = status == TFrameAssembler::Status::TooLong ? 10040 : 10022;
             dropConnection(QStringLiteral("FClient.WmSocketEvent.Recv: ") + wsaErrorText(code));
             return;
         }

@@ -1,0 +1,250 @@
+// The client role against the message server and base keeper stand-ins,
+// hosted in the test on an ephemeral port.
+
+#include "base_keeper.h"
+#include "message_server.h"
+
+#include "sitedoc/server/client_cso_session.h"
+
+#include "wait_for.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace sardon;
+using namespace sardon::sitedoc::server;
+using sardon::testing::waitFor;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class ServerLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_keeperBase = m_dir.filePath(QStringLiteral("keeper"));
+        m_clientBase = m_dir.filePath(QStringLiteral("client/gbase"));
+        QDir().mkpath(m_keeperBase);
+    }
+
+    // A base of plans whose files hold distinct bytes; sizes make each "m" file span many reads.
+    void writeBase(int plans)
+    {
+        QByteArray index(220, '\0');
+        index[28] = char(plans);
+        writeFile(m_keeperBase + QStringLiteral("/ghbase.dat"), index);
+        for (int i = 1; i <= plans; ++i) {
+            QByteArray plan;
+            for (int k = 0; k < 150000 * i; ++k)
+                plan.append(char((k * 31 + i) & 0xFF));
+            writeFile(m_keeperBase + QStringLiteral("/m%1.dat").arg(i), plan);
+            writeFile(m_keeperBase + QStringLiteral("/g%1.emf").arg(i), QByteArray(5000, char('a' + i)));
+            writeFile(m_keeperBase + QStringLiteral("/e%1.dat").arg(i), QByteArray(300, char('e' + i)));
+        }
+    }
+
+    void start(int timeOut = 1, int timeIn = 30)
+    {
+        m_server = std::make_unique<sim::MessageServer>();
+        m_server->listen(QHostAddress::LocalHost, 0);
+        m_keeper = std::make_unique<sim::BaseKeeper>(m_keeperBase, m_server->serverPort());
+        m_keeper->start();
+        ASSERT_TRUE(waitFor([&] { return m_server->linkCount(kBaseKeeperName) == 2; }));
+        TClientCSOOptions options;
+        options.baseFolder = m_clientBase;
+        options.logFolder = m_dir.filePath(QStringLiteral("client"));
+        options.port = m_server->serverPort();
+        options.timeControlOut = timeOut;
+        options.timeControlIn = timeIn;
+        m_session = std::make_unique<TClientCSOSession>(options);
+        m_restarts = std::make_unique<QSignalSpy>(m_session.get(), &TClientCSOSession::loadingRestartRequested);
+        m_status = std::make_unique<QSignalSpy>(m_session.get(), &TClientCSOSession::statusChanged);
+        m_session->start(QStringLiteral("127.  0.  0.  1"));
+    }
+
+    QByteArray clientName() const { return m_session->clientName().toLatin1(); }
+
+    void expectSameBase(int plans)
+    {
+        QStringList names{QStringLiteral("ghbase.dat")};
+        for (int i = 1; i <= plans; ++i)
+            names << QStringLiteral("m%1.dat").arg(i) << QStringLiteral("g%1.emf").arg(i)
+                  << QStringLiteral("e%1.dat").arg(i);
+        for (const QString &name : names)
+            EXPECT_EQ(fileBytes(m_clientBase + QLatin1Char('/') + name), fileBytes(m_keeperBase + QLatin1Char('/') + name))
+                << qPrintable(name);
+        // Nothing half written beside the files.
+        EXPECT_EQ(QDir(m_clientBase).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+    }
+
+    bool logHas(const QString &text) const
+    {
+        for (const QString &line : m_session->log().lines())
+            if (line.endsWith(QLatin1Char(' ') + text))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_keeperBase;
+    QString m_clientBase;
+    std::unique_ptr<sim::MessageServer> m_server;
+    std::unique_ptr<sim::BaseKeeper> m_keeper;
+    std::unique_ptr<TClientCSOSession> m_session;
+    std::unique_ptr<QSignalSpy> m_restarts;
+    std::unique_ptr<QSignalSpy> m_status;
+};
+
+TEST_F(ServerLink, ThreePlanBaseIsCompleteAfterM3WithOneRestart)
+{
+    writeBase(3);
+    start();
+    QSignalSpy finished(m_keeper.get(), &sim::BaseKeeper::transferFinished);
+    EXPECT_TRUE(m_session->addressText() == QStringLiteral("Адрес:127.0.0.1"));
+    EXPECT_EQ(m_session->nameText(), QStringLiteral("Имя:") + m_session->clientName());
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() >= 1; }, 15000));
+    // The keeper's last acknowledgement arrives after the restart; no second one follows.
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 5000));
+    EXPECT_EQ(m_restarts->size(), 1);
+    EXPECT_EQ(m_session->state(), TClientCSOSession::State::Complete);
+    EXPECT_EQ(m_session->planCount(), 3);
+    expectSameBase(3);
+    EXPECT_TRUE(logHas(QStringLiteral("Send Requierest DataBase")));
+    EXPECT_TRUE(logHas(QStringLiteral("Обработано: 1 ghbase.dat")));
+    EXPECT_TRUE(logHas(QStringLiteral("Обработано: 3 m2")));
+    EXPECT_TRUE(logHas(QStringLiteral("Посылка подтверждения")));
+    EXPECT_TRUE(m_status->contains(QVariantList{QStringLiteral("Подключение к серверу")}));
+}
+
+TEST_F(ServerLink, TwoBaseChangesSendTwoRequests)
+{
+    writeBase(1);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    m_keeper->announceBaseChange({clientName()});
+    m_keeper->announceBaseChange({clientName()});
+    ASSERT_TRUE(waitFor([&] { return m_keeper->requestsReceived() == 3; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() >= 2; }, 10000));
+    EXPECT_TRUE(logHas(QStringLiteral("DataBaseChanged")));
+    expectSameBase(1);
+}
+
+TEST_F(ServerLink, LinkDroppedMidFileReconnectsAndTheBaseArrivesWhole)
+{
+    writeBase(3);
+    bool armed = false;
+    start();
+    QSignalSpy disconnected(&m_session->client(), &net::TSardonClient::OnDisconnect);
+    // Cut the second delivery (plan 1) half way.
+    QObject::connect(m_server.get(), &sim::MessageServer::packetRelayed, m_server.get(),
+                     [&](const QByteArray &from, const QByteArray &to) {
+                         if (!armed && from == kBaseKeeperName && to == clientName()) {
+                             armed = true;
+                             m_server->dropNextPacketTo(clientName());
+                         }
+                     });
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 20000));
+    EXPECT_GE(disconnected.size(), 1);
+    EXPECT_EQ(m_keeper->requestsReceived(), 2);
+    expectSameBase(3);
+}
+
+TEST_F(ServerLink, CorruptCheckByteDropsTheLinksAndTheBaseStillArrives)
+{
+    writeBase(2);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_server->linkCount(clientName()) == 2; }));
+    m_server->corruptNextPacketTo(clientName());
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 20000));
+    EXPECT_TRUE(m_status->contains(
+        QVariantList{QStringLiteral("Error:TSardonClient.Receive: Ошибка контрольной суммы в принятом пакете")}));
+    expectSameBase(2);
+}
+
+TEST_F(ServerLink, SilenceLongerThanTheLimitRebuildsTheLinks)
+{
+    writeBase(1);
+    start(/*timeOut*/ 1, /*timeIn*/ 1);
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    QSignalSpy disconnected(&m_session->client(), &net::TSardonClient::OnDisconnect);
+    QSignalSpy connected(&m_session->client(), &net::TSardonClient::OnConnect);
+    m_server->stallClient(clientName(), 3000);
+    ASSERT_TRUE(waitFor([&] { return disconnected.size() == 1; }, 6000));
+    ASSERT_TRUE(waitFor([&] { return connected.size() == 1; }, 8000));
+    // Back with the whole base: it only announces itself.
+    ASSERT_TRUE(waitFor([&] { return logHas(QStringLiteral("Send LiveClientCheck")); }));
+    EXPECT_EQ(m_keeper->requestsReceived(), 1);
+}
+
+TEST_F(ServerLink, HostileFileNamesWriteNothingOutsideTheFolder)
+{
+    writeBase(1);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    m_keeper->addExtraFile("../evil.dat", "evil");
+    m_keeper->addExtraFile("..\\evil.dat", "evil");
+    m_keeper->addExtraFile(".m1.dat", "evil");
+    m_keeper->addExtraFile("svlog.txt", "evil");
+    m_keeper->announceBaseChange({clientName()});
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 2; }, 15000));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("client/evil.dat"))));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("client/svlog.txt"))));
+    expectSameBase(1); // and no other file in the folder
+    EXPECT_TRUE(logHas(QStringLiteral("Refused file name: ../evil.dat")));
+}
+
+TEST_F(ServerLink, ServerApplicationClosingIsAnnounced)
+{
+    writeBase(1);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    QSignalSpy closed(m_session.get(), &TClientCSOSession::serverClosed);
+    m_keeper->announceServerClosed(m_server->clientNames());
+    ASSERT_TRUE(closed.wait(5000));
+}
+
+class NoPlansProbe : public QObject
+{
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void BaseHasNoPlans() { ++count; }
+};
+
+TEST_F(ServerLink, BaseWithoutPlansIsCompleteAndAnnouncedOnTheBus)
+{
+    writeBase(0);
+    NoPlansProbe probe;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/ru/kavrel/Sardon/Sitedoc"), QStringLiteral("ru.kavrel.Sardon.Sitedoc"),
+                            QStringLiteral("BaseHasNoPlans"), &probe, SLOT(BaseHasNoPlans())));
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    EXPECT_TRUE(waitFor([&] { return probe.count == 1; }));
+    EXPECT_EQ(m_session->planCount(), 0);
+}
+
+} // namespace
+
+#include "server_link_test.moc"
