@@ -104,9 +104,13 @@ void BaseKeeper::sendNext(const QByteArray &client)
         emit transferFinished(client);
         return;
     }
-    QByteArray payload;
-    for (const QString &name : transfer.messages.at(transfer.next)) {
-        QByteArray bytes;
+    const QStringList names = transfer.messages.at(transfer.next);
+    qint64 total = 0;
+    for (const QString &name : names)
+        total += 18 + QFileInfo(QDir(m_folder).filePath(name)).size();
+    QByteArray payload = net::withFrontRoom(qsizetype(std::min<qint64>(total, kLargestFile)));
+    QByteArray bytes;
+    for (const QString &name : names) {
         const auto status = io::readWholeFile(QDir(m_folder).filePath(name), bytes, kLargestFile);
         if (status != io::ReadStatus::Ok) {
             qCWarning(lcSimKeeper) << name << io::readStatusText(status, kLargestFile);
@@ -119,23 +123,23 @@ void BaseKeeper::sendNext(const QByteArray &client)
             appendListedFile(payload, name, bytes);
     ++transfer.next;
     std::optional<TMessageNumber> number;
-    send(client, message_kind::Files, payload, &number);
+    send(client, message_kind::Files, std::move(payload), &number);
     if (number)
         transfer.awaiting = *number;
 }
 
-void BaseKeeper::send(const QByteArray &client, std::int32_t kind, const QByteArray &payload,
+void BaseKeeper::send(const QByteArray &client, std::int32_t kind, QByteArray payload,
                       std::optional<TMessageNumber> *number)
 {
     TAppMessage message;
     message.number = m_counter.next();
     message.kind = kind;
     message.senderName = kBaseKeeperName;
-    message.payload = payload;
+    message.payload = std::move(payload);
     net::TMervenDispath dispatch;
     dispatch.recipients.append(client);
-    dispatch.data = message.encode();
-    if (m_command.Send(net::packet_type::Dispatch, dispatch.encode()) && number)
+    dispatch.data = std::move(message).encode();
+    if (m_command.Send(net::packet_type::Dispatch, std::move(dispatch).encode()) && number)
         *number = message.number;
 }
 

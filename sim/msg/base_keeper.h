@@ -59,7 +59,7 @@ private:
 
     void onEvent(const net::TSardonEventRecord &record);
     void sendNext(const QByteArray &client);
-    void send(const QByteArray &client, std::int32_t kind, const QByteArray &payload,
+    void send(const QByteArray &client, std::int32_t kind, QByteArray payload,
               std::optional<sitedoc::server::TMessageNumber> *number = nullptr);
 
     QString m_folder;

@@ -98,9 +98,11 @@ bool MessageServer::stalled(const Client *client) const
 
 void MessageServer::onReadyRead(Link *link)
 {
-    const QByteArray bytes = link->socket->readAll();
+    if (m_readBuffer.isEmpty())
+        m_readBuffer.resize(256 * 1024);
     bool refused = false;
-    const auto status = link->assembler.feed(bytes.constData(), std::size_t(bytes.size()), [&](QByteArray message) {
+    auto status = net::TFrameAssembler::Status::Ok;
+    const auto onMessage = [&](QByteArray message) {
         if (refused)
             return;
         Client *client = clientOf(link->clientName);
@@ -109,21 +111,27 @@ void MessageServer::onReadyRead(Link *link)
             return;
         }
         QString error;
-        const auto packet = net::decodeSardonPacket(message, m_addend, &error);
+        auto packet = net::decodeSardonPacket(std::move(message), m_addend, &error);
         if (!packet) {
             qCWarning(lcSimMsg) << "packet refused from" << link->clientName << error;
             refused = true;
             return;
         }
-        process(link, *packet);
-    });
+        process(link, std::move(*packet));
+    };
+    while (!refused && status == net::TFrameAssembler::Status::Ok) {
+        const qint64 got = link->socket->read(m_readBuffer.data(), m_readBuffer.size());
+        if (got <= 0)
+            break;
+        status = link->assembler.feed(m_readBuffer.constData(), std::size_t(got), onMessage);
+    }
     if (refused || status != net::TFrameAssembler::Status::Ok) {
         qCWarning(lcSimMsg) << "link of" << link->clientName << "dropped: unreadable stream";
         link->socket->abort();
     }
 }
 
-void MessageServer::process(Link *link, const net::TSardonPacket &packet)
+void MessageServer::process(Link *link, net::TSardonPacket packet)
 {
     if (!link->accepted) {
         if (packet.type == net::packet_type::Open)
@@ -134,7 +142,7 @@ void MessageServer::process(Link *link, const net::TSardonPacket &packet)
     }
     switch (packet.type) {
     case net::packet_type::Dispatch:
-        handleDispatch(link, packet);
+        handleDispatch(link, std::move(packet));
         return;
     case net::packet_type::Close:
         link->socket->disconnectFromHost();
@@ -177,15 +185,18 @@ void MessageServer::handleOpen(Link *link, const net::TSardonPacket &packet)
     }
 }
 
-void MessageServer::handleDispatch(Link *link, const net::TSardonPacket &packet)
+void MessageServer::handleDispatch(Link *link, net::TSardonPacket packet)
 {
     const std::int32_t number = ++m_dispatchNumber;
     Client *sender = clientOf(link->clientName);
-    const auto dispatch = net::TMervenDispath::decode(packet.payload);
+    const qint64 size = packet.payload.size();
+    auto dispatch = net::TMervenDispath::decode(packet.payload);
+    if (dispatch)
+        dispatch->data.reset(); // it refers to the payload, which travels on
     net::TSardonPacket relayed;
     relayed.type = net::packet_type::Dispatch;
     relayed.senderName = link->clientName;
-    relayed.payload = packet.payload;
+    relayed.payload = std::move(packet.payload);
     std::vector<net::TSardonPacket> notices;
     if (!dispatch) {
         net::TSardonPacket failed;
@@ -193,11 +204,13 @@ void MessageServer::handleDispatch(Link *link, const net::TSardonPacket &packet)
         failed.payload = net::TDispatchNotice{number, QByteArrayLiteral("Bad dispatch")}.encode();
         notices.push_back(failed);
     } else {
-        for (const QByteArray &recipient : dispatch->recipients) {
+        for (qsizetype i = 0; i < dispatch->recipients.size(); ++i) {
+            const QByteArray recipient = dispatch->recipients.at(i);
             net::TSardonPacket notice;
             if (Client *target = clientOf(recipient); target && !target->links.empty()) {
-                deliver(*target, relayed);
-                emit packetRelayed(link->clientName, recipient, packet.payload.size());
+                // The last recipient takes the payload itself; the others a copy.
+                deliver(*target, i + 1 == dispatch->recipients.size() ? std::move(relayed) : relayed);
+                emit packetRelayed(link->clientName, recipient, size);
                 notice.type = net::packet_type::DispatchDone;
                 notice.payload = net::TDispatchNotice{number, {}}.encode();
             } else {
@@ -248,24 +261,24 @@ void MessageServer::answerRequest(Link *link, std::optional<net::TSardonPacket> 
     writePacket(client, link, nothing);
 }
 
-void MessageServer::deliver(Client &client, const net::TSardonPacket &packet)
+void MessageServer::deliver(Client &client, net::TSardonPacket packet)
 {
     for (Link *link : client.links) {
         if (stalled(&client))
             break;
         if (link->kind == net::TSardonLinkKind::ReceiveOnly) {
-            writePacket(&client, link, packet);
+            writePacket(&client, link, std::move(packet));
             return;
         }
     }
-    client.waiting.push_back(net::encodeSardonPacket(packet, m_addend));
+    client.waiting.push_back(net::encodeSardonPacket(std::move(packet), m_addend));
 }
 
-void MessageServer::writePacket(Client *client, Link *link, const net::TSardonPacket &packet)
+void MessageServer::writePacket(Client *client, Link *link, net::TSardonPacket packet)
 {
-    QByteArray bytes = net::encodeSardonPacket(packet, m_addend);
     // Faults hit relayed messages, the packets that carry the base.
     const bool relayed = packet.type == net::packet_type::Dispatch && !packet.isAnswer();
+    QByteArray bytes = net::encodeSardonPacket(std::move(packet), m_addend);
     if (client && client->corruptNext && relayed) {
         client->corruptNext = false;
         bytes[41] = char(bytes[41] ^ 0x01);
@@ -341,8 +354,8 @@ void MessageServer::resume(const QByteArray &name)
         while (!link->backlog.empty() && link->accepted) {
             const QByteArray message = std::move(link->backlog.front());
             link->backlog.pop_front();
-            if (const auto packet = net::decodeSardonPacket(message, m_addend, nullptr))
-                process(link, *packet);
+            if (auto packet = net::decodeSardonPacket(message, m_addend, nullptr))
+                process(link, std::move(*packet));
         }
     }
 }

@@ -69,12 +69,12 @@ private:
 
     void onNewConnection();
     void onReadyRead(Link *link);
-    void process(Link *link, const net::TSardonPacket &packet);
+    void process(Link *link, net::TSardonPacket packet);
     void handleOpen(Link *link, const net::TSardonPacket &packet);
-    void handleDispatch(Link *link, const net::TSardonPacket &packet);
+    void handleDispatch(Link *link, net::TSardonPacket packet);
     void answerRequest(Link *link, std::optional<net::TSardonPacket> answer);
-    void deliver(Client &client, const net::TSardonPacket &packet);
-    void writePacket(Client *client, Link *link, const net::TSardonPacket &packet);
+    void deliver(Client &client, net::TSardonPacket packet);
+    void writePacket(Client *client, Link *link, net::TSardonPacket packet);
     void closeLink(Link *link);
     Client *clientOf(const QByteArray &name);
     bool stalled(const Client *client) const;
@@ -85,6 +85,7 @@ private:
     std::vector<std::unique_ptr<Link>> m_links;
     std::map<QByteArray, Client> m_clients;
     std::int32_t m_dispatchNumber = 0;
+    QByteArray m_readBuffer;
 };
 
 } // namespace sardon::sim

@@ -147,15 +147,16 @@ TEST(SardonDispatch, RoundTripWithRecipientsBlocksAndData)
     dispatch.recipients = {"CPIAvfrzn7", "", "Gabc"};
     dispatch.blocks = {"block"};
     dispatch.data = QByteArray("attached\0data", 13);
-    const auto decoded = TMervenDispath::decode(dispatch.encode());
+    const QByteArray bytes = dispatch.encode();
+    const auto decoded = TMervenDispath::decode(bytes);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->recipients, dispatch.recipients);
     EXPECT_EQ(decoded->blocks, dispatch.blocks);
     ASSERT_TRUE(decoded->data);
     EXPECT_EQ(*decoded->data, *dispatch.data);
 
-    TMervenDispath none;
-    const auto noData = TMervenDispath::decode(none.encode());
+    const QByteArray noneBytes = TMervenDispath{}.encode();
+    const auto noData = TMervenDispath::decode(noneBytes);
     ASSERT_TRUE(noData);
     EXPECT_FALSE(noData->data);
 }
@@ -193,6 +194,31 @@ TEST(SardonClient, LinkLayoutAlternatesReceiveAndSendAfterTheFirst)
     EXPECT_EQ(client.linkKinds(), (QList<K>{K::RequestAnswer, K::ReceiveOnly, K::SendOnly, K::ReceiveOnly}));
     client.SetMaxConnecion(1);
     EXPECT_EQ(client.linkKinds(), (QList<K>{K::RequestAnswer}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SardonPacket, WrappingInFrontRoomKeepsTheBytesAndTheirStorage)
+{
+    // A large payload with room in front becomes the packet without a copy.
+    QByteArray payload = withFrontRoom(100000);
+    payload.append(QByteArray(100000, 'p'));
+    const char *storage = payload.constData();
+    TMervenDispath dispatch;
+    dispatch.recipients = {"G1"};
+    dispatch.data = std::move(payload);
+    TSardonPacket packet;
+    packet.type = packet_type::Dispatch;
+    packet.payload = std::move(dispatch).encode();
+    const QByteArray bytes = encodeSardonPacket(std::move(packet), kAddend, 9);
+    EXPECT_EQ(bytes.constData() + 66 + 4 + 4 + 4 + 3 + 4, storage);
+    auto decoded = decodeSardonPacket(bytes, kAddend, nullptr);
+    ASSERT_TRUE(decoded);
+    const auto back = TMervenDispath::decode(decoded->payload);
+    ASSERT_TRUE(back && back->data);
+    EXPECT_EQ(*back->data, QByteArray(100000, 'p'));
 }
 
 } // namespace

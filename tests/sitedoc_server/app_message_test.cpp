@@ -43,7 +43,8 @@ TEST(AppMessage, LongSenderNameKeepsItsTerminator)
 {
     TAppMessage message;
     message.senderName = QByteArray(200, 'n');
-    const auto decoded = TAppMessage::decode(message.encode());
+    const QByteArray bytes = message.encode();
+    const auto decoded = TAppMessage::decode(bytes);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->senderName.size(), 70);
 }

@@ -125,7 +125,7 @@ bool TSardonClient::post(TSardonPacket packet)
         return false;
     for (auto &link : m_links) {
         if (link->isWaiting()) {
-            link->send(packet);
+            link->send(std::move(packet));
             return true;
         }
     }
@@ -140,7 +140,7 @@ void TSardonClient::offerWork(TSardonLink *link)
     while (!m_queue.empty() && link->isWaiting()) {
         TSardonPacket packet = std::move(m_queue.front());
         m_queue.pop_front();
-        link->send(packet);
+        link->send(std::move(packet));
     }
 }
 
@@ -304,13 +304,13 @@ TSardonCommand::~TSardonCommand()
             m_client->forgetCommand(identity);
 }
 
-std::optional<std::int32_t> TSardonCommand::Send(std::int32_t type, const QByteArray &data)
+std::optional<std::int32_t> TSardonCommand::Send(std::int32_t type, QByteArray data)
 {
     if (!m_client || !m_client->isConnected())
         return std::nullopt;
     TSardonPacket packet;
     packet.type = type;
-    packet.payload = data;
+    packet.payload = std::move(data);
     const std::int32_t identity = m_client->registerCommand(this);
     packet.routeCount = 1;
     packet.routes[0] = identity;

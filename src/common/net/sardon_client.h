@@ -175,7 +175,7 @@ public:
     void SetSardonClient(TSardonClient *client) { m_client = client; }
 
     // The send's identity, or nothing at once when the client is not connected.
-    std::optional<std::int32_t> Send(std::int32_t type, const QByteArray &data);
+    std::optional<std::int32_t> Send(std::int32_t type, QByteArray data);
 
 signals:
     // The answer, or nothing when the client dropped or gave up waiting.

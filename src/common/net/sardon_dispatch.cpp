@@ -37,6 +37,15 @@ public:
         m_pos += count;
         return true;
     }
+    // The bytes without copying them: valid while the reader's bytes live.
+    bool viewBytes(qsizetype count, QByteArray &out)
+    {
+        if (count < 0 || left() < count)
+            return false;
+        out = QByteArray::fromRawData(m_bytes.constData() + m_pos, count);
+        m_pos += count;
+        return true;
+    }
 
 private:
     const QByteArray &m_bytes;
@@ -45,10 +54,28 @@ private:
 
 } // namespace
 
-QByteArray TMervenDispath::encode() const
+QByteArray TMervenDispath::encode() const &
+{
+    QByteArray out = prefix();
+    if (data)
+        out.append(*data);
+    return out;
+}
+
+QByteArray TMervenDispath::encode() &&
+{
+    if (!data)
+        return prefix();
+    const QByteArray head = prefix(); // before the data is taken: it holds the data's length
+    QByteArray out = std::move(*data);
+    out.prepend(head);
+    return out;
+}
+
+QByteArray TMervenDispath::prefix() const
 {
     QByteArray out;
-    qsizetype size = 16 + (data ? data->size() : 0);
+    qsizetype size = 16;
     for (const QByteArray &block : blocks)
         size += 4 + block.size();
     for (const QByteArray &name : recipients)
@@ -66,12 +93,7 @@ QByteArray TMervenDispath::encode() const
         out.append(char(cut.size()));
         out.append(cut);
     }
-    if (data) {
-        appendInt(out, std::int32_t(data->size() + 4));
-        out.append(*data);
-    } else {
-        appendInt(out, 0);
-    }
+    appendInt(out, data ? std::int32_t(data->size() + 4) : 0);
     return out;
 }
 
@@ -110,7 +132,7 @@ std::optional<TMervenDispath> TMervenDispath::decode(const QByteArray &bytes, QS
         return fail("attached data length missing");
     if (dataLength != 0) {
         QByteArray data;
-        if (dataLength < 4 || !in.readBytes(dataLength - 4, data))
+        if (dataLength < 4 || !in.viewBytes(dataLength - 4, data))
             return fail("attached data runs past the dispatch");
         dispatch.data = std::move(data);
     }

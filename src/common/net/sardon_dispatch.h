@@ -18,9 +18,16 @@ struct TMervenDispath
     QList<QByteArray> recipients; // client names, Windows-1251
     std::optional<QByteArray> data; // the attached data
 
-    QByteArray encode() const;
-    // Nothing (and the reason in error) when the bytes are not a whole dispatch.
+    QByteArray encode() const &;
+    // Takes the attached data's storage and prepends the rest in its front room.
+    QByteArray encode() &&;
+    // Nothing (and the reason in error) when the bytes are not a whole
+    // dispatch. The attached data refers to the bytes' storage
+    // (QByteArray::fromRawData): it is valid while bytes lives unchanged.
     static std::optional<TMervenDispath> decode(const QByteArray &bytes, QString *error = nullptr);
+
+private:
+    QByteArray prefix() const;
 };
 
 // The payload of type 148 / -15 notices: the dispatch number, then (for -15) the error text.

@@ -114,7 +114,7 @@ void TSardonLink::onData()
     QByteArray bytes;
     while (m_socket && m_socket->takeMessage(bytes)) {
         QString error;
-        std::optional<TSardonPacket> packet = decodeSardonPacket(bytes, m_client->LengthAddend(), &error);
+        std::optional<TSardonPacket> packet = decodeSardonPacket(std::move(bytes), m_client->LengthAddend(), &error);
         if (!packet) {
             fail(QStringLiteral("TSardonClient.Receive: ") + error);
             return;
@@ -159,12 +159,12 @@ void TSardonLink::handleAccepted(const TSardonPacket &packet)
         m_client->offerWork(this);
 }
 
-void TSardonLink::send(const TSardonPacket &packet)
+void TSardonLink::send(TSardonPacket packet)
 {
     const bool answerFollows = m_kind == TSardonLinkKind::RequestAnswer;
     if (answerFollows)
         m_state = State::AwaitingAnswer;
-    if (!transmit(packet) && answerFollows && m_state == State::AwaitingAnswer)
+    if (!transmit(std::move(packet)) && answerFollows && m_state == State::AwaitingAnswer)
         m_state = State::Waiting; // refused before it left: no answer will come
 }
 
@@ -177,13 +177,12 @@ void TSardonLink::sendClose()
     transmit(close);
 }
 
-bool TSardonLink::transmit(const TSardonPacket &packet)
+bool TSardonLink::transmit(TSardonPacket packet)
 {
-    TSardonPacket named = packet;
-    named.senderName = m_client->m_clientNameBytes;
+    packet.senderName = m_client->m_clientNameBytes;
     QByteArray bytes;
     try {
-        bytes = encodeSardonPacket(named, m_client->LengthAddend());
+        bytes = encodeSardonPacket(std::move(packet), m_client->LengthAddend());
     } catch (const Error &e) {
         m_client->reportError(e.message());
         return false;

@@ -33,7 +33,7 @@ public:
     // Ends the connection; with retry the link tries again after the pause.
     void stop(bool retry);
     // Sends at once; the link must be waiting.
-    void send(const TSardonPacket &packet);
+    void send(TSardonPacket packet);
     // A closing notice before deactivation (request/answer links).
     void sendClose();
 
@@ -45,7 +45,7 @@ private:
     void fail(const QString &text);
     void lost();
     void handleAccepted(const TSardonPacket &packet);
-    bool transmit(const TSardonPacket &packet);
+    bool transmit(TSardonPacket packet);
 
     TSardonClient *m_client;
     TSardonLinkKind m_kind;

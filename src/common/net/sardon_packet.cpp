@@ -84,13 +84,26 @@ QString sardonCheckErrorText()
     return QStringLiteral("Ошибка контрольной суммы в принятом пакете");
 }
 
-QByteArray encodeSardonPacket(const TSardonPacket &packet, std::uint32_t addend, std::uint8_t scramble)
+QByteArray withFrontRoom(qsizetype capacity, qsizetype room)
+{
+    QByteArray bytes(room + 1, '\0');
+    bytes.reserve(room + capacity);
+    // Removing a head (not everything) moves the start: the room stays free in
+    // front, and the last byte goes from the end.
+    bytes.remove(0, room);
+    bytes.chop(1);
+    return bytes;
+}
+
+QByteArray encodeSardonPacket(TSardonPacket packet, std::uint32_t addend, std::uint8_t scramble)
 {
     const std::int64_t length = std::int64_t(kSardonHeaderSize) + packet.payload.size();
     if (!checkWordFits(length, addend) || length > kSardonMaxPacket)
         throw Error(QStringLiteral("TSardonClient.Send"), QStringLiteral("Сообщение очень длинно"));
-    QByteArray bytes(qsizetype(length), '\0');
+    QByteArray bytes = std::move(packet.payload);
+    bytes.prepend(QByteArray(kSardonHeaderSize, '\0'));
     char *p = bytes.data();
+    std::memset(p, 0, kSardonHeaderSize);
     io::storeLittle<std::int32_t>(p + kLengthAt, std::int32_t(length));
     io::storeLittle<std::int32_t>(p + kTypeAt, packet.type);
     io::storeLittle<std::int32_t>(p + kCheckWordAt, std::int32_t(length + std::int64_t(addend)));
@@ -104,15 +117,14 @@ QByteArray encodeSardonPacket(const TSardonPacket &packet, std::uint32_t addend,
     io::storeLittle<std::int32_t>(p + kRouteCountAt, routes);
     for (int i = 0; i < kSardonMaxRoutes; ++i)
         io::storeLittle<std::int32_t>(p + kRoutesAt + 4 * i, i < routes ? packet.routes[size_t(i)] : 0);
-    std::memcpy(p + kSardonHeaderSize, packet.payload.constData(), size_t(packet.payload.size()));
     p[kScrambleAt] = char(scramble);
-    p[kCheckByteAt] = char(xorScramble(p + kSardonHeaderSize, packet.payload.size(), scramble));
+    p[kCheckByteAt] = char(xorScramble(p + kSardonHeaderSize, bytes.size() - kSardonHeaderSize, scramble));
     return bytes;
 }
 
-QByteArray encodeSardonPacket(const TSardonPacket &packet, std::uint32_t addend)
+QByteArray encodeSardonPacket(TSardonPacket packet, std::uint32_t addend)
 {
-    return encodeSardonPacket(packet, addend, std::uint8_t(QRandomGenerator::global()->bounded(255)));
+    return encodeSardonPacket(std::move(packet), addend, std::uint8_t(QRandomGenerator::global()->bounded(255)));
 }
 
 bool sardonLengthWordValid(const char *header, std::uint32_t addend)
@@ -122,7 +134,7 @@ bool sardonLengthWordValid(const char *header, std::uint32_t addend)
     return length >= kSardonHeaderSize && checkWordFits(length, addend) && word == length + std::int64_t(addend);
 }
 
-std::optional<TSardonPacket> decodeSardonPacket(const QByteArray &bytes, std::uint32_t addend, QString *error)
+std::optional<TSardonPacket> decodeSardonPacket(QByteArray bytes, std::uint32_t addend, QString *error)
 {
     auto fail = [&](const QString &text) -> std::optional<TSardonPacket> {
         if (error)
@@ -151,8 +163,10 @@ std::optional<TSardonPacket> decodeSardonPacket(const QByteArray &bytes, std::ui
     packet.routeCount = routes;
     for (int i = 0; i < routes; ++i)
         packet.routes[size_t(i)] = io::loadLittle<std::int32_t>(p + kRoutesAt + 4 * i);
-    packet.payload = bytes.mid(kSardonHeaderSize);
-    xorScramble(packet.payload.data(), payloadSize, std::uint8_t(p[kScrambleAt]));
+    const auto scramble = std::uint8_t(p[kScrambleAt]);
+    bytes.remove(0, kSardonHeaderSize); // moves the start, copies nothing
+    packet.payload = std::move(bytes);
+    xorScramble(packet.payload.data(), payloadSize, scramble);
     return packet;
 }
 

@@ -56,17 +56,27 @@ struct TSardonPacket
     bool isAnswer() const { return routeCount > 0; }
 };
 
-// The whole packet as sent, payload scrambled with scramble (0..254).
+// The whole packet as sent, payload scrambled with scramble (0..254). The
+// payload's own storage becomes the packet when nobody else shares it (and
+// holds the header when it has room in front, see withFrontRoom): large
+// packets are never copied on their way out.
 // Throws sardon::Error when the payload is so long that the check word would overflow.
-QByteArray encodeSardonPacket(const TSardonPacket &packet, std::uint32_t addend, std::uint8_t scramble);
+QByteArray encodeSardonPacket(TSardonPacket packet, std::uint32_t addend, std::uint8_t scramble);
 // The same with a random scramble byte.
-QByteArray encodeSardonPacket(const TSardonPacket &packet, std::uint32_t addend);
+QByteArray encodeSardonPacket(TSardonPacket packet, std::uint32_t addend);
+
+// Room that the headers of a packet, a dispatch and an application message take together.
+inline constexpr qsizetype kSardonFrontRoom = 512;
+// An empty buffer for capacity bytes with room in front, so that the headers
+// wrapped around it later are prepended in place.
+QByteArray withFrontRoom(qsizetype capacity, qsizetype room = kSardonFrontRoom);
 
 // Whether the first 12 bytes carry a length whose check word matches.
 bool sardonLengthWordValid(const char *header, std::uint32_t addend);
 
-// A whole received packet, or nothing with the reason in error.
-std::optional<TSardonPacket> decodeSardonPacket(const QByteArray &bytes, std::uint32_t addend, QString *error);
+// A whole received packet, or nothing with the reason in error. The payload
+// is unscrambled in the bytes' own storage.
+std::optional<TSardonPacket> decodeSardonPacket(QByteArray bytes, std::uint32_t addend, QString *error);
 
 // How a connection cuts the stream into packets with this addend.
 TFrameFormat sardonFrameFormat(std::uint32_t addend);

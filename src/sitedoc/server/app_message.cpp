@@ -26,7 +26,19 @@ TMessageNumber TMessageCounter::next()
     return m_current;
 }
 
-QByteArray TAppMessage::encode() const
+QByteArray TAppMessage::encode() const &
+{
+    return header() + payload;
+}
+
+QByteArray TAppMessage::encode() &&
+{
+    QByteArray bytes = std::move(payload);
+    bytes.prepend(header());
+    return bytes;
+}
+
+QByteArray TAppMessage::header() const
 {
     QByteArray bytes(kAppHeaderSize, '\0');
     char *p = bytes.data();
@@ -37,7 +49,6 @@ QByteArray TAppMessage::encode() const
     io::storeLittle<std::int32_t>(p + 16, std::int32_t(payload.size() + kAppHeaderSize));
     std::memcpy(p + 20, text.constData(), size_t(qMin<qsizetype>(text.size(), kAppTextWidth - 1)));
     std::memcpy(p + 73, senderName.constData(), size_t(qMin<qsizetype>(senderName.size(), kAppSenderWidth - 1)));
-    bytes.append(payload);
     return bytes;
 }
 
@@ -54,7 +65,7 @@ std::optional<TAppMessage> TAppMessage::decode(const QByteArray &bytes)
     message.totalLength = io::loadLittle<std::int32_t>(p + 16);
     message.text = zeroTerminated(p + 20, kAppTextWidth);
     message.senderName = zeroTerminated(p + 73, kAppSenderWidth);
-    message.payload = bytes.mid(kAppHeaderSize);
+    message.payload = QByteArray::fromRawData(p + kAppHeaderSize, bytes.size() - kAppHeaderSize);
     return message;
 }
 

@@ -60,10 +60,16 @@ struct TAppMessage
     QByteArray payload;
 
     // The header with totalLength = payload + 144, then the payload.
-    QByteArray encode() const;
+    QByteArray encode() const &;
+    // The same in the payload's own storage (the header goes in its front room).
+    QByteArray encode() &&;
     // Nothing when shorter than the header. The payload is everything after
-    // the header, whatever the total length field says.
+    // the header, whatever the total length field says; it refers to the
+    // bytes' storage (QByteArray::fromRawData): valid while bytes lives unchanged.
     static std::optional<TAppMessage> decode(const QByteArray &bytes);
+
+private:
+    QByteArray header() const;
 };
 
 // One file of a file list, as a view into the list's bytes.

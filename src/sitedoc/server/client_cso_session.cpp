@@ -122,10 +122,11 @@ void TClientCSOSession::sendMessage(std::int32_t kind, const QByteArray &payload
     message.payload = payload;
     net::TMervenDispath dispatch;
     dispatch.recipients.append(recipient);
-    dispatch.data = message.encode();
+    dispatch.data = std::move(message).encode();
+    const qsizetype size = dispatch.data->size();
     // The server's answer only confirms that it took the dispatch; delivery is reported by 148 / -15.
-    m_command.Send(net::packet_type::Dispatch, dispatch.encode());
-    m_log.add(QStringLiteral("Посылка данных: ") + QString::number(dispatch.data->size()) + QLatin1Char(' ')
+    m_command.Send(net::packet_type::Dispatch, std::move(dispatch).encode());
+    m_log.add(QStringLiteral("Посылка данных: ") + QString::number(size) + QLatin1Char(' ')
               + QString::fromLatin1(recipient));
 }
 
