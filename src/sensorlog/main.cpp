@@ -11,6 +11,7 @@
 #include "sensorlog/core/startup_arguments.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorlog.h"
+#include "sensorlog/ui/export_command_line.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
     // need no display.
     QCommandLineParser parser;
     const StartOptions options = addStartOptions(parser);
+    const TExportOptions exportOptions = addExportOptions(parser);
     if (!parser.parse(argumentList(argc, argv))) {
         std::fprintf(stderr, "sensorlog: %s\n", qPrintable(parser.errorText()));
         return 2;
@@ -146,6 +148,8 @@ int main(int argc, char **argv)
     TSensorlogSettings settings;
     QByteArray legacyPassword;
     settings.load(key, &legacyPassword);
+    if (exportRequested(parser, exportOptions))
+        return runCommandLineExport(parser, exportOptions, settings, settings.exportValueType);
     applyStartArguments(start, settings);
 
     PasswordVault vault(QStringLiteral("sardon-sensorlog"));

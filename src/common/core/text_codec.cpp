@@ -130,9 +130,14 @@ std::string toCp1251(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
+    appendCp1251(out, utf8);
+    return out;
+}
+
+void appendCp1251(std::string &out, std::string_view utf8)
+{
     for (std::size_t i = 0; i < utf8.size();)
         out += encodeChar(decodeUtf8(utf8, i));
-    return out;
 }
 
 QByteArray toCp1251Bytes(const QString &text)

@@ -19,6 +19,8 @@ inline constexpr char kReplacementByte = '?';
 // UTF-8 -> Windows-1251. Never fails: unrepresentable characters and malformed
 // sequences become kReplacementByte (one per character or bad byte).
 std::string toCp1251(std::string_view utf8);
+// The same, appended to out (writers of large outputs encode without a copy).
+void appendCp1251(std::string &out, std::string_view utf8);
 QByteArray toCp1251Bytes(const QString &text);
 
 // Windows-1251 -> UTF-8. Every byte maps to one character (0x98, unassigned in

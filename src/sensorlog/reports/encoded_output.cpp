@@ -32,23 +32,26 @@ TEncodedOutput::TEncodedOutput(WriteFn write, std::size_t blockSize)
     m_block.reserve(m_blockSize + 4096);
 }
 
-void TEncodedOutput::append(std::string_view bytes)
+void TEncodedOutput::text(std::string_view utf8)
 {
-    m_block.append(bytes);
+    if (isAscii(utf8)) {
+        append(utf8);
+        return;
+    }
+    text::appendCp1251(m_block, utf8);
     if (m_block.size() >= m_blockSize)
         flush();
 }
 
-void TEncodedOutput::text(std::string_view utf8)
-{
-    if (isAscii(utf8))
-        append(utf8);
-    else
-        append(text::toCp1251(utf8));
-}
-
 void TEncodedOutput::escaped(std::string_view utf8)
 {
+    bool plain = true;
+    for (const char c : utf8)
+        plain = plain && entityOf(c) == nullptr;
+    if (plain) {
+        text(utf8);
+        return;
+    }
     std::size_t from = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         if (const char *entity = entityOf(utf8[i])) {

@@ -17,6 +17,9 @@ public:
     using WriteFn = std::function<bool(const char *data, std::size_t size)>;
     explicit TEncodedOutput(WriteFn write, std::size_t blockSize = 1 << 20);
 
+    // Bytes that are already Windows-1251 (ASCII markup, digits, texts
+    // encoded once beforehand).
+    void bytes(std::string_view cp1251) { append(cp1251); }
     // A UTF-8 text, encoded.
     void text(std::string_view utf8);
     void text(const char *utf8) { text(std::string_view(utf8)); }
@@ -31,7 +34,12 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    void append(std::string_view bytes);
+    void append(std::string_view bytes)
+    {
+        m_block.append(bytes);
+        if (m_block.size() >= m_blockSize)
+            flush();
+    }
 
     WriteFn m_write;
     std::size_t m_blockSize;

@@ -67,22 +67,21 @@ public:
             span = showsBoth(m_valueType);
         }
         const char *rowColour = r.kind == TReportRow::Kind::LoopType ? colour : nullptr;
-        m_out.text("<TR>");
-        cell(r.date, rowColour);
-        cell(r.clock, rowColour);
+        m_out.bytes("<TR>");
+        cell(r.date, rowColour, false, true);
+        cell(r.clock, rowColour, false, true);
         if (r.kind == TReportRow::Kind::Sample) {
             if (showsConvertedOnly(m_valueType)) {
                 cell(r.convertedText, nullptr);
             } else {
-                cell(r.adcText, nullptr);
+                cell(r.adcText, nullptr, false, true);
                 if (showsBoth(m_valueType))
                     cell(r.convertedText, nullptr);
             }
         } else {
             cell(r.text, colour, span);
         }
-        m_out.text("</TR>");
-        m_out.text(kEol);
+        m_out.bytes("</TR>\r\n");
     }
 
     void footer(const std::vector<QString> &summary)
@@ -134,17 +133,26 @@ private:
         m_out.text("</TD>");
     }
 
-    void cell(std::string_view s, const char *colour, bool span = false)
+    // A cell; plain cells hold digits, dates and times, which need neither
+    // escaping nor encoding.
+    void cell(std::string_view s, const char *colour, bool span = false, bool plain = false)
     {
-        m_out.text(span ? "<TD ALIGN=CENTER WIDTH=180 COLSPAN=2" : "<TD ALIGN=CENTER WIDTH=120");
-        if (colour) {
-            m_out.text(" BGCOLOR=\"");
-            m_out.text(colour);
-            m_out.text("\"");
+        if (!colour && !span) {
+            m_out.bytes("<TD ALIGN=CENTER WIDTH=120>");
+        } else {
+            m_out.bytes(span ? "<TD ALIGN=CENTER WIDTH=180 COLSPAN=2" : "<TD ALIGN=CENTER WIDTH=120");
+            if (colour) {
+                m_out.bytes(" BGCOLOR=\"");
+                m_out.bytes(colour);
+                m_out.bytes("\"");
+            }
+            m_out.bytes(">");
         }
-        m_out.text(">");
-        m_out.escaped(s);
-        m_out.text("</TD>");
+        if (plain)
+            m_out.bytes(s);
+        else
+            m_out.escaped(s);
+        m_out.bytes("</TD>");
     }
 
     int m_valueType;

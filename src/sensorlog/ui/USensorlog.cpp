@@ -13,6 +13,7 @@
 #include "sensorlog/ui/settings_form.h"
 #include "sensorlog/ui/loading_form.h"
 #include "sensorlog/ui/password_form.h"
+#include "sensorlog/ui/report_actions.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
 #include "sensorlog/widgets/graph_series_source.h"
 #include "sensorlog/widgets/status_panel.h"
@@ -381,9 +382,10 @@ void TSensorlogForm::buildToolBar()
     m_graphButton->setPopupMode(QToolButton::InstantPopup);
     m_toolBar->addWidget(m_graphButton);
     connect(m_toolBar, &QToolBar::toolButtonStyleChanged, m_graphButton, &QToolButton::setToolButtonStyle);
-    // Printing and exports come with their own work; shown so the bar has its known shape.
-    for (const char *caption : {"Печать", "Экспорт"})
-        m_toolBar->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    m_reports = new TReportActions(this, m_session, m_graph, [this] { return selectedSensor(); },
+                                   [this] { return m_clock(); });
+    m_reports->install(m_toolBar);
+    connect(m_toolBar, &QToolBar::toolButtonStyleChanged, m_reports->exportButton(), &QToolButton::setToolButtonStyle);
     auto *spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolBar->addWidget(spacer);
@@ -632,6 +634,8 @@ void TSensorlogForm::updateAvailability()
     m_add->setEnabled(m_session.canAdd() && !m_embedded);
     m_filters->setEnabled(m_session.filtersEnabled() && !m_embedded);
     m_restoreList->setEnabled(m_session.canRestoreByList());
+    if (m_reports)
+        m_reports->updateAvailability();
 }
 
 void TSensorlogForm::onPasswordWanted()

@@ -32,6 +32,7 @@ class TInfoForm;
 class TSettingsForm;
 class TLoadingForm;
 class TPasswordForm;
+class TReportActions;
 class TSensorForm;
 class TSensorlogSession;
 class TStatusPanel;
@@ -77,6 +78,8 @@ public:
     // a fixed border of the given height, at the given place or centred.
     void enterEmbeddedMode(int height, std::optional<QPoint> topLeft);
     bool embeddedMode() const { return m_embedded; }
+    // The exports and printing.
+    TReportActions *reports() const { return m_reports; }
 
     // Where "now" comes from; the system clock unless a test fixes it.
     void setClock(std::function<double()> clock);
@@ -157,6 +160,7 @@ private:
     QAction *m_captions = nullptr;
     QAction *m_hideDeleted = nullptr;
     bool m_embedded = false;
+    TReportActions *m_reports = nullptr;
     std::function<double()> m_clock;
     QAction *m_add = nullptr;
     QAction *m_edit = nullptr;

@@ -1,0 +1,46 @@
+#pragma once
+// sensorlog without a window: `--export FORMAT --sensor ADDRESS:LOOP --from
+// ... --to ... [--data FILE.acp | --server HOST:PORT] --output PATH` writes
+// one report and exits, for scheduled reporting.
+
+#include <QCommandLineOption>
+
+class QCommandLineParser;
+
+namespace sardon::sensorlog {
+
+struct TSensorlogSettings;
+
+// Exit codes of a command-line export.
+enum TExportExit : int {
+    kExportWritten = 0,
+    kExportBadArguments = 2,
+    kExportNoData = 3,       // the data file or the ADC service could not be read
+    kExportNoSensor = 4,     // the sensor is not in the data
+    kExportNotWritten = 5,   // the output could not be written
+    kExportIncomplete = 6,   // written, but not everything fitted (zone reports' columns)
+};
+
+struct TExportOptions
+{
+    QCommandLineOption format;
+    QCommandLineOption sensor;
+    QCommandLineOption from;
+    QCommandLineOption to;
+    QCommandLineOption data;
+    QCommandLineOption server;
+    QCommandLineOption output;
+    QCommandLineOption values;
+    QCommandLineOption timeout;
+};
+
+// Adds the options (and their help) to the parser.
+TExportOptions addExportOptions(QCommandLineParser &parser);
+bool exportRequested(const QCommandLineParser &parser, const TExportOptions &options);
+
+// Runs the export; storedValueType is EXPORTVALUETYPE (used when --values is
+// not given; "ask" means both). Messages go to standard error.
+int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &options,
+                         const TSensorlogSettings &settings, int storedValueType);
+
+} // namespace sardon::sensorlog
