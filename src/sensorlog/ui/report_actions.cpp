@@ -177,20 +177,14 @@ void TReportActions::exportReport(int index)
     if (!sensor || index < 0 || index >= int(std::size(kExports)))
         return;
     const reports::TExportFormat format = formatOf(index);
+    if (!reports::isPicture(format)) {
+        writeAndOpen(format, makeRequest(*sensor, ExportValues(*sensor)));
+        return;
+    }
     const QString path = QDir(outputFolder()).filePath(reports::exportFileName(format));
     try {
-        if (reports::isPicture(format)) {
-            saveGraphPicture(m_graph->grab().toImage(), path);
-        } else {
-            const reports::TReportRequest request = makeRequest(*sensor, ExportValues(*sensor));
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto result = reports::writeReport(format, m_session.store(), &m_session.lists(), request, path);
-            QApplication::restoreOverrideCursor();
-            if (!result.warning.isEmpty())
-                showMessage(result.warning);
-        }
+        saveGraphPicture(m_graph->grab().toImage(), path);
     } catch (const Error &e) {
-        QApplication::restoreOverrideCursor();
         showMessage(e.text());
         return;
     }
@@ -199,23 +193,26 @@ void TReportActions::exportReport(int index)
 
 void TReportActions::exportZone(bool daily)
 {
-    const TSensorRecord *sensor = shownSensor();
-    if (!sensor)
-        return;
-    const auto format = daily ? reports::TExportFormat::ZoneDailyXlsx : reports::TExportFormat::ZoneXlsx;
+    if (const TSensorRecord *sensor = shownSensor())
+        writeAndOpen(daily ? reports::TExportFormat::ZoneDailyXlsx : reports::TExportFormat::ZoneXlsx,
+                     makeRequest(*sensor, reports::kValuesAdc));
+}
+
+void TReportActions::writeAndOpen(reports::TExportFormat format, const reports::TReportRequest &request)
+{
     const QString path = QDir(outputFolder()).filePath(reports::exportFileName(format));
+    QString warning;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto result = reports::writeReport(format, m_session.store(), &m_session.lists(),
-                                                 makeRequest(*sensor, reports::kValuesAdc), path);
-        QApplication::restoreOverrideCursor();
-        if (!result.warning.isEmpty())
-            showMessage(result.warning);
+        warning = reports::writeReport(format, m_session.store(), &m_session.lists(), request, path).warning;
     } catch (const Error &e) {
         QApplication::restoreOverrideCursor();
         showMessage(e.text());
         return;
     }
+    QApplication::restoreOverrideCursor();
+    if (!warning.isEmpty())
+        showMessage(warning);
     opened(path);
 }
 

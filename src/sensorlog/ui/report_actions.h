@@ -5,6 +5,7 @@
 // written into the reports folder and opened with the desktop's default
 // application.
 
+#include "sensorlog/reports/report_export.h"
 #include "sensorlog/reports/report_walk.h"
 
 #include <QObject>
@@ -69,6 +70,8 @@ private:
     const TSensorRecord *shownSensor() const;
     // The request for the shown sensor's period with a value type.
     reports::TReportRequest makeRequest(const TSensorRecord &sensor, int valueType) const;
+    // Writes a report into the output folder and opens it; a failure is shown.
+    void writeAndOpen(reports::TExportFormat format, const reports::TReportRequest &request);
     void showMessage(const QString &text);
     void opened(const QString &path);
 
