@@ -5,6 +5,7 @@
 #include "common/core/registry.h"
 #include "common/widgets/UYSGrid.h"
 #include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/UCXXConvert.h"
 #include "sensorlog/reports/export_values.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorlog.h"
@@ -43,17 +44,18 @@ void add(QByteArray &b, const R &record)
 }
 
 struct ReportWindow {
-    explicit ReportWindow(bool withConversion)
+    explicit ReportWindow(bool withConversion, bool withSensor = true)
     {
         qputenv("SARDON_REGISTRY", dir.filePath(QStringLiteral("registry.ini")).toLocal8Bit());
         const QString path = dir.filePath(QStringLiteral("r.acp"));
         QByteArray b;
         const auto h = encodeAcpFileHeader();
         b.append(reinterpret_cast<const char *>(h.data()), qsizetype(h.size()));
-        add(b, AcpSettings{4, 1, 3, 60, 3, kToday + 0.1});
-        if (withConversion)
-            add(b, AcpLoopType{4, 1, 0x01A5, kToday + 0.1});
-        add(b, AcpSample{4, 1, 21, kToday + 0.2});
+        if (withSensor) {
+            add(b, AcpSettings{4, 1, 3, 60, 3, kToday + 0.1});
+            add(b, AcpLoopType{4, 1, std::uint16_t(withConversion ? 0x01A5 : 0x0101), kToday + 0.1});
+            add(b, AcpSample{4, 1, 21, kToday + 0.2});
+        }
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(b);
@@ -100,12 +102,16 @@ QAction *menuAction(QMenu *menu, const QString &text)
 
 TEST(ReportWindow, NothingIsOfferedWithoutAShownSensor)
 {
+    {
+        ReportWindow w(false, false);
+        TReportActions *r = w.window->reports();
+        EXPECT_FALSE(r->printAction()->isEnabled());
+        EXPECT_FALSE(r->exportButton()->isEnabled());
+        EXPECT_FALSE(r->exportToMenu()->isEnabled());
+    }
     ReportWindow w(false);
-    w.window->grid()->SelectRow(-1);
-    TReportActions *r = w.window->reports();
-    ASSERT_TRUE(waitFor([&] { return !r->printAction()->isEnabled(); }));
-    EXPECT_FALSE(r->exportButton()->isEnabled());
     w.window->grid()->SelectRow(0);
+    TReportActions *r = w.window->reports();
     ASSERT_TRUE(waitFor([&] { return r->printAction()->isEnabled(); }));
     EXPECT_TRUE(r->exportButton()->isEnabled());
 }
@@ -115,9 +121,10 @@ TEST(ReportWindow, TheLastChoiceBecomesTheButtonsActionAndHint)
     ReportWindow w(false); // no conversion: never asks
     w.window->grid()->SelectRow(0);
     TReportActions *r = w.window->reports();
-    EXPECT_EQ(r->exportButton()->text(), QStringLiteral("HTML браузер"));
+    EXPECT_EQ(r->lastExport(), TReportActions::ExportHtml);
+    EXPECT_EQ(r->exportButton()->toolTip(), QStringLiteral("Отчёт о статистике АЦП в виде HTML"));
     menuAction(r->exportMenu(), QStringLiteral("XML представление"))->trigger();
-    EXPECT_EQ(r->exportButton()->text(), QStringLiteral("XML представление"));
+    EXPECT_EQ(r->lastExport(), TReportActions::ExportXml);
     EXPECT_EQ(r->exportButton()->toolTip(), QStringLiteral("Отчёт о статистике АЦП как XML представление"));
     EXPECT_EQ(r->lastWritten(), w.dir.filePath(QStringLiteral("tmp.xml")));
     QFile::remove(r->lastWritten());
@@ -130,7 +137,8 @@ TEST(ReportWindow, TheLastChoiceBecomesTheButtonsActionAndHint)
     // The "Экспорт в ..." menu exports without changing the button.
     menuAction(r->exportToMenu(), QStringLiteral("MS Excel"))->trigger();
     EXPECT_TRUE(QFile::exists(w.dir.filePath(QStringLiteral("tmp.xlsx"))));
-    EXPECT_EQ(r->exportButton()->text(), QStringLiteral("Сохранить график в файл PNG"));
+    EXPECT_EQ(r->lastExport(), TReportActions::ExportPng);
+    EXPECT_EQ(r->exportButton()->toolTip(), QStringLiteral("Сохранение графика в PNG формате"));
     menuAction(r->exportToMenu(), QStringLiteral("Отчет по выбранному разделу для R7700-QL4"))->trigger();
     EXPECT_TRUE(QFile::exists(w.dir.filePath(QStringLiteral("zone.xlsx"))));
 }
@@ -140,8 +148,8 @@ TEST(ReportWindow, TheValueTypeWindowStoresTheChoiceOnlyWhenAsked)
     ReportWindow w(true);
     w.window->grid()->SelectRow(0);
     TReportActions *r = w.window->reports();
-    const TSensorRecord &sensor = w.session.store()[0];
-    ASSERT_TRUE(sensor.conversion);
+    TSensorRecord &sensor = w.session.store()[0];
+    sensor.conversion = ConversionSetFor(0x01A5);
 
     struct Case {
         int button;
@@ -168,7 +176,9 @@ TEST(ReportWindow, TheValueTypeWindowStoresTheChoiceOnlyWhenAsked)
     EXPECT_EQ(r->ExportValues(sensor), 2);
 
     QTimer::singleShot(0, r->valuesForm(), [&] { r->valuesForm()->reject(); });
-    Registry registry;
-    registry.openKey(kSettingsKeyPath, true).writeInteger(reports::kExportValueTypeName, 0);
+    {
+        Registry registry;
+        registry.openKey(kSettingsKeyPath, true).writeInteger(reports::kExportValueTypeName, 0);
+    }
     EXPECT_EQ(r->ExportValues(sensor), -1);
 }

@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -98,7 +99,7 @@ TReportActions::TReportActions(QMainWindow *window, TSensorlogSession &session, 
     m_exportButton = new QToolButton(window);
     m_exportButton->setMenu(m_exportMenu);
     m_exportButton->setPopupMode(QToolButton::MenuButtonPopup);
-    m_exportButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_exportButton, &QToolButton::clicked, this, &TReportActions::ExportButtonClick);
     setLastExport(ExportHtml);
 
@@ -118,9 +119,16 @@ void TReportActions::install(QToolBar *toolBar)
 
 void TReportActions::setLastExport(int index)
 {
+    // The caption stays short for the bar; the picture and the hint name the choice.
+    static const QStyle::StandardPixmap kPictures[] = {
+        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogInfoView,
+        QStyle::SP_DesktopIcon,            QStyle::SP_FileDialogListView,     QStyle::SP_DesktopIcon,
+    };
     m_last = index;
-    m_exportButton->setText(QString::fromUtf8(kExports[index].text));
+    m_exportButton->setText(QStringLiteral("Экспорт"));
+    m_exportButton->setIcon(m_window->style()->standardIcon(kPictures[index]));
     m_exportButton->setToolTip(QString::fromUtf8(kExports[index].hint));
+    m_exportButton->setStatusTip(QString::fromUtf8(kExports[index].text));
 }
 
 void TReportActions::ExportButtonClick() { exportReport(m_last); }
