@@ -2,7 +2,6 @@
 // choice, exports go into the output folder, the value type window's answer
 // is stored only when asked, and nothing is offered without a shown sensor.
 
-#include "common/core/registry.h"
 #include "common/widgets/UYSGrid.h"
 #include "sensorlog/core/UAcpRecords.h"
 #include "sensorlog/core/UCXXConvert.h"
@@ -46,7 +45,6 @@ void add(QByteArray &b, const R &record)
 struct ReportWindow {
     explicit ReportWindow(bool withConversion, bool withSensor = true)
     {
-        qputenv("SARDON_REGISTRY", dir.filePath(QStringLiteral("registry.ini")).toLocal8Bit());
         const QString path = dir.filePath(QStringLiteral("r.acp"));
         QByteArray b;
         const auto h = encodeAcpFileHeader();
@@ -69,12 +67,13 @@ struct ReportWindow {
         window->show();
         window->reports()->setOutputFolder(dir.path());
     }
-    ~ReportWindow() { qunsetenv("SARDON_REGISTRY"); }
 
-    int storedChoice()
+    int storedChoice() const { return session.settings().exportValueType; }
+    void storeChoice(int choice)
     {
-        Registry registry;
-        return registry.openKey(kSettingsKeyPath, true).readInteger(reports::kExportValueTypeName, -100);
+        TSensorlogSettings s = session.settings();
+        s.exportValueType = choice;
+        session.changeSettings(s);
     }
 
     QTemporaryDir dir;
@@ -156,12 +155,9 @@ TEST(ReportWindow, TheValueTypeWindowStoresTheChoiceOnlyWhenAsked)
         bool remember;
         int result;
         int stored;
-    } const cases[] = {{1, false, 1, -100}, {2, true, 2, 2}};
+    } const cases[] = {{1, false, 1, 0}, {2, true, 2, 2}};
     for (const Case &c : cases) {
-        if (c.stored != 2) {
-            Registry registry;
-            registry.openKey(kSettingsKeyPath, true).writeInteger(reports::kExportValueTypeName, 0);
-        }
+        w.storeChoice(0);
         QTimer::singleShot(0, r->valuesForm(), [&] {
             EXPECT_TRUE(r->valuesForm()->button(3)->isChecked()); // both, preselected
             shot(r->valuesForm(), "export-values-form.png");
@@ -170,15 +166,12 @@ TEST(ReportWindow, TheValueTypeWindowStoresTheChoiceOnlyWhenAsked)
             r->valuesForm()->accept();
         });
         EXPECT_EQ(r->ExportValues(sensor), c.result);
-        EXPECT_EQ(w.storedChoice(), c.remember ? c.stored : 0);
+        EXPECT_EQ(w.storedChoice(), c.stored);
     }
     // Stored: no window any more.
     EXPECT_EQ(r->ExportValues(sensor), 2);
 
     QTimer::singleShot(0, r->valuesForm(), [&] { r->valuesForm()->reject(); });
-    {
-        Registry registry;
-        registry.openKey(kSettingsKeyPath, true).writeInteger(reports::kExportValueTypeName, 0);
-    }
+    w.storeChoice(0);
     EXPECT_EQ(r->ExportValues(sensor), -1);
 }
