@@ -5,17 +5,47 @@
 #include "common/core/registry.h"
 #include "common/widgets/screenshot_option.h"
 #include "sitedoc/session/exit_codes.h"
+#include "sitedoc/reports/report_command_line.h"
 #include "sitedoc/session/sitedoc_bus.h"
 #include "sitedoc/session/sitedoc_session.h"
+#include "sitedoc/ui/report_wiring.h"
 #include "sitedoc/ui/unReportPlan.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
+
+#include <QTextStream>
 
 #include <cstdio>
 
 using namespace sardon;
 using namespace sardon::sitedoc;
+
+namespace {
+
+// Reports from the command line, before any window: the stored settings give
+// the base folder, the sections and the JPEG choice, the options the rest.
+// The console data come from the workstation only through the window's
+// timed loading sequence, so these runs use the graphic base alone.
+int runReports(const QCommandLineParser &options)
+{
+    QGuiApplication::setApplicationName(QStringLiteral("sitedoc"));
+    const SitedocFolders folders = SitedocFolders::current();
+    SitedocSettings settings;
+    Registry registry;
+    settings.load(registry.openKey(kSettingsKeyPath, false));
+    reports::ReportCommandDefaults defaults;
+    defaults.baseFolder = settings.networkMode() || settings.basePath.isEmpty()
+                              ? folders.base
+                              : withTrailingSeparator(settings.basePath);
+    defaults.settings = reportSettingsFor(settings, folders, 0, settings.reportSections);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return reports::runReportCommandLine(options, defaults, out, err);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -40,6 +70,7 @@ int main(int argc, char **argv)
     options.addOptions({help, verbosity, registerOnly});
     const QCommandLineOption version = sardon::addVersionOption(options);
     const auto screenshot = sardon::widgets::addScreenshotOptions(options);
+    reports::addReportOptions(options);
     if (!options.parse(arguments)) {
         std::fprintf(stderr, "sitedoc: %s\n", qPrintable(options.errorText()));
         return 2;
@@ -56,6 +87,15 @@ int main(int argc, char **argv)
         return 2;
     }
     sardon::applyVerbosity(level);
+
+    if (reports::reportRequested(options)) {
+        // Plan images are drawn with fonts, which need a GUI platform; a
+        // script has no display, so the off-screen one stands in.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return runReports(options);
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sitedoc"));
@@ -78,6 +118,7 @@ int main(int argc, char **argv)
         window.raise();
         window.activateWindow();
     });
+    connectReports(window, session);
     window.show();
     sardon::widgets::scheduleScreenshot(window, options, screenshot);
     return app.exec();

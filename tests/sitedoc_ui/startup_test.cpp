@@ -5,6 +5,7 @@
 #include "sitedoc/session/sitedoc_settings.h"
 #include "wait_for.h"
 
+#include <QDir>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
@@ -112,4 +113,31 @@ TEST_F(Startup, WrongOptionsAreRefused)
     EXPECT_EQ(run({QStringLiteral("--verbosity"), QStringLiteral("9")}, process), 2);
     QProcess unknown;
     EXPECT_EQ(run({QStringLiteral("--nonsense")}, unknown), 2);
+}
+
+TEST_F(Startup, ReportFromTheCommandLineWritesHtmlWithoutAWindow)
+{
+    QTemporaryDir out;
+    QProcess process;
+    const int status = run({QStringLiteral("--report"), QStringLiteral("all"), QStringLiteral("--base"),
+                            QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase"), QStringLiteral("--format"),
+                            QStringLiteral("html"), QStringLiteral("--output"), out.path()},
+                           process);
+    EXPECT_EQ(status, 0) << process.readAllStandardError().toStdString();
+    const QStringList pages = QDir(out.path()).entryList({QStringLiteral("*.htm*")}, QDir::Files);
+    EXPECT_EQ(pages.size(), 3) << pages.join(u' ').toStdString();
+    const QString printed = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(printed.count(QStringLiteral("Отчет:")), pages.size()) << printed.toStdString();
+    // The run is no start of the program: it registers nothing.
+    Registry registry(m_dir.filePath(QStringLiteral("registry.ini")));
+    EXPECT_FALSE(registry.keyExists(kPluginKeyPath));
+}
+
+TEST_F(Startup, HelpListsTheReportOptions)
+{
+    QProcess process;
+    EXPECT_EQ(run({QStringLiteral("--help")}, process), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char *option : {"--report", "--base", "--format", "--output"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }

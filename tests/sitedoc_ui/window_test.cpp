@@ -6,11 +6,14 @@
 #include "common/link/UR7700Client.h"
 #include "link_test_support.h"
 #include "sitedoc/session/sitedoc_session.h"
+#include "sitedoc/ui/report_wiring.h"
 #include "sitedoc/ui/unReportPlan.h"
 #include "sitedoc/ui/unShowInfo.h"
 #include "sitedoc/widgets/GAbdPlan.h"
 #include "sitedoc/widgets/GVGrid.h"
 
+#include <QAction>
+#include <QDirIterator>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -179,4 +182,17 @@ TEST(CommentPopup, StaysInsideTheScreen)
     EXPECT_EQ(TfrmShowInfo::placeFor(QPoint(100, 300), QSize(200, 100), screen), QPoint(120, 240));
     EXPECT_EQ(TfrmShowInfo::placeFor(QPoint(950, 300), QSize(200, 100), screen), QPoint(999 - 200, 240));
     EXPECT_EQ(TfrmShowInfo::placeFor(QPoint(100, 790), QSize(200, 100), screen), QPoint(120, 799 - 100));
+}
+
+TEST_F(Window, AllReportsActionWritesTheReportsIntoTheReportFolder)
+{
+    connectReports(*m_window, *m_session);
+    m_window->AllReportsAction()->trigger();
+    QStringList pages;
+    QDirIterator it(m_session->folders().report, {QStringLiteral("*.htm*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        pages << it.next();
+    // The physical structure, the logical structure and all plans.
+    EXPECT_EQ(pages.size(), 3) << pages.join(u' ').toStdString();
+    EXPECT_TRUE(m_window->StatusLabel()->text().startsWith(QStringLiteral("Отчет:"))) << m_window->StatusLabel()->text().toStdString();
 }
