@@ -10,6 +10,7 @@
 #include "sitedoc/session/sitedoc_session.h"
 #include "sitedoc/ui/gradient_panel.h"
 #include "sitedoc/ui/logging.h"
+#include "sitedoc/ui/unClientCSO.h"
 #include "sitedoc/ui/unParolForm.h"
 #include "sitedoc/ui/unPercentJpeg.h"
 #include "sitedoc/ui/unReportSetup.h"
@@ -127,6 +128,7 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     buildCentre();
     buildStatusBar();
     m_comment = new TfrmShowInfo(this);
+    m_clientCSO = new TfrmClientCSO(session, this);
     resize(SitedocSettings::kDefaultWidth, SitedocSettings::kDefaultHeight);
 
     m_plan->SetGIzvStr(session.folders().data + QStringLiteral("sensors.bmp"));

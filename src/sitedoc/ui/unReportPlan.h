@@ -39,6 +39,7 @@ class TGVGrid;
 class TSitedocSession;
 class TGradientPanel;
 class TfrmShowInfo;
+class TfrmClientCSO;
 
 class TfrmReportPlans : public QMainWindow
 {
@@ -55,6 +56,8 @@ public:
     ~TfrmReportPlans() override;
 
     TSitedocSession &session() const { return m_session; }
+    // The server link of the client/server variant (idle unless a server address is set).
+    TfrmClientCSO *ClientCSO() const { return m_clientCSO; }
 
     // --- for the reports ---
     QMenu *ReportMenu() const { return m_reportMenu; }
@@ -122,6 +125,7 @@ private:
 
     TSitedocSession &m_session;
     sardon::Registry &m_registry;
+    TfrmClientCSO *m_clientCSO = nullptr;
     bool m_firstActivation = true;
     bool m_pageChosenByUser = false;
     bool m_switchingPage = false;

@@ -1,0 +1,48 @@
+#pragma once
+// TfrmClientCSO: joins the main window to the server link of the client/server
+// variant. When the session asks for the server's base it starts the client
+// role from the settings' address, writing into the session's graphic base
+// folder; a complete base restarts the session's loading, and a server that
+// closes is told to the user, whose OK closes the main window.
+
+#include "sitedoc/server/client_cso_session.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace sardon::sitedoc {
+
+class TSitedocSession;
+
+class TfrmClientCSO : public QObject
+{
+    Q_OBJECT
+public:
+    // window: the main window, parent of the notice and closed by its OK.
+    TfrmClientCSO(TSitedocSession &session, QWidget *window);
+    ~TfrmClientCSO() override;
+
+    // Taken when the client role starts; callers may change them before.
+    server::TClientCSOOptions &options() { return m_options; }
+    // Null until the session asked for the server's base.
+    server::TClientCSOSession *link() const { return m_link.get(); }
+    // The server-closed notice while it is open.
+    QMessageBox *closedNotice() const { return m_notice; }
+
+private:
+    void start(const QString &address);
+    void showServerClosed();
+
+    TSitedocSession &m_session;
+    QWidget *m_window;
+    server::TClientCSOOptions m_options;
+    std::unique_ptr<server::TClientCSOSession> m_link;
+    QPointer<QMessageBox> m_notice;
+};
+
+} // namespace sardon::sitedoc
