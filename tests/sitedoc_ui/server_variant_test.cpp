@@ -15,6 +15,7 @@
 
 #include "wait_for.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>

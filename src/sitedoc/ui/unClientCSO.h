@@ -7,12 +7,12 @@
 
 #include "sitedoc/server/client_cso_session.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
-class QMessageBox;
 class QWidget;
 
 namespace sardon::sitedoc {
