@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (assembler.feed(bytes, half, onMessage) == TFrameAssembler::Status::Ok)
         assembler.feed(bytes + half, size - half, onMessage);
     // The payload read as a dispatch directly, whatever framing says.
-    (void)TMervenDispath::decode(QByteArray(bytes, qsizetype(size)));
+    const QByteArray whole(bytes, qsizetype(size));
+    (void)TMervenDispath::decode(whole);
     return 0;
 }

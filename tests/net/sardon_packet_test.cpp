@@ -173,8 +173,10 @@ TEST(SardonDispatch, CountsAndLengthsPastTheEndAreRefused)
     QByteArray longData = good;
     longData[good.size() - 100 - 4] = char(200); // data length 200 > what is there
     EXPECT_FALSE(TMervenDispath::decode(longData));
-    EXPECT_FALSE(TMervenDispath::decode(good.left(good.size() - 1)));
-    EXPECT_FALSE(TMervenDispath::decode(QByteArray(3, '\0')));
+    const QByteArray cutShort = good.left(good.size() - 1);
+    EXPECT_FALSE(TMervenDispath::decode(cutShort));
+    const QByteArray tooShort(3, '\0');
+    EXPECT_FALSE(TMervenDispath::decode(tooShort));
 }
 
 TEST(SardonClient, ClientNameIsCutAt21Characters)

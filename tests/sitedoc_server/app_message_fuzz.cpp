@@ -27,7 +27,8 @@ extern "C" std::string SardonFuzzSeed(size_t)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const auto message = TAppMessage::decode(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto message = TAppMessage::decode(bytes);
     if (!message)
         return 0;
     const TFileList list = parseFileList(message->payload);

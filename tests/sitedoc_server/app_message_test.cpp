@@ -36,7 +36,8 @@ TEST(AppMessage, HeaderRoundTripAt144Bytes)
     EXPECT_EQ(decoded->totalLength, bytes.size());
     EXPECT_EQ(decoded->senderName, message.senderName);
     EXPECT_EQ(decoded->payload, kHaveRec);
-    EXPECT_FALSE(TAppMessage::decode(bytes.left(143)));
+    const QByteArray cut = bytes.left(143);
+    EXPECT_FALSE(TAppMessage::decode(cut));
 }
 
 TEST(AppMessage, LongSenderNameKeepsItsTerminator)

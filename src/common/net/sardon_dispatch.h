@@ -25,6 +25,8 @@ struct TMervenDispath
     // dispatch. The attached data refers to the bytes' storage
     // (QByteArray::fromRawData): it is valid while bytes lives unchanged.
     static std::optional<TMervenDispath> decode(const QByteArray &bytes, QString *error = nullptr);
+    // A temporary would leave the attached data pointing at freed bytes.
+    static std::optional<TMervenDispath> decode(QByteArray &&, QString * = nullptr) = delete;
 
 private:
     QByteArray prefix() const;

@@ -67,6 +67,8 @@ struct TAppMessage
     // the header, whatever the total length field says; it refers to the
     // bytes' storage (QByteArray::fromRawData): valid while bytes lives unchanged.
     static std::optional<TAppMessage> decode(const QByteArray &bytes);
+    // A temporary would leave the payload pointing at freed bytes.
+    static std::optional<TAppMessage> decode(QByteArray &&) = delete;
 
 private:
     QByteArray header() const;
