@@ -68,8 +68,8 @@ TEST_F(ReportCommandLine, AllWritesTheThreeReportsAndSaysWhere)
     EXPECT_TRUE(files.contains(QStringLiteral("fpult.htm")));
     EXPECT_TRUE(files.contains(QStringLiteral("mp0.bmp")));
     EXPECT_TRUE(m_out.contains(QStringLiteral("Отчет:") + out + QStringLiteral("/plans.htm")));
-    // Without a workstation the console reports are made from nothing, and that is said.
-    EXPECT_TRUE(m_err.contains(QStringLiteral("not reachable")));
+    // Without console data the console reports are made from nothing, and that is said.
+    EXPECT_TRUE(m_err.contains(QStringLiteral("graphic base alone")));
 }
 
 TEST_F(ReportCommandLine, FormatsAndThePlanReportGoToTheDatedFolderByDefault)

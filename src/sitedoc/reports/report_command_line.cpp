@@ -116,7 +116,9 @@ int runReportCommandLine(const QCommandLineParser &parser, const ReportCommandDe
         err << "sitedoc: " << e.message() << "\n";
         return kBaseNotLoaded;
     }
-    if (!loadConsole || !loadConsole(model))
+    if (!loadConsole)
+        err << "sitedoc: reports from the graphic base alone; console reports hold no zones or devices\n";
+    else if (!loadConsole(model))
         err << "sitedoc: the workstation is not reachable; console reports hold no zones or devices\n";
 
     ReportRunner runner(model, settings);
