@@ -67,17 +67,19 @@ QString TfrmShowInfo::Comment() const
 
 bool TfrmShowInfo::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *mouse = static_cast<QMouseEvent *>(event);
+    // Cast only once the type says it is a mouse event: the filter sees every event.
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             m_dragging = true;
             m_dragOffset = mouse->globalPosition().toPoint() - pos();
         }
         break;
+    }
     case QEvent::MouseMove:
         if (m_dragging)
-            move(mouse->globalPosition().toPoint() - m_dragOffset);
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
         break;
     case QEvent::MouseButtonRelease:
         m_dragging = false;
