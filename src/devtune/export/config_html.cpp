@@ -1,26 +1,12 @@
 #include "devtune/export/config_html.h"
 
+#include "common/core/html_escape.h"
+
 #include <vector>
 
 namespace sardon::devtune::exporting {
 
 namespace {
-
-std::string html(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string field(std::string_view text)
 {
@@ -39,7 +25,7 @@ void appendRow(std::string &out, const std::vector<std::string> &cells, const ch
         out += cellTag;
         if (firstIsName && i == 0)
             out += " class=\"name\"";
-        out += ">" + html(cells[i]) + "</" + cellTag + ">";
+        out += ">" + escapeHtml(cells[i]) + "</" + cellTag + ">";
     }
     out += "</tr>\n";
 }
@@ -48,7 +34,7 @@ void appendRow(std::string &out, const std::vector<std::string> &cells, const ch
 
 std::string ConfigHtml(const std::vector<TConfigSection> &sections, const std::string &pageTitle)
 {
-    std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + html(pageTitle)
+    std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + escapeHtml(pageTitle)
                       + "</title>\n<style>\n"
                         "body { font-family: \"Times New Roman\", \"Liberation Serif\", serif; }\n"
                         "h2 { color: red; font-size: 1.1em; text-align: center; }\n"
@@ -57,7 +43,7 @@ std::string ConfigHtml(const std::vector<TConfigSection> &sections, const std::s
                         "th { background: rgb(225, 225, 225); color: red; font-weight: bold; }\n"
                         "</style>\n</head>\n<body>\n";
     for (const TConfigSection &section : sections) {
-        out += "<h2>" + html(section.Title) + "</h2>\n<table>\n";
+        out += "<h2>" + escapeHtml(section.Title) + "</h2>\n<table>\n";
         const TConfigTable &table = section.Table;
         if (!table.Header.empty())
             appendRow(out, table.Header, "th", false);

@@ -2,12 +2,10 @@
 // Model texts (plan, zone, loop and device names, comments) come from files
 // that people edit; in an HTML page they must stay text, never become markup.
 
-#include <string>
-#include <string_view>
+#include "common/core/html_escape.h"
 
 namespace sardon::sitedoc::reports {
 
-// "&", "<", ">" and '"' as entities; everything else unchanged.
-std::string escapeHtml(std::string_view text);
+using sardon::escapeHtml;
 
 } // namespace sardon::sitedoc::reports
