@@ -3,9 +3,11 @@
 #include "common/core/logging.h"
 #include "common/core/program_identity.h"
 #include "common/core/registry.h"
+#include "common/link/UR7700Client.h"
 #include "common/widgets/screenshot_option.h"
-#include "sitedoc/session/exit_codes.h"
 #include "sitedoc/reports/report_command_line.h"
+#include "sitedoc/session/console_loader.h"
+#include "sitedoc/session/exit_codes.h"
 #include "sitedoc/session/sitedoc_bus.h"
 #include "sitedoc/session/sitedoc_session.h"
 #include "sitedoc/ui/report_wiring.h"
@@ -26,8 +28,8 @@ namespace {
 
 // Reports from the command line, before any window: the stored settings give
 // the base folder, the sections and the JPEG choice, the options the rest.
-// The console data come from the workstation only through the window's
-// timed loading sequence, so these runs use the graphic base alone.
+// The console data come from the workstation when it answers; without it the
+// reports document the graphic base alone.
 int runReports(const QCommandLineParser &options)
 {
     QGuiApplication::setApplicationName(QStringLiteral("sitedoc"));
@@ -42,7 +44,14 @@ int runReports(const QCommandLineParser &options)
     defaults.settings = reportSettingsFor(settings, folders, 0, settings.reportSections);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return reports::runReportCommandLine(options, defaults, out, err);
+    const reports::ConsoleLoader loadConsole = [&err](PlanModel &model) {
+        link::TR7700Client client;
+        client.setRequestTimeout(TSitedocSession::kRequestTimeoutMs);
+        return LoadConsoleData(model, client, [&err](const QString &message) {
+            err << "sitedoc: the workstation failed a request: " << message << "\n";
+        });
+    };
+    return reports::runReportCommandLine(options, defaults, out, err, loadConsole);
 }
 
 } // namespace

@@ -132,6 +132,28 @@ TEST_F(GraphicBase, LoadedReferencesPointAtTheRightRecords)
     EXPECT_EQ(plan.links[1].polygonLength, 0);
 }
 
+TEST_F(GraphicBase, DevicesGatherThePlansLoopsWithTheirAddress)
+{
+    BaseSpec base = sampleBase();
+    PlanSpec &plan = base.plans[0];
+    plan.devices[0].address = 5;                 // the hall holds loops 5/1 and 5/2
+    plan.outsideLoops.push_back(loop(5, 2));     // shown twice, gathered once
+    plan.outsideLoops.push_back(loop(5, 9));
+    writeBase(base);
+    PlanModel model;
+    ASSERT_TRUE(load(model).ok);
+    auto loopNumbers = [](const TMonRSDevices &device) {
+        std::vector<std::int32_t> numbers;
+        for (const TMonShleifs &l : device.loops)
+            numbers.push_back(l.loop);
+        return numbers;
+    };
+    const std::vector<TMonRSDevices> &devices = model.plans[0].devices;
+    EXPECT_EQ(loopNumbers(devices[0]), (std::vector<std::int32_t>{1, 2, 9}));
+    EXPECT_TRUE(devices[1].loops.empty());       // address 13 has no loop on the plan
+    EXPECT_TRUE(devices[2].loops.empty());       // an additional device has no line
+}
+
 TEST_F(GraphicBase, RecordsSitAtTheirOffsets)
 {
     const TMapRec plan = buildPlan(sampleBase().plans[0]);

@@ -100,6 +100,17 @@ TEST_F(ReportCommandLine, TheConsoleLoaderFillsTheConsoleReports)
     EXPECT_FALSE(m_err.contains(QStringLiteral("not reachable")));
 }
 
+TEST_F(ReportCommandLine, AnUnreachableWorkstationStillGivesTheReportsAndSaysSo)
+{
+    const QString out = m_output.path() + QStringLiteral("/out");
+    const ConsoleLoader unreachable = [](PlanModel &) { return false; };
+    EXPECT_EQ(run({QStringLiteral("--report"), QStringLiteral("logical"), QStringLiteral("--output"), out},
+                  unreachable),
+              kReportsWritten);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/frazd.htm")));
+    EXPECT_TRUE(m_err.contains(QStringLiteral("the workstation is not reachable"))) << m_err.toStdString();
+}
+
 struct ExitCase
 {
     const char *name;

@@ -5,6 +5,7 @@
 #include "common/link/UR7700Client.h"
 #include "link_test_support.h"
 #include "sitedoc/model/node_details.h"
+#include "sitedoc/session/console_loader.h"
 #include "sitedoc/session/sitedoc_session.h"
 
 #include <QDir>
@@ -236,4 +237,80 @@ TEST_F(Loading, PasswordIsAskedOnceWhenSet)
     session.restartLoading();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(asked.count(), 1);
+}
+
+// --- the console loaded at once, as reports without a window load it -------
+
+namespace {
+
+// What the reports read of the console, flattened for comparison.
+QStringList consoleOf(const PlanModel &model)
+{
+    QStringList out;
+    for (const TPultObject &zone : model.pultZones) {
+        out << QString::fromStdString("zone " + zone.number + " " + zone.name);
+        for (const TPultShleifs &loop : zone.loops)
+            out << QString::fromStdString("  loop " + loop.address + "/" + loop.loop + " " + loop.name);
+    }
+    for (const TPultRSDevices &device : model.pultDevices) {
+        out << QString::fromStdString("device " + device.address + " " + device.type);
+        for (const TPultShleifs &loop : device.loops)
+            out << QString::fromStdString("  loop " + loop.address + "/" + loop.loop + " zone " + loop.zone);
+    }
+    for (const TDeviceHoz &entry : model.deviceHoz)
+        out << QStringLiteral("keys of %1: %2..%3").arg(entry.deviceIndex).arg(entry.firstKey).arg(entry.lastKey);
+    for (const THozKey &key : model.hozKeys)
+        out << QString::fromStdString("key " + key.code);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Loading, ConsoleAtOnceEqualsTheWindowsTimedLoading)
+{
+    linktest::SimProcess sim({QStringLiteral("--adc-port"), QStringLiteral("0")});
+    ASSERT_TRUE(sim.started()) << sim.output().toStdString();
+    TSitedocSession session(folders());
+    session.client()->setClassID(sim.classId());
+    ASSERT_TRUE(loadAll(session));
+    ASSERT_TRUE(session.linked());
+
+    PlanModel model;
+    link::TR7700Client client;
+    client.setClassID(sim.classId());
+    QStringList failures;
+    ASSERT_TRUE(LoadConsoleData(model, client, [&failures](const QString &m) { failures << m; }));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    const QStringList console = consoleOf(model);
+    EXPECT_EQ(console, consoleOf(session.model()));
+    // Keys included: the demo's access controllers hold some.
+    EXPECT_FALSE(model.hozKeys.empty()) << console.join(u'\n').toStdString();
+}
+
+TEST_F(Loading, ConsoleAtOnceWithoutTheWorkstationLeavesTheModelAlone)
+{
+    PlanModel model;
+    model.pultZones = {TPultObject{"1", "kept", 0, 0, {}}};
+    link::TR7700Client client;
+    client.setClassID(linktest::newClassId());   // nobody serves it
+    EXPECT_FALSE(LoadConsoleData(model, client));
+    ASSERT_EQ(model.pultZones.size(), 1u);
+    EXPECT_EQ(model.pultZones[0].name, "kept");
+}
+
+TEST_F(Loading, ConsoleAtOnceGoesOnPastARequestThatTimesOut)
+{
+    linktest::SimProcess sim({QStringLiteral("--adc-port"), QStringLiteral("0")});
+    ASSERT_TRUE(sim.started()) << sim.output().toStdString();
+    linktest::control(sim.classId(), "DropAnswer", {QStringLiteral("Разделы"), true});
+    PlanModel model;
+    link::TR7700Client client;
+    client.setClassID(sim.classId());
+    client.setRequestTimeout(300);
+    QStringList failures;
+    ASSERT_TRUE(LoadConsoleData(model, client, [&failures](const QString &m) { failures << m; }));
+    EXPECT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(model.pultZones.empty());
+    EXPECT_FALSE(model.pultDevices.empty());
+    EXPECT_FALSE(model.hozKeys.empty());
 }

@@ -1,6 +1,7 @@
 // sitedoc's start-up forms and exit codes, run as the program itself.
 
 #include "common/core/registry.h"
+#include "common/core/text_codec.h"
 #include "sitedoc/session/exit_codes.h"
 #include "sitedoc/session/sitedoc_settings.h"
 #include "wait_for.h"
@@ -128,6 +129,14 @@ TEST_F(Startup, ReportFromTheCommandLineWritesHtmlWithoutAWindow)
     EXPECT_EQ(pages.size(), 3) << pages.join(u' ').toStdString();
     const QString printed = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(printed.count(QStringLiteral("Отчет:")), pages.size()) << printed.toStdString();
+    // The workstation (started on demand by the bus) gave the console: its
+    // zones, and the plans its loops are shown on.
+    QFile logical(QDir(out.path()).filePath(QStringLiteral("frazd.htm")));
+    ASSERT_TRUE(logical.open(QIODevice::ReadOnly));
+    const QString zones = sardon::text::fromCp1251ToQString(logical.readAll().toStdString());
+    EXPECT_TRUE(zones.contains(QStringLiteral("[1] Вестибюль"))) << zones.left(2000).toStdString();
+    EXPECT_TRUE(zones.contains(QStringLiteral("[2]СК-20</TD><TD>[Корпус А, этаж 1]"), Qt::CaseInsensitive))
+        << zones.left(4000).toStdString();
     // The run is no start of the program: it registers nothing.
     Registry registry(m_dir.filePath(QStringLiteral("registry.ini")));
     EXPECT_FALSE(registry.keyExists(kPluginKeyPath));

@@ -486,6 +486,29 @@ std::int32_t plansToList(const QString &dir, std::int32_t count)
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, highest + 1));
 }
 
+// The base keeps a device's loops only as loops of the plan with the device's
+// address; gathering them on the device is what lets the console reports say
+// on which plans a loop of the console is shown.
+void gatherDeviceLoops(TMapRec &plan)
+{
+    for (TMonRSDevices &device : plan.devices) {
+        device.loops.clear();
+        if (device.isAdditional())
+            continue;
+        auto take = [&device](const TMonShleifs &loop) {
+            if (loop.address != device.address)
+                return;
+            const bool known = std::any_of(device.loops.begin(), device.loops.end(),
+                                           [&loop](const TMonShleifs &l) { return l.loop == loop.loop; });
+            if (!known)
+                device.loops.push_back(loop);
+        };
+        for (const TMonObject &zone : plan.zones)
+            std::for_each(zone.loops.begin(), zone.loops.end(), take);
+        std::for_each(plan.outsideLoops.begin(), plan.outsideLoops.end(), take);
+    }
+}
+
 } // namespace
 
 bool GraphicBaseLoader::readPlanFile(TMapRec &plan, const QByteArray &bytes, std::int32_t &outsideLoopCount)
@@ -673,6 +696,7 @@ GraphicBaseLoadReport GraphicBaseLoader::LoadPlanData(PlanModel &model, const QS
             readOutsideLoopFile(plan, bytes, outsideLoopCount);
         if (readFile(dir + planFileName('k', n), bytes))
             report.routeEntriesSkipped += readExtensionFile(plan, bytes);
+        gatherDeviceLoops(plan);
     }
     return report;
 }

@@ -197,6 +197,8 @@ struct TMonRSDevices
     std::int32_t placementIndex = -1;
     std::int32_t spare = 0;
     std::vector<ReaderSlot> readers;
+    // Not stored in the base: the loader gathers the plan's loops with this
+    // device's address here, one per loop number.
     std::vector<TMonShleifs> loops;
 
     bool isAdditional() const { return address == kAdditionalDeviceAddress; }

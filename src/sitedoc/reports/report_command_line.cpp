@@ -60,7 +60,8 @@ void addReportOptions(QCommandLineParser &parser)
                       QStringLiteral("Write a report without opening the window and exit: all, plans, logical, "
                                      "physical or plan:N (the N-th plan of the base). May be given more than once. "
                                      "Exit status 0 when every report was written, 1 when one failed, 2 for bad "
-                                     "options, 3 when the graphic base cannot be read."),
+                                     "options, 3 when the graphic base cannot be read. The console's zones and devices come from the "
+                                     "workstation when it answers."),
                       QStringLiteral("kind")});
     parser.addOption({kBase, QStringLiteral("Graphic base folder for --report (default: the configured one)."),
                       QStringLiteral("dir")});

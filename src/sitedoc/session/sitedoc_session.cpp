@@ -7,14 +7,12 @@
 #include "sitedoc/model/graphic_base_loader.h"
 #include "sitedoc/model/legacy_password.h"
 #include "sitedoc/model/tag_scanner.h"
+#include "sitedoc/session/console_loader.h"
 #include "sitedoc/session/logging.h"
 #include "sitedoc/session/password_hash.h"
 
 #include <QFileInfo>
 
-#include <charconv>
-#include <functional>
-#include <optional>
 
 namespace sardon::sitedoc {
 
@@ -22,19 +20,6 @@ namespace {
 
 const QString kKeyringService = QStringLiteral("sardon-sitedoc");
 const QString kConsoleKeyringName = QStringLiteral("console");
-
-// A zone number or device address the workstation can be asked about: a
-// positive integer that fits the request; anything else is skipped.
-std::optional<std::uint16_t> requestNumber(const std::string &text, bool zeroAllowed = false)
-{
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value > 0xFFFF)
-        return std::nullopt;
-    if (value == 0 && !zeroAllowed)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(value);
-}
 
 QString unscramble(const QString &stored)
 {
@@ -48,6 +33,8 @@ TSitedocSession::TSitedocSession(SitedocFolders folders, QObject *parent)
     , m_folders(std::move(folders))
     , m_tree(MakeTreeRoot())
     , m_client(new link::TR7700Client(this))
+    , m_console(std::make_unique<TConsoleLoader>(m_model, *m_client,
+                                                 [this](const QString &message) { appendHint(QStringLiteral(" Ошибка: ") + message); }))
 {
     m_settings.basePath = m_folders.base;
     m_client->setRequestTimeout(kRequestTimeoutMs);
@@ -186,17 +173,6 @@ void TSitedocSession::appendHint(const QString &text)
     setHint(m_hint + text);
 }
 
-std::string TSitedocSession::request(const char *what, const std::function<std::string()> &call)
-{
-    try {
-        return call();
-    } catch (const sardon::Error &e) {
-        qCWarning(lcSession).noquote() << what << "failed:" << e.message();
-        appendHint(QStringLiteral(" Ошибка: ") + e.message());
-        return {};
-    }
-}
-
 void TSitedocSession::tick()
 {
     m_timer.stop();
@@ -223,32 +199,29 @@ void TSitedocSession::tick()
     case 1:
         if (m_linked) {
             setHint(QStringLiteral("1.Запрос по разделам"));
-            const std::string answer = request("RequestZones", [this] { return m_client->RequestZones(); });
+            m_console->loadZones();
             setHint(QStringLiteral("2.Формирование структуры разделов"));
-            ParseConsoleZones(m_model, answer);
             appendHint(QStringLiteral(" Загрузка приборов..."));
         }
         emit progressChanged(25);
         break;
     case 2:
         if (m_linked) {
-            const std::string answer = request("RequestDevices", [this] { return m_client->RequestDevices(); });
-            ParseConsoleDevices(m_model, answer);
-            AddConsoleEntry(m_model, answer);
+            m_console->loadDevices();
             setHint(QStringLiteral(" Структура разделов..."));
         }
         emit progressChanged(40);
         break;
     case 3:
         if (m_linked) {
-            requestZoneLoops();
+            m_console->loadZoneLoops();
             setHint(QStringLiteral(" Структура приборов..."));
         }
         emit progressChanged(50);
         break;
     case 4:
         if (m_linked) {
-            requestDeviceDetails();
+            m_console->loadDeviceDetails();
             setHint(QStringLiteral(" Загрузка графической базы."));
         }
         emit progressChanged(60);
@@ -291,38 +264,6 @@ void TSitedocSession::tick()
     }
     ++m_step;
     startTimer();
-}
-
-void TSitedocSession::requestZoneLoops()
-{
-    for (int i = 0; i < int(m_model.pultZones.size()); ++i) {
-        const auto number = requestNumber(m_model.pultZones[std::size_t(i)].number);
-        if (!number)
-            continue;
-        const std::string answer = request("RequestZone", [this, number] { return m_client->RequestZone(*number, 1); });
-        ParseZoneLoops(m_model, i, answer);
-    }
-}
-
-void TSitedocSession::requestDeviceDetails()
-{
-    m_model.deviceHoz.clear();
-    m_model.hozOrgans.clear();
-    m_model.hozKeys.clear();
-    for (int i = 0; i < int(m_model.pultDevices.size()); ++i) {
-        const auto address = requestNumber(m_model.pultDevices[std::size_t(i)].address, true);
-        if (!address)
-            continue;
-        if (*address > 0) {
-            const std::string loops = request("RequestDevice", [this, address] { return m_client->RequestDevice(*address, 1); });
-            ParseDeviceLoops(m_model, i, loops);
-        }
-        TDeviceHoz entry;
-        entry.deviceIndex = i;
-        m_model.deviceHoz.push_back(entry);
-        const std::string keys = request("RequestDevice", [this, address] { return m_client->RequestDevice(*address, 4); });
-        ParseDeviceKeys(m_model, int(m_model.deviceHoz.size()) - 1, keys);
-    }
 }
 
 void TSitedocSession::loadGraphicBase()

@@ -20,9 +20,7 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
-#include <string>
 
 namespace sardon {
 class Registry;
@@ -32,6 +30,8 @@ class TR7700Client;
 }
 
 namespace sardon::sitedoc {
+
+class TConsoleLoader;
 
 class TSitedocSession : public QObject
 {
@@ -110,17 +110,15 @@ private:
     void appendHint(const QString &text);
     void startTimer();
     void step0();
-    void requestZoneLoops();
-    void requestDeviceDetails();
     void loadGraphicBase();
     void finishLoading();
-    std::string request(const char *what, const std::function<std::string()> &call);
 
     SitedocFolders m_folders;
     SitedocSettings m_settings;
     PlanModel m_model;
     std::unique_ptr<TObjectNode> m_tree;
     link::TR7700Client *m_client;
+    std::unique_ptr<TConsoleLoader> m_console;
     QTimer m_timer;
     int m_phase = kIdle;
     int m_step = 0;
