@@ -8,6 +8,7 @@
 #include "message_service.h"
 #include "r7700_server.h"
 
+#include "common/core/allocator_tuning.h"
 #include "common/core/logging.h"
 #include "common/core/error.h"
 #include "common/core/program_identity.h"
@@ -39,6 +40,8 @@ void onSignal(int)
 
 int main(int argc, char **argv)
 {
+    // The message server and the base keeper pass whole graphic bases.
+    sardon::keepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
     sardon::setProgramIdentity(QStringLiteral("r7700sim"));
 

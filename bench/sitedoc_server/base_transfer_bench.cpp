@@ -6,6 +6,7 @@
 #include "base_keeper.h"
 #include "message_server.h"
 
+#include "common/core/allocator_tuning.h"
 #include "sitedoc/server/client_cso_session.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,8 @@ double copyOnce(const QString &keeperBase, const QStringList &names, const QStri
 
 int main(int argc, char **argv)
 {
+    // As the programs on both ends of the link do.
+    keepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString keeperBase = dir.filePath(QStringLiteral("keeper"));

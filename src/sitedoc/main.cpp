@@ -1,5 +1,6 @@
 // sitedoc: the plan documentation program of the operator workstation.
 
+#include "common/core/allocator_tuning.h"
 #include "common/core/logging.h"
 #include "common/core/program_identity.h"
 #include "common/core/registry.h"
@@ -58,6 +59,8 @@ int runReports(const QCommandLineParser &options)
 
 int main(int argc, char **argv)
 {
+    // The server link receives the graphic base in messages of megabytes.
+    sardon::keepLargeBuffersForReuse();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -5,6 +5,10 @@
 
 namespace sardon::net {
 
+namespace {
+constexpr std::int64_t kRoomAtOnce = 16 << 20;
+}
+
 void TFrameAssembler::reset()
 {
     m_message.clear();
@@ -64,8 +68,10 @@ TFrameAssembler::Status TFrameAssembler::feed(const char *data, std::size_t size
                 return m_status;
             }
             m_total = total;
-            // Room grows with what arrives, so a header alone cannot claim the cap.
-            m_message.reserve(qsizetype(std::min<std::int64_t>(total, 256 * 1024)));
+            // A message up to kRoomAtOnce gets its whole room now, so that it
+            // is never moved while it grows; beyond that, room grows with what
+            // arrives, so a header alone cannot claim the cap.
+            m_message.reserve(qsizetype(std::min<std::int64_t>(total, kRoomAtOnce)));
         }
         const std::size_t missing = std::size_t(m_total) - std::size_t(m_message.size());
         const std::size_t take = std::min(size, missing);
