@@ -10,6 +10,7 @@
 
 #include "common/core/allocator_tuning.h"
 #include "common/core/logging.h"
+#include "common/core/standard_options.h"
 #include "common/core/error.h"
 #include "common/core/program_identity.h"
 #include "common/link/UIR7700Interfaces.h"
@@ -42,15 +43,14 @@ int main(int argc, char **argv)
 {
     // The message server and the base keeper pass whole graphic bases.
     sardon::keepLargeBuffersForReuse();
-    QCoreApplication app(argc, argv);
     sardon::setProgramIdentity(QStringLiteral("r7700sim"));
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral(
         "Stand-in for the R7700 workstation's automation server on the D-Bus session bus.\n"
         "Clients start it through D-Bus activation or attach to it when it runs."));
-    cli.addHelpOption();
-    const QCommandLineOption versionOption = sardon::addVersionOption(cli);
+    // Level 1, the default, logs one line per call; 2 the whole texts.
+    sardon::StandardOptions standard(cli, 1);
     const QCommandLineOption fixtureOption(QStringLiteral("fixture"),
                                            QStringLiteral("Installation fixture to answer from (default: the demo installation)."),
                                            QStringLiteral("FILE"));
@@ -58,9 +58,6 @@ int main(int argc, char **argv)
                                          QStringLiteral("Server class identifier to serve (default %1).")
                                              .arg(QLatin1String(sardon::link::kR7700ServerClassId)),
                                          QStringLiteral("GUID"));
-    const QCommandLineOption verbosityOption(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
-                                             QStringLiteral("0: problems only, 1: one line per call (default), 2: whole texts."),
-                                             QStringLiteral("LEVEL"), QStringLiteral("1"));
     const QCommandLineOption noEventsOption(QStringLiteral("no-events"),
                                             QStringLiteral("Offer no connection point for events (to try clients against such a server)."));
     const QCommandLineOption adcPortOption(QStringLiteral("adc-port"),
@@ -71,11 +68,12 @@ int main(int argc, char **argv)
                                                QStringLiteral("TEXT"));
     const QCommandLineOption adcNoStorageOption(QStringLiteral("adc-no-storage"),
                                                 QStringLiteral("The ADC service reports that it keeps no values."));
-    cli.addOptions({fixtureOption, classOption, verbosityOption, noEventsOption, adcPortOption, adcPasswordOption,
+    cli.addOptions({fixtureOption, classOption, noEventsOption, adcPortOption, adcPasswordOption,
                     adcNoStorageOption});
     sardon::sim::MessageService::addOptions(cli);
-    cli.process(app);
-    sardon::answerVersion(cli, versionOption);
+    if (const std::optional<int> status = standard.parse(argc, argv))
+        return *status;
+    QCoreApplication app(argc, argv);
 
     QString fixturePath = cli.value(fixtureOption);
     if (fixturePath.isEmpty())
@@ -99,13 +97,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "r7700sim: --class-id is not a GUID\n");
         return 2;
     }
-    bool numeric = false;
-    const int verbosity = cli.value(verbosityOption).toInt(&numeric);
-    if (!numeric || verbosity < 0 || verbosity > 2) {
-        std::fprintf(stderr, "r7700sim: --verbosity takes 0, 1 or 2\n");
-        return 2;
-    }
-    sardon::applyVerbosity(verbosity);
     options.offersEvents = !cli.isSet(noEventsOption);
 
     sardon::sim::R7700Server server(std::move(fixture), options);

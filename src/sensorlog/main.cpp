@@ -4,6 +4,7 @@
 #include "common/core/logging.h"
 #include "common/core/program_identity.h"
 #include "common/core/registry.h"
+#include "common/core/standard_options.h"
 #include "common/core/text_codec.h"
 #include "common/keyring/password_vault.h"
 #include "common/widgets/screenshot_option.h"
@@ -47,9 +48,8 @@ const char kStartForms[] =
 
 struct StartOptions
 {
-    QCommandLineOption version;
+    StandardOptions standard;
     widgets::ScreenshotOptions screenshot;
-    QCommandLineOption verbosity;
 };
 
 // The options of an ordinary start. Further option sets (batch work that
@@ -57,12 +57,7 @@ struct StartOptions
 StartOptions addStartOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QString::fromUtf8(kStartForms));
-    parser.addHelpOption();
-    StartOptions options{addVersionOption(parser), widgets::addScreenshotOptions(parser),
-                         QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
-                                            QStringLiteral("0: problems only, 1: information, 2: debugging."),
-                                            QStringLiteral("LEVEL"), QStringLiteral("0"))};
-    parser.addOption(options.verbosity);
+    StartOptions options{StandardOptions(parser), widgets::addScreenshotOptions(parser)};
     parser.addPositionalArgument(QStringLiteral("arguments"),
                                  QStringLiteral("/m, a data file, or ADDRESS LOOP ... (see above)"));
     return options;
@@ -100,14 +95,6 @@ void applyStartArguments(const TStartupArguments &start, TSensorlogSettings &set
     }
 }
 
-QStringList argumentList(int argc, char **argv)
-{
-    QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list << QString::fromLocal8Bit(argv[i]);
-    return list;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,30 +103,15 @@ int main(int argc, char **argv)
     // Parsed before the application exists, so that --help and --version
     // need no display.
     QCommandLineParser parser;
-    const StartOptions options = addStartOptions(parser);
+    StartOptions options = addStartOptions(parser);
     const TExportOptions exportOptions = addExportOptions(parser);
-    if (!parser.parse(argumentList(argc, argv))) {
-        std::fprintf(stderr, "sensorlog: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(options.version)) {
-        const QCoreApplication console(argc, argv); // names the executable in the usage line
-        if (parser.isSet(QStringLiteral("help")))
-            parser.showHelp(0);
-        answerVersion(parser, options.version);
-    }
-    bool levelOk = false;
-    const int level = parser.value(options.verbosity).toInt(&levelOk);
-    if (!levelOk || level < 0 || level > 2) {
-        std::fprintf(stderr, "sensorlog: -v takes 0, 1 or 2\n");
-        return 2;
-    }
+    if (const std::optional<int> status = options.standard.parse(argc, argv))
+        return *status;
 
     QApplication app(argc, argv);
     // Ties the windows to the menu entry (sardon-sensorlog.desktop) on the desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("sardon-sensorlog"));
     setProgramIdentity(QStringLiteral("sensorlog"));
-    applyVerbosity(level);
 
     const TStartupArguments start = parseStartupArguments(parser.positionalArguments(), datetime::now());
     const bool embedded = start.embedded.has_value();

@@ -1,9 +1,9 @@
 // sitedoc: the plan documentation program of the operator workstation.
 
 #include "common/core/allocator_tuning.h"
-#include "common/core/logging.h"
 #include "common/core/program_identity.h"
 #include "common/core/registry.h"
+#include "common/core/standard_options.h"
 #include "common/link/UR7700Client.h"
 #include "common/widgets/screenshot_option.h"
 #include "sitedoc/reports/report_command_line.h"
@@ -21,6 +21,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace sardon;
 using namespace sardon::sitedoc;
@@ -61,44 +63,24 @@ int main(int argc, char **argv)
 {
     // The server link receives the graphic base in messages of megabytes.
     sardon::keepLargeBuffersForReuse();
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    // The workstation starts its plug-ins with "23" to have them register only.
-    const bool legacyRegister = arguments.size() > 1 && arguments.at(1) == QLatin1String("23");
+    // The workstation starts its plug-ins with "23" to have them register
+    // only; the option parser is not shown it.
+    const bool legacyRegister = argc > 1 && std::strcmp(argv[1], "23") == 0;
+    std::vector<char *> parsed(argv, argv + argc);
     if (legacyRegister)
-        arguments.removeAt(1);
+        parsed.erase(parsed.begin() + 1);
 
     sardon::setProgramIdentity(QStringLiteral("sitedoc"));
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Система Автодокументирование"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption verbosity(QStringList{QStringLiteral("v"), QStringLiteral("verbosity")},
-        QStringLiteral("Log level: 0 warnings and errors, 1 also info, 2 also debug."), QStringLiteral("LEVEL"),
-        QStringLiteral("0"));
+    StandardOptions standard(options);
     const QCommandLineOption registerOnly(QStringLiteral("register"),
         QStringLiteral("Write the plug-in registration and exit with code 138 (the same as a first argument \"23\")."));
-    options.addOptions({help, verbosity, registerOnly});
-    const QCommandLineOption version = sardon::addVersionOption(options);
+    options.addOption(registerOnly);
     const auto screenshot = sardon::widgets::addScreenshotOptions(options);
     reports::addReportOptions(options);
-    if (!options.parse(arguments)) {
-        std::fprintf(stderr, "sitedoc: %s\n", qPrintable(options.errorText()));
-        return 2;
-    }
-    if (options.isSet(help)) {
-        std::fputs(qPrintable(options.helpText()), stdout);
-        return 0;
-    }
-    sardon::answerVersion(options, version);
-    bool numeric = false;
-    const int level = options.value(verbosity).toInt(&numeric);
-    if (!numeric || level < 0 || level > 2) {
-        std::fprintf(stderr, "sitedoc: --verbosity takes 0, 1 or 2\n");
-        return 2;
-    }
-    sardon::applyVerbosity(level);
+    if (const std::optional<int> status = standard.parse(int(parsed.size()), parsed.data()))
+        return *status;
 
     if (reports::reportRequested(options)) {
         // Plan images are drawn with fonts, which need a GUI platform; a
