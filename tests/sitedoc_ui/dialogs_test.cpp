@@ -6,16 +6,21 @@
 #include "sitedoc/ui/unPercentJpeg.h"
 #include "sitedoc/ui/unReportSetup.h"
 #include "sitedoc/ui/unSetPathToBase.h"
+#include "wait_for.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -52,6 +57,39 @@ TEST_F(PathSetup, FolderModeShowsTheFolder)
     EXPECT_EQ(dialog.ResultAddress(), QString());
     EXPECT_FALSE(dialog.AddressEdit()->isEnabled());
     EXPECT_EQ(dialog.NetworkButton()->text(), QStringLiteral("Подключение по сети"));
+}
+
+TEST_F(PathSetup, TheTreeOpensDownToTheShownFolder)
+{
+    TfrmPathSetup dialog(nullptr, &m_registry);
+    auto *model = qobject_cast<QFileSystemModel *>(dialog.FolderTree()->model());
+    ASSERT_NE(model, nullptr);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    // Enough folders before it that it lies below the first screenful.
+    for (int i = 0; i < 40; ++i)
+        folder(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')));
+    const QString deep = folder(QStringLiteral("z/base"));
+    dialog.Prepare(QStringLiteral("Путь"), deep, false, QString(), deep);
+    dialog.show();
+    const QTreeView *tree = dialog.FolderTree();
+    const QModelIndex shown = tree->currentIndex();
+    ASSERT_TRUE(shown.isValid());
+    // Each level is read in the background; the tree opens and scrolls as
+    // they arrive, until the folder is in sight.
+    auto opened = [&] {
+        for (QModelIndex parent = shown.parent(); parent.isValid(); parent = parent.parent())
+            if (!tree->isExpanded(parent))
+                return false;
+        return tree->viewport()->rect().contains(tree->visualRect(shown));
+    };
+    // Judged once the folder holding it has been read and sorted in.
+    const QString holder = QFileInfo(deep).absolutePath();
+    ASSERT_TRUE(sardon::testing::waitFor([&] {
+        return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant> &a) { return a.at(0).toString() == holder; });
+    }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sardon::testing::waitFor(opened, 10000));
+    EXPECT_EQ(dialog.ShownFolder(), deep);
 }
 
 TEST_F(PathSetup, StoredAddressStartsInNetworkMode)

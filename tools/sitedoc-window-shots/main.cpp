@@ -13,6 +13,7 @@
 #include "sitedoc/ui/unSetPathToBase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -95,6 +96,11 @@ int main(int argc, char **argv)
     path.Prepare(QStringLiteral("Путь к графической базе данных АРМ R7700"), session.graphicBaseFolder(), true, QString(),
                  session.folders().program);
     path.show();
+    // The folder tree is read in the background; let it arrive, as a user would.
+    QElapsedTimer reading;
+    reading.start();
+    while (reading.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ok &= save(path, out + QStringLiteral("/sitedoc-dialog-path.png"));
     TfrmDefinedForm rights(true, &window);
     rights.show();

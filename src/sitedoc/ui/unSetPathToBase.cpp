@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -61,8 +62,23 @@ TfrmPathSetup::TfrmPathSetup(QWidget *parent, sardon::Registry *registry)
     column->addLayout(browse, 1);
     connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
         const QString path = m_dirModel->filePath(index);
+        if (path != m_revealing)
+            m_revealing.clear();   // the user chose another folder: leave the tree to them
         m_files->setRootIndex(m_fileModel->setRootPath(path));
     });
+    // The model reads folders in the background and sorts in what it read
+    // a little later: each level that arrives lets the tree open one level
+    // further down to the shown folder, and scroll to where it now lies.
+    m_revealTimer.setSingleShot(true);
+    m_revealTimer.setInterval(0);
+    connect(&m_revealTimer, &QTimer::timeout, this, &TfrmPathSetup::revealShownFolder);
+    auto revealLater = [this] {
+        if (!m_revealing.isEmpty())
+            m_revealTimer.start();
+    };
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, revealLater);
+    connect(m_dirModel, &QAbstractItemModel::rowsInserted, this, revealLater);
+    connect(m_dirModel, &QAbstractItemModel::layoutChanged, this, revealLater);
     connect(m_drives, &QComboBox::textActivated, this, [this](const QString &root) { showFolder(root); });
 
     m_networkPanel = new QWidget(this);
@@ -149,12 +165,26 @@ bool TfrmPathSetup::showFolder(const QString &folder)
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir() || !info.isReadable())
         return false;
-    const QModelIndex index = m_dirModel->index(QDir::cleanPath(info.absoluteFilePath()));
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const QModelIndex index = m_dirModel->index(path);
     if (!index.isValid())
         return false;
+    m_revealing = path;
     m_folders->setCurrentIndex(index);
-    m_folders->scrollTo(index);
+    revealShownFolder();
     return true;
+}
+
+void TfrmPathSetup::revealShownFolder()
+{
+    const QModelIndex index = m_dirModel->index(m_revealing);
+    if (!index.isValid())
+        return;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_folders->expand(parent);
+    m_folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (m_folders->currentIndex() != index)
+        m_folders->setCurrentIndex(index);
 }
 
 void TfrmPathSetup::setNetworkMode(bool on)

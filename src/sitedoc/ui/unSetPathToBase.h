@@ -3,6 +3,7 @@
 // computer or the address of the server of the client/server variant.
 
 #include <QDialog>
+#include <QTimer>
 
 class QComboBox;
 class QFileSystemModel;
@@ -55,6 +56,7 @@ public Q_SLOTS:
 private:
     void setNetworkMode(bool on);
     bool showFolder(const QString &folder);
+    void revealShownFolder();
     void setStatus(const QString &text);
 
     sardon::Registry *m_registry;
@@ -63,6 +65,9 @@ private:
     QFileSystemModel *m_fileModel = nullptr;
     QPushButton *m_searchButton = nullptr;
     QComboBox *m_drives = nullptr;
+    // The folder being shown while the model still reads its way down to it.
+    QString m_revealing;
+    QTimer m_revealTimer;
     QTreeView *m_folders = nullptr;
     QListView *m_files = nullptr;
     QWidget *m_networkPanel = nullptr;
