@@ -1,4 +1,5 @@
 #include "common/widgets/UYSGrid.h"
+#include "common/widgets/grid_column_stretch.h"
 
 #include "qt_printers.h"
 
@@ -438,3 +439,21 @@ TEST_F(YSGrid, HotHintNeedsAColumnWiderThan12Pixels)
 }
 
 } // namespace
+
+TEST_F(YSGrid, AStretchedColumnTakesTheRoomTheOthersLeaveButNeverLessThanItHad)
+{
+    grid->SetColWidth(0, 50);
+    grid->SetColWidth(1, 100);
+    grid->SetColWidth(2, 40);
+    new TGridColumnStretch(grid.get(), 1);
+    const int room = view()->width() - 50 - 40;
+    EXPECT_EQ(grid->ColWidth(1), room);
+    EXPECT_EQ(grid->CellRect(0, 2).right() + 1, view()->width());   // the last column ends at the edge
+
+    grid->resize(600, 220);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(grid->ColWidth(1), view()->width() - 90);
+    grid->resize(120, 220);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(grid->ColWidth(1), 100);
+}

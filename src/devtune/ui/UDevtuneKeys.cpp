@@ -3,6 +3,7 @@
 #include "devtune/ui/UDevtune.h"
 
 #include "common/widgets/UYSGrid.h"
+#include "common/widgets/grid_column_stretch.h"
 #include "devtune/core/device_commands.h"
 #include "devtune/core/device_keys.h"
 #include "devtune/ui/UChangeAddress.h"
@@ -31,6 +32,7 @@ const struct
     const char *title;
     int width;
 } kJournalColumns[] = {{"Дата", 80}, {"Время", 70}, {"Изменение", 320}, {"Прибор", 60}};
+constexpr int kJournalChangeColumn = 2;
 
 } // namespace
 
@@ -244,6 +246,8 @@ void TDevtuneForm::setupJournalGrid(TYSGrid *grid, TJournalView &view)
     grid->SetColCount(4);
     for (int col = 0; col < 4; ++col)
         grid->SetColWidth(col, kJournalColumns[col].width);
+    // The change texts take whatever width the window gives the journal.
+    new TGridColumnStretch(grid, kJournalChangeColumn);
     grid->SetHotHint(true);
     grid->OnGetColumnName = [](int col, QColor &color, QString &data) {
         color = Qt::black;

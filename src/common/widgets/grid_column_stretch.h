@@ -1,0 +1,30 @@
+#pragma once
+// TGridColumnStretch: keeps one column of a grid as wide as the room the
+// other columns leave in the grid, never narrower than the width it had when
+// the stretch was set up - for a column of free text, such as a journal's
+// change texts, which should use the window's width.
+
+#include <QObject>
+
+namespace sardon {
+
+class TAbstractStringGrid;
+
+class TGridColumnStretch : public QObject
+{
+public:
+    // Owned by the grid; the column keeps its present width as its least.
+    TGridColumnStretch(TAbstractStringGrid *grid, int column);
+
+    void fit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TAbstractStringGrid *m_grid;
+    int m_column;
+    int m_leastWidth;
+};
+
+} // namespace sardon
