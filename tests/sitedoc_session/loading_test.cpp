@@ -9,6 +9,7 @@
 #include "sitedoc/session/sitedoc_session.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -298,19 +299,33 @@ TEST_F(Loading, ConsoleAtOnceWithoutTheWorkstationLeavesTheModelAlone)
     EXPECT_EQ(model.pultZones[0].name, "kept");
 }
 
-TEST_F(Loading, ConsoleAtOnceGoesOnPastARequestThatTimesOut)
+TEST_F(Loading, AWorkstationThatStopsAnsweringIsAskedNoFurther)
 {
     linktest::SimProcess sim({QStringLiteral("--adc-port"), QStringLiteral("0")});
     ASSERT_TRUE(sim.started()) << sim.output().toStdString();
-    linktest::control(sim.classId(), "DropAnswer", {QStringLiteral("Разделы"), true});
+    // Zones and devices answered, then no zone's loops: every further request
+    // would wait its whole time-out.
+    linktest::control(sim.classId(), "DropAnswer", {QStringLiteral("Раздел"), true});
     PlanModel model;
     link::TR7700Client client;
     client.setClassID(sim.classId());
     client.setRequestTimeout(300);
     QStringList failures;
+    QElapsedTimer timer;
+    timer.start();
     ASSERT_TRUE(LoadConsoleData(model, client, [&failures](const QString &m) { failures << m; }));
     EXPECT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
-    EXPECT_TRUE(model.pultZones.empty());
+    EXPECT_LT(timer.elapsed(), 3000);   // one time-out, not one per zone
+    EXPECT_FALSE(model.pultZones.empty());
     EXPECT_FALSE(model.pultDevices.empty());
-    EXPECT_FALSE(model.hozKeys.empty());
+    EXPECT_TRUE(model.pultZones.front().loops.empty());
+    EXPECT_TRUE(model.hozKeys.empty());
+
+    // The next load asks afresh.
+    linktest::control(sim.classId(), "DropAnswer", {QStringLiteral("Раздел"), false});
+    PlanModel again;
+    failures.clear();
+    ASSERT_TRUE(LoadConsoleData(again, client, [&failures](const QString &m) { failures << m; }));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_FALSE(again.pultZones.front().loops.empty());
 }

@@ -36,10 +36,13 @@ TConsoleLoader::TConsoleLoader(PlanModel &model, link::TR7700Client &client, Fai
 
 std::string TConsoleLoader::request(const char *what, const std::function<std::string()> &call)
 {
+    if (m_gaveUp)
+        return {};
     try {
         return call();
     } catch (const sardon::Error &e) {
-        qCWarning(lcSession).noquote() << what << "failed:" << e.message();
+        qCWarning(lcSession).noquote() << what << "failed, the rest of the console is not asked for:" << e.message();
+        m_gaveUp = true;
         if (m_onFailure)
             m_onFailure(e.message());
         return {};
@@ -48,6 +51,7 @@ std::string TConsoleLoader::request(const char *what, const std::function<std::s
 
 void TConsoleLoader::loadZones()
 {
+    m_gaveUp = false;   // zones come first in every load, which asks afresh
     ParseConsoleZones(m_model, request("RequestZones", [this] { return m_client.RequestZones(); }));
 }
 

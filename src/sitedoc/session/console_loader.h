@@ -4,9 +4,12 @@
 // loops and key holders. The window's timed loading runs its steps one tick
 // at a time; a run without a window runs them all at once.
 //
-// A request the workstation fails or does not answer in time is handed to
-// the failure sink, and loading goes on with what did come: a console with a
-// few unreadable entries still documents the rest.
+// A request that fails means the link failed - the workstation did not
+// answer in time, or is gone - since its own refusals come back as answers.
+// The failure is handed to the failure sink once, and nothing more is asked
+// of the workstation until the next load: a hung workstation then holds the
+// loading for one request's time, not for one per zone and device. What did
+// come is kept.
 
 #include "sitedoc/model/plan_model.h"
 
@@ -36,12 +39,16 @@ public:
 
     void loadAll();
 
+    // A request failed and the rest were not asked for.
+    bool gaveUp() const { return m_gaveUp; }
+
 private:
     std::string request(const char *what, const std::function<std::string()> &call);
 
     PlanModel &m_model;
     link::TR7700Client &m_client;
     FailureSink m_onFailure;
+    bool m_gaveUp = false;
 };
 
 // For runs without a window: connects `client` when it is not connected yet
