@@ -34,6 +34,8 @@
 #include <functional>
 #include <thread>
 
+#include <sys/prctl.h>
+
 using namespace sardon;
 using namespace sardon::devtune;
 
@@ -48,6 +50,11 @@ public:
     Simulator() : m_classId(QUuid::createUuid().toString(QUuid::WithBraces).toUpper())
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Its standard error is the test runner's: should this test die
+        // without its destructor (a sanitizer abort, a timeout), a simulator
+        // left running would hold that pipe open and the runner would wait
+        // for it forever. It goes when the test goes.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QStringLiteral(SARDON_BINARY_DIR "/bin/r7700sim"),
                         {QStringLiteral("--class-id"), m_classId, QStringLiteral("--fixture"),
                          QStringLiteral(SARDON_SOURCE_DIR "/data/demo/installation.xml"), QStringLiteral("-v"),

@@ -11,10 +11,11 @@ namespace sardon {
 TGridColumnStretch::TGridColumnStretch(TAbstractStringGrid *grid, int column)
     : QObject(grid)
     , m_grid(grid)
+    , m_viewport(grid->viewport())
     , m_column(column)
     , m_leastWidth(grid->ColWidth(column))
 {
-    grid->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     fit();
 }
 
@@ -26,14 +27,16 @@ void TGridColumnStretch::fit()
     for (int col = 0; col < m_grid->ColCount(); ++col)
         if (col != m_column)
             others += m_grid->ColWidth(col);
-    const int width = std::max(m_leastWidth, m_grid->viewport()->width() - others);
+    const int width = std::max(m_leastWidth, m_viewport->width() - others);
     if (width != m_grid->ColWidth(m_column))
         m_grid->SetColWidth(m_column, width);
 }
 
 bool TGridColumnStretch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+    // Compared by the pointer kept: while the grid is being destroyed its
+    // viewport still sends events, and the grid can no longer be asked.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         fit();
     return QObject::eventFilter(watched, event);
 }

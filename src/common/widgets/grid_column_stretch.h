@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace sardon {
 
 class TAbstractStringGrid;
@@ -23,6 +25,7 @@ protected:
 
 private:
     TAbstractStringGrid *m_grid;
+    QWidget *m_viewport;
     int m_column;
     int m_leastWidth;
 };
