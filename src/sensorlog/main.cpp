@@ -1,7 +1,6 @@
 // sensorlog: reads and shows the ADC levels of the installation's loops.
 
 #include "common/core/date_time_value.h"
-#include "common/core/logging.h"
 #include "common/core/program_identity.h"
 #include "common/core/registry.h"
 #include "common/core/standard_options.h"

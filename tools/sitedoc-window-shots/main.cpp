@@ -13,7 +13,6 @@
 #include "sitedoc/ui/unSetPathToBase.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -97,10 +96,7 @@ int main(int argc, char **argv)
                  session.folders().program);
     path.show();
     // The folder tree is read in the background; let it arrive, as a user would.
-    QElapsedTimer reading;
-    reading.start();
-    while (reading.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settle(1000);
     ok &= save(path, out + QStringLiteral("/sitedoc-dialog-path.png"));
     TfrmDefinedForm rights(true, &window);
     rights.show();

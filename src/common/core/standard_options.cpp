@@ -10,6 +10,18 @@
 
 namespace sardon {
 
+namespace {
+
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+} // namespace
+
 StandardOptions::StandardOptions(QCommandLineParser &parser, int defaultLevel)
     : m_parser(parser)
     , m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."))
@@ -20,14 +32,6 @@ StandardOptions::StandardOptions(QCommandLineParser &parser, int defaultLevel)
                   QStringLiteral("LEVEL"), QString::number(defaultLevel))
 {
     m_parser.addOptions({m_help, m_version, m_verbosity});
-}
-
-QStringList StandardOptions::argumentList(int argc, char **argv)
-{
-    QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list << QString::fromLocal8Bit(argv[i]);
-    return list;
 }
 
 std::optional<int> StandardOptions::parse(int argc, char **argv)

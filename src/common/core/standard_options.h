@@ -4,7 +4,6 @@
 // that help, the version or a wrong option need no display.
 
 #include <QCommandLineOption>
-#include <QStringList>
 
 #include <optional>
 
@@ -23,8 +22,6 @@ public:
     // error what is wrong - or nullopt once the log level is applied and the
     // program goes on.
     std::optional<int> parse(int argc, char **argv);
-
-    static QStringList argumentList(int argc, char **argv);
 
 private:
     QCommandLineParser &m_parser;

@@ -39,9 +39,6 @@ public:
 
     void loadAll();
 
-    // A request failed and the rest were not asked for.
-    bool gaveUp() const { return m_gaveUp; }
-
 private:
     std::string request(const char *what, const std::function<std::string()> &call);
 

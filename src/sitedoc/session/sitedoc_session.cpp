@@ -6,13 +6,11 @@
 #include "common/link/UR7700Client.h"
 #include "sitedoc/model/graphic_base_loader.h"
 #include "sitedoc/model/legacy_password.h"
-#include "sitedoc/model/tag_scanner.h"
 #include "sitedoc/session/console_loader.h"
 #include "sitedoc/session/logging.h"
 #include "sitedoc/session/password_hash.h"
 
 #include <QFileInfo>
-
 
 namespace sardon::sitedoc {
 
