@@ -15,9 +15,38 @@ if(SARDON_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# lld links the large Qt test executables several times faster than the
+# default linker; the build does not depend on it.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" SARDON_HAVE_LLD)
+if(SARDON_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+include(Precompiled)
+
 # Everything the build produces that is run by hand lands in bin/, so that the
 # executables find data/ beside them (see sardon::programFolder).
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# sardon_test_target(TARGET): compiles TARGET as test code (see Precompiled.cmake).
+function(sardon_test_target name)
+    target_compile_options(${name} PRIVATE ${SARDON_TEST_COMPILE_OPTIONS})
+    set_target_properties(${name} PROPERTIES SARDON_PCH test)
+endfunction()
+
+# sardon_add_test_library(NAME SOURCES ... LIBS ...)
+# Support code that several test executables share, compiled once as test
+# code; its folder is on its users' include path.
+function(sardon_add_test_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} sardon_test_support)
+    target_compile_definitions(${name} PRIVATE
+        SARDON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SARDON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    sardon_test_target(${name})
+endfunction()
 
 # sardon_add_test(NAME [GUI] SOURCES ... LIBS ...)
 # One GoogleTest executable with a QCoreApplication (QApplication with GUI);
@@ -33,6 +62,7 @@ function(sardon_add_test name)
         set(main sardon_test_main_core)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} sardon_test_support GTest::gtest GTest::gmock)
+    sardon_test_target(${name})
     target_compile_definitions(${name} PRIVATE
         SARDON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SARDON_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # NO_PRETTY_VALUES: a parameterised case is named by its index or by the
