@@ -183,8 +183,9 @@ void AdcInstallation::generateHistory(double end, int days, int stepSeconds, std
             h += sampleSubRecord(sensor, nextLevel(sensor, t, random), t);
         }
         sensor.state = finalState;
+        // A sensor stopped or deleted was so at the end of its history, after its last sample.
         if (finalState != 3)
-            h += settingsSubRecord(sensor, end - step / 2);
+            h += settingsSubRecord(sensor, end);
         sensor.lastTime = end;
     }
 }

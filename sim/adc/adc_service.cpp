@@ -236,11 +236,27 @@ void AdcService::sendHostileLength(std::int32_t total)
     broadcast(header);
 }
 
+bool AdcService::commandAllowed(const adc::SensorCommand &command)
+{
+    // What the sensor dialog can ask for: add, change or delete a loop of
+    // device 1..127, loop 1..127, read every second or less often, with a
+    // change threshold of at least one step.
+    const bool state = command.state == 0 || command.state == 1 || command.state == 5;
+    return state && command.address >= 1 && command.address <= 127 && command.loop >= 1 && command.loop <= 127
+        && command.interval >= 1 && command.threshold >= 1;
+}
+
 void AdcService::applyCommand(const QByteArray &message)
 {
     const auto command = adc::readSensorCommand(adc::bytesOf(message));
-    if (!command || command->address == 0 || command->loop == 0)
+    if (!command)
         return;
+    if (!commandAllowed(*command)) {
+        qCWarning(lcSimAdc).noquote() << QStringLiteral("sensor command refused: device %1 loop %2 state %3 interval %4 threshold %5")
+                                             .arg(command->address).arg(command->loop).arg(command->state)
+                                             .arg(command->interval).arg(command->threshold);
+        return;
+    }
     const double now = datetime::now();
     AdcSensor *sensor = m_installation.findSensor(command->address, command->loop);
     QByteArray records;
@@ -259,8 +275,8 @@ void AdcService::applyCommand(const QByteArray &message)
                                    });
         sensor = &*m_installation.sensors.insert(at, std::move(added));
     }
-    sensor->interval = std::max(1, command->interval);
-    sensor->threshold = std::max<std::uint8_t>(1, command->threshold);
+    sensor->interval = command->interval;
+    sensor->threshold = command->threshold;
     sensor->state = command->state;
     records += settingsSubRecord(*sensor, now);
     if (command->state == 0) {

@@ -9,6 +9,7 @@
 #include "adc_installation.h"
 
 #include "common/net/frame_assembler.h"
+#include "sensorlog/core/adc_protocol.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -70,6 +71,11 @@ public:
     void sendLiveSamples();
     // Sends bytes as they are to every ready client (tests).
     void sendRaw(const QByteArray &bytes);
+    // Applies one sensor command message as a ready client's (tests).
+    void applyCommand(const QByteArray &message);
+    // Whether a sensor command asks for what a sensor may be: state 0, 1 or
+    // 5, device and loop 1..127, interval and threshold at least 1.
+    static bool commandAllowed(const sensorlog::adc::SensorCommand &command);
 
 signals:
     void clientReady();
@@ -84,7 +90,6 @@ private:
     void sendConfiguration(Client &client);
     void send(Client &client, const QByteArray &bytes);
     void broadcast(const QByteArray &bytes);
-    void applyCommand(const QByteArray &message);
     QByteArray scrambledPassword() const;
 
     AdcInstallation m_installation;

@@ -41,6 +41,11 @@ void BaseKeeper::start()
     m_client.SetActive(true);
 }
 
+bool BaseKeeper::holdsBase(const QString &folder)
+{
+    return QFileInfo(QDir(folder).filePath(QStringLiteral("ghbase.dat"))).isFile();
+}
+
 QList<QStringList> BaseKeeper::baseMessages(const QString &folder)
 {
     QList<QStringList> messages{{QStringLiteral("ghbase.dat")}};
@@ -74,13 +79,26 @@ void BaseKeeper::onEvent(const net::TSardonEventRecord &record)
     const auto dispatch = net::TMervenDispath::decode(record.data);
     if (!dispatch || !dispatch->data)
         return;
-    const auto message = TAppMessage::decode(*dispatch->data);
+    auto message = TAppMessage::decode(*dispatch->data);
     if (!message)
         return;
+    // The keeper reads the payload by the header's total length, as the
+    // keepers of installations do: a header that understates it leaves an
+    // empty request, one that overstates it is not a message.
+    const qsizetype declared = qsizetype(message->totalLength) - kAppHeaderSize;
+    if (declared < 0 || declared > message->payload.size()) {
+        qCWarning(lcSimKeeper) << "message of" << message->senderName << "declares a total length of"
+                               << message->totalLength << "for" << dispatch->data->size() << "bytes";
+        return;
+    }
+    message->payload.truncate(declared);
     const QByteArray client = message->senderName;
     if (message->kind == message_kind::Text && message->payload == kBaseRequest) {
         ++m_requests;
         qCInfo(lcSimKeeper) << "base requested by" << client;
+        if (!holdsBase(m_folder))
+            qCWarning(lcSimKeeper).noquote() << "the base folder" << m_folder
+                                             << "holds no ghbase.dat: sending an empty base";
         emit requestReceived(client);
         Transfer &transfer = m_transfers[client];
         transfer = Transfer{baseMessages(m_folder), 0, {}};
@@ -118,9 +136,11 @@ void BaseKeeper::sendNext(const QByteArray &client)
         }
         appendListedFile(payload, name.toLatin1(), bytes);
     }
-    if (transfer.next == 0)
+    if (transfer.next == 0) {
         for (const auto &[name, bytes] : std::as_const(m_extraFiles))
             appendListedFile(payload, name, bytes);
+        payload += m_rawTail;
+    }
     ++transfer.next;
     std::optional<TMessageNumber> number;
     send(client, message_kind::Files, std::move(payload), &number);

@@ -41,7 +41,12 @@ public:
     // Control operation: the index message also carries this file, under a
     // name as hostile as a test wants it.
     void addExtraFile(const QByteArray &name, const QByteArray &bytes) { m_extraFiles.append({name, bytes}); }
+    // Control operation: the index message ends with these bytes, as they
+    // stand (a list entry cut short, say).
+    void addRawTail(const QByteArray &bytes) { m_rawTail += bytes; }
 
+    // Whether the folder holds a graphic base (its index "ghbase.dat").
+    static bool holdsBase(const QString &folder);
     // The messages of the base in the order they travel, each a list of file names.
     static QList<QStringList> baseMessages(const QString &folder);
 
@@ -71,6 +76,7 @@ private:
     std::map<QByteArray, Transfer> m_transfers;
     int m_requests = 0;
     QList<QPair<QByteArray, QByteArray>> m_extraFiles;
+    QByteArray m_rawTail;
 };
 
 } // namespace sardon::sim

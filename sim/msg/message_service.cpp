@@ -4,7 +4,12 @@
 #include "common/core/program_folders.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace sardon::sim {
 
@@ -53,8 +58,32 @@ std::unique_ptr<MessageService> MessageService::fromOptions(const QCommandLinePa
     }
     QString base = cli.value(kBaseOption);
     if (base.isEmpty())
-        base = dataFolder() + QStringLiteral("/demo/gbase");
+        base = defaultBaseFolder();
+    if (!BaseKeeper::holdsBase(base))
+        std::fprintf(stderr,
+                     "r7700sim: WARNING: the graphic base folder %s holds no ghbase.dat; "
+                     "the base keeper answers every request with an empty base\n",
+                     qPrintable(QDir::toNativeSeparators(base)));
+    else
+        std::fprintf(stderr, "r7700sim: the base keeper serves the graphic base in %s\n",
+                     qPrintable(QDir::toNativeSeparators(base)));
     return std::make_unique<MessageService>(base, quint16(port), addend);
+}
+
+QString MessageService::defaultBaseFolder()
+{
+    // Installed, the generated demo base lies in the data folder. In a build
+    // tree the data folder beside the programs is the sources' own, which
+    // holds only the base's description; the build generates the base into
+    // data/ of the build folder.
+    QStringList candidates;
+    if (const QString data = dataFolder(); !data.isEmpty())
+        candidates << QDir(data).filePath(QStringLiteral("demo/gbase"));
+    candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../data/demo/gbase"));
+    for (const QString &candidate : std::as_const(candidates))
+        if (BaseKeeper::holdsBase(candidate))
+            return QDir::cleanPath(candidate);
+    return QDir::cleanPath(candidates.first());
 }
 
 void MessageService::exportOn(QDBusConnection &bus)

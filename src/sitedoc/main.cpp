@@ -40,11 +40,7 @@ int runReports(const QCommandLineParser &options)
     SitedocSettings settings;
     Registry registry;
     settings.load(registry.openKey(kSettingsKeyPath, false));
-    reports::ReportCommandDefaults defaults;
-    defaults.baseFolder = settings.networkMode() || settings.basePath.isEmpty()
-                              ? folders.base
-                              : withTrailingSeparator(settings.basePath);
-    defaults.settings = reportSettingsFor(settings, folders, 0, settings.reportSections);
+    const reports::ReportCommandDefaults defaults = reportCommandDefaults(settings, folders);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const reports::ConsoleLoader loadConsole = [&err](PlanModel &model) {

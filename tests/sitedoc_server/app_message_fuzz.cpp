@@ -21,6 +21,7 @@ extern "C" std::string SardonFuzzSeed(size_t)
     message.senderName = kBaseKeeperName;
     appendListedFile(message.payload, "ghbase.dat", QByteArray(220, '\0'));
     appendListedFile(message.payload, "../m1.dat", "x");
+    appendListedFile(message.payload, "\xCF\xEB\xE0\xED.txt", "plain");
     appendListedFile(message.payload, "m1.dat", QByteArray(40, 'm'));
     return message.encode().toStdString();
 }
@@ -35,8 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const TListedFile &file : list.files) {
         if (file.offset < 0 || file.size < 0 || file.offset + file.size > message->payload.size())
             __builtin_trap();
-        if (const auto name = classifyBaseFileName(file.name))
-            if (name->fileName.contains(QLatin1Char('/')) || name->fileName.startsWith(QLatin1Char('.')))
+        const auto name = classifyBaseFileName(file.name);
+        if (!name)
+            continue;
+        // An accepted name is a file of the base folder and nothing else.
+        if (name->fileName.isEmpty() || name->fileName.contains(QLatin1Char('/'))
+            || name->fileName.contains(QLatin1Char('\\')) || name->fileName.startsWith(QLatin1Char('.')))
+            __builtin_trap();
+        for (const QChar c : name->fileName)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 __builtin_trap();
     }
     return 0;

@@ -40,6 +40,65 @@ TEST(AppMessage, HeaderRoundTripAt144Bytes)
     EXPECT_FALSE(TAppMessage::decode(cut));
 }
 
+// Headers worked out by hand from the message layout: number low, number
+// high, kind, reference, total length (payload + 144) as little-endian
+// int32; a 53-byte text and a 71-byte sender name, zero-terminated and
+// zero-filled; then the payload.
+struct HeaderCase
+{
+    const char *name;
+    TMessageNumber number;
+    std::int32_t kind;
+    std::int32_t reference;
+    QByteArray sender;
+    QByteArray payload;
+    QByteArray first20; // bytes 0..19 as worked out
+};
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+
+class HandWorkedHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HandWorkedHeader, BothEncodingsGiveTheBytesOfTheTable)
+{
+    const HeaderCase &c = GetParam();
+    QByteArray expected = c.first20;
+    expected += QByteArray(53, '\0');                                   // text, empty
+    expected += c.sender + QByteArray(71 - c.sender.size(), '\0');      // sender at 73
+    expected += c.payload;                                              // payload at 144
+    ASSERT_EQ(expected.size(), 144 + c.payload.size());
+
+    TAppMessage message;
+    message.number = c.number;
+    message.kind = c.kind;
+    message.reference = c.reference;
+    message.senderName = c.sender;
+    message.payload = c.payload;
+    const QByteArray copied = message.encode();
+    EXPECT_EQ(copied.toHex(), expected.toHex()) << "encode() const &";
+    // What every request, acknowledgement and keeper message travels as.
+    const QByteArray moved = std::move(message).encode();
+    EXPECT_EQ(moved.left(144).toHex(), expected.left(144).toHex()) << "encode() &&";
+    EXPECT_EQ(moved, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HandWorkedHeader,
+    ::testing::Values(
+        // "DataBase Requierest": 19 bytes, total 163 = A3.
+        HeaderCase{"baseRequest", {1, 0}, 1, -1, "G0123456789ABC", "DataBase Requierest",
+                   hex("01000000" "00000000" "01000000" "ffffffff" "a3000000")},
+        // "HaveRec" acknowledging message 0x12345678 / 2 with reference 123: total 151 = 97.
+        HeaderCase{"acknowledgement", {0x12345678, 2}, 2, 123, "G0123456789ABC", "HaveRec",
+                   hex("78563412" "02000000" "02000000" "7b000000" "97000000")},
+        // A keeper's file list of 70000 bytes: total 70144 = 0x00011200.
+        HeaderCase{"fileList", {3, 0}, 4, -1, "CPIAvfrzn7", QByteArray(70000, 'f'),
+                   hex("03000000" "00000000" "04000000" "ffffffff" "00120100")},
+        // Kind 2201 (0x899) without payload: total 144 = 90.
+        HeaderCase{"serverClosed", {9, 0}, 2201, -1, "CPIAvfrzn7", QByteArray(),
+                   hex("09000000" "00000000" "99080000" "ffffffff" "90000000")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(AppMessage, LongSenderNameKeepsItsTerminator)
 {
     TAppMessage message;
@@ -106,43 +165,58 @@ TEST(FileList, MillionsOfEmptyEntriesAreCapped)
 struct NameCase
 {
     const char *name;
-    const char *received;
+    QByteArray received;
     bool accepted;
     TBaseFileName::Kind kind;
     int plan;
+    const char *written; // the file name written (UTF-8), when accepted
 };
 
 class ReceivedName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ReceivedName, IsClassifiedOrRefused)
 {
-    const auto name = classifyBaseFileName(QByteArray(GetParam().received));
+    const auto name = classifyBaseFileName(GetParam().received);
     ASSERT_EQ(name.has_value(), GetParam().accepted);
     if (name) {
         EXPECT_EQ(name->kind, GetParam().kind);
         EXPECT_EQ(name->plan, GetParam().plan);
+        EXPECT_EQ(name->fileName, QString::fromUtf8(GetParam().written));
     }
 }
 
 using K = TBaseFileName::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReceivedName,
-    ::testing::Values(NameCase{"index", "ghbase.dat", true, K::Index, 0},
-                      NameCase{"photoIndex", "fotbase.dat", true, K::Index, 0},
-                      NameCase{"plan", "m3.dat", true, K::Plan, 3},
-                      NameCase{"upperCase", "M12.DAT", true, K::Plan, 12},
-                      NameCase{"pPlan", "p2.dat", true, K::Plan, 2},
-                      NameCase{"picture", "g1.emf", true, K::Other, 0},
-                      NameCase{"extension", "k7.dat", true, K::Other, 0},
-                      NameCase{"parent", "../m1.dat", false, K::Other, 0},
-                      NameCase{"dotDot", "..", false, K::Other, 0},
-                      NameCase{"slash", "/etc/passwd", false, K::Other, 0},
-                      NameCase{"backslash", "..\\m1.dat", false, K::Other, 0},
-                      NameCase{"hidden", ".m1.dat", false, K::Other, 0},
-                      NameCase{"otherFile", "svlog.txt", false, K::Other, 0},
-                      NameCase{"noNumber", "m.dat", false, K::Other, 0},
-                      NameCase{"blank", "m1 .dat", false, K::Other, 0},
-                      NameCase{"empty", "", false, K::Other, 0}),
+    ::testing::Values(NameCase{"index", "ghbase.dat", true, K::Index, 0, "ghbase.dat"},
+                      NameCase{"photoIndex", "fotbase.dat", true, K::Index, 0, "fotbase.dat"},
+                      NameCase{"plan", "m3.dat", true, K::Plan, 3, "m3.dat"},
+                      NameCase{"upperCase", "M12.DAT", true, K::Plan, 12, "m12.dat"},
+                      NameCase{"pPlan", "p2.dat", true, K::Plan, 2, "p2.dat"},
+                      NameCase{"picture", "g1.emf", true, K::Other, 0, "g1.emf"},
+                      NameCase{"extension", "k7.dat", true, K::Other, 0, "k7.dat"},
+                      // Plain names the base does not use are written as sent.
+                      NameCase{"otherFile", "svlog.txt", true, K::Plain, 0, "svlog.txt"},
+                      NameCase{"noNumber", "m.dat", true, K::Plain, 0, "m.dat"},
+                      NameCase{"blank", "m1 .dat", true, K::Plain, 0, "m1 .dat"},
+                      NameCase{"mixedCase", "ReadMe.TXT", true, K::Plain, 0, "ReadMe.TXT"},
+                      NameCase{"cyrillic", QByteArray("\xCF\xEB\xE0\xED.txt"), true, K::Plain, 0, "План.txt"},
+                      NameCase{"fullField", "abcdefghij.txt", true, K::Plain, 0, "abcdefghij.txt"},
+                      NameCase{"dotInside", "a..b", true, K::Plain, 0, "a..b"},
+                      // Names that could mean something other than a file of the folder.
+                      NameCase{"parent", "../m1.dat", false, K::Other, 0, ""},
+                      NameCase{"dotDot", "..", false, K::Other, 0, ""},
+                      NameCase{"dot", ".", false, K::Other, 0, ""},
+                      NameCase{"slash", "/etc/passwd", false, K::Other, 0, ""},
+                      NameCase{"innerSlash", "a/b", false, K::Other, 0, ""},
+                      NameCase{"backslash", "..\\m1.dat", false, K::Other, 0, ""},
+                      NameCase{"innerBackslash", "a\\b.dat", false, K::Other, 0, ""},
+                      NameCase{"hidden", ".m1.dat", false, K::Other, 0, ""},
+                      NameCase{"controlByte", QByteArray("m1\x01.dat"), false, K::Other, 0, ""},
+                      NameCase{"newline", QByteArray("m1\n.dat"), false, K::Other, 0, ""},
+                      NameCase{"delete", QByteArray("m1\x7F.dat"), false, K::Other, 0, ""},
+                      NameCase{"overLong", "abcdefghijk.txt", false, K::Other, 0, ""},
+                      NameCase{"empty", "", false, K::Other, 0, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BaseFolderWriter, WritesWholeFilesAndReplacesALinkNotItsTarget)

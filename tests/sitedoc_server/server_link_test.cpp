@@ -136,6 +136,47 @@ TEST_F(ServerLink, ThreePlanBaseIsCompleteAfterM3WithOneRestart)
     EXPECT_TRUE(m_status->contains(QVariantList{QStringLiteral("Подключение к серверу")}));
 }
 
+// Both sides declare the total length of what they send: the keeper reads a
+// request only by its declared length, and the client logs the keeper's
+// declared length ("SumCheck:") right after the size it received.
+TEST_F(ServerLink, EveryMessageDeclaresItsOwnTotalLength)
+{
+    writeBase(2);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    EXPECT_EQ(m_keeper->requestsReceived(), 1);
+    const QStringList lines = m_session->log().lines();
+    int checked = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype at = lines[i].indexOf(QStringLiteral("SumCheck:"));
+        if (at < 0)
+            continue;
+        const QString received = lines[i - 1].section(QStringLiteral("Получено: "), 1);
+        ASSERT_FALSE(received.isEmpty()) << qPrintable(lines[i - 1]);
+        EXPECT_EQ(lines[i].mid(at + 9), received) << qPrintable(lines[i]);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3); // the index and two plans
+}
+
+TEST_F(ServerLink, ListCutShortIsAcknowledgedWithTheNegativeCount)
+{
+    writeBase(1);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    // An entry whose size (10000) runs past the end of the message; nothing of it is written.
+    QByteArray cut("x.txt");
+    cut += QByteArray(14 - cut.size(), '\0');
+    cut += QByteArray::fromHex("10270000") + "short";
+    m_keeper->addRawTail(cut);
+    m_keeper->announceBaseChange({clientName()});
+    // Acknowledged: the keeper went on with the plan, which completed the base again.
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 2; }, 15000));
+    EXPECT_TRUE(logHas(QStringLiteral("Обработано: -211 ghbase.dat")));
+    EXPECT_FALSE(QFile::exists(m_clientBase + QStringLiteral("/x.txt")));
+    expectSameBase(1);
+}
+
 TEST_F(ServerLink, TwoBaseChangesSendTwoRequests)
 {
     writeBase(1);
@@ -204,13 +245,23 @@ TEST_F(ServerLink, HostileFileNamesWriteNothingOutsideTheFolder)
     m_keeper->addExtraFile("../evil.dat", "evil");
     m_keeper->addExtraFile("..\\evil.dat", "evil");
     m_keeper->addExtraFile(".m1.dat", "evil");
-    m_keeper->addExtraFile("svlog.txt", "evil");
+    m_keeper->addExtraFile("m1\x01.dat", "evil");
+    m_keeper->addExtraFile("svlog.txt", "plain");
+    m_keeper->addExtraFile("\xCF\xEB\xE0\xED.txt", "plain");
     m_keeper->announceBaseChange({clientName()});
     ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 2; }, 15000));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("client/evil.dat"))));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("client/svlog.txt"))));
+    // Plain names are files of the base folder, written and logged.
+    EXPECT_EQ(fileBytes(m_clientBase + QStringLiteral("/svlog.txt")), QByteArray("plain"));
+    EXPECT_EQ(fileBytes(m_clientBase + QStringLiteral("/План.txt")), QByteArray("plain"));
+    QDir(m_clientBase).remove(QStringLiteral("svlog.txt"));
+    QDir(m_clientBase).remove(QStringLiteral("План.txt"));
     expectSameBase(1); // and no other file in the folder
     EXPECT_TRUE(logHas(QStringLiteral("Refused file name: ../evil.dat")));
+    EXPECT_TRUE(logHas(QStringLiteral("Refused file name: m1\\x01.dat")));
+    EXPECT_TRUE(logHas(QStringLiteral("Written file not of the base: svlog.txt")));
+    EXPECT_TRUE(logHas(QStringLiteral("Written file not of the base: План.txt")));
 }
 
 TEST_F(ServerLink, ServerApplicationClosingIsAnnounced)

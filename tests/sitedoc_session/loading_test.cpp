@@ -188,12 +188,23 @@ TEST_F(Loading, DamagedBaseIsReportedAndTheRestStillShown)
     session.client()->setClassID(linktest::newClassId());
     session.settings().basePath = base.path() + QLatin1Char('/');
     QSignalSpy hints(&session, &TSitedocSession::hintChanged);
+    QSignalSpy failures(&session, &TSitedocSession::graphicBaseFailed);
     ASSERT_TRUE(loadAll(session));
     bool reported = false;
     for (const auto &h : hints)
         reported = reported || h.at(0).toString().contains(QStringLiteral("LoadPlanData"));
     EXPECT_TRUE(reported);
-    EXPECT_GE(session.tree()->node(0)->childCount(), 1);
+    // Told once, and still there when the loading has ended.
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_TRUE(failures.at(0).at(0).toString().contains(QStringLiteral("m2.dat")));
+    EXPECT_TRUE(session.hint().contains(QStringLiteral("Загрузка данных окончена.")));
+    EXPECT_TRUE(session.hint().contains(failures.at(0).at(0).toString())) << session.hint().toStdString();
+    // The first plan loaded whole and is shown with its objects; no empty plans after it.
+    ASSERT_EQ(session.model().plans.size(), 1u);
+    EXPECT_FALSE(session.model().plans[0].zones.empty());
+    const TObjectNode *plans = session.tree()->node(0);
+    ASSERT_EQ(plans->childCount(), 1);
+    EXPECT_GE(plans->node(0)->childCount(), 3);
 }
 
 TEST_F(Loading, GarbageAnswersLeaveTheConsoleBranchesEmpty)

@@ -5,6 +5,7 @@
 #include "sitedoc/session/sitedoc_folders.h"
 #include "sitedoc/session/sitedoc_settings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -209,4 +210,27 @@ TEST(Folders, AllUnderTheProgramFolder)
     EXPECT_EQ(f.help, QStringLiteral("/p/sitedoc/HELP/"));
     EXPECT_EQ(f.report, QStringLiteral("/p/sitedoc/REPORT/"));
     EXPECT_EQ(withTrailingSeparator(QStringLiteral("/x/")), QStringLiteral("/x/"));
+}
+
+// The demo's settings key holds the palette a new installation starts with,
+// not colours left to their missing-value yellow.
+TEST_F(Settings, TheDemoPaletteIsTheDefaultPalette)
+{
+    QFile values(QStringLiteral(SARDON_SOURCE_DIR "/data/demo/sitedoc_palette.values"));
+    ASSERT_TRUE(values.open(QIODevice::ReadOnly));
+    QFile ini(file());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SOFTWARE\\KAVREL\\SARDON\\R7700\\PlugIns\\KVREPORT\\settings]\n\"GPath\"=\"/demo/gbase/\"\n");
+    ini.write(values.readAll());
+    ini.close();
+    Registry registry(file());
+    SitedocSettings s;
+    ASSERT_TRUE(s.load(registry.openKey(kSettingsKeyPath, false)));
+    const SitedocSettings design;
+    for (int i = 0; i <= PlanColors::kHighIndex; ++i)
+        EXPECT_EQ(s.planColors.color(i), design.planColors.color(i)) << "plancl" << i;
+    for (int i = 0; i <= ReportRowColors::kHighIndex; ++i) {
+        EXPECT_FALSE(s.rowColors.isOn(i)) << "tblcl" << i;
+        EXPECT_EQ(s.rowColors.color(i), -1) << "tblcl" << i;
+    }
 }

@@ -2,13 +2,19 @@
 // and the palette.
 
 #include "common/core/registry.h"
+#include "common/keyring/keyring_notice.h"
+#include "sitedoc/session/sitedoc_session.h"
+#include "sitedoc/ui/unReportPlan.h"
 #include "sitedoc/ui/unParolForm.h"
 #include "sitedoc/ui/unPercentJpeg.h"
 #include "sitedoc/ui/unReportSetup.h"
 #include "sitedoc/ui/unSetPathToBase.h"
 #include "wait_for.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -252,4 +258,35 @@ TEST(Palette, RowHighlightTogglesThroughTheColourChoice)
     EXPECT_EQ(dialog.HighlightButton()->text(), QStringLiteral("Выделение цветом"));
     dialog.btHighlightClick();
     EXPECT_EQ(dialog.rowColors().color(4), -1);
+}
+
+// Without a keyring the console password dialog says, the first time only,
+// that the password will not be remembered.
+TEST(ConsolePassword, NoKeyringIsToldInTheDialogOnce)
+{
+    qputenv("SARDON_NO_KEYRING", "1");
+    KeyringNotice::reset();
+    QTemporaryDir dir;
+    Registry registry(dir.filePath(QStringLiteral("registry.ini")));
+    TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
+    TfrmReportPlans window(session, registry);
+    QStringList notices;
+    auto answerDialog = [&notices] {
+        auto *dialog = qobject_cast<TfrmEnterPult *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        notices << (dialog->Notice()->isVisibleTo(dialog) ? dialog->Notice()->text() : QString());
+        dialog->Entry()->setText(QStringLiteral("4321"));
+        dialog->accept();
+    };
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, &window, answerDialog);
+        window.ConsolePasswordMenuItemClick();
+    }
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Пароль не будет сохранён: хранилище паролей рабочего стола недоступно")))
+        << notices[0].toStdString();
+    EXPECT_TRUE(notices[1].isEmpty());
+    EXPECT_EQ(session.consolePassword(), QStringLiteral("4321"));
+    // The text is the suite's one.
+    EXPECT_EQ(notices[0], passwordNotRememberedText(QStringLiteral("хранилище паролей отключено")));
 }

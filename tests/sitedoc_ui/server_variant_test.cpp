@@ -17,9 +17,12 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,4 +128,61 @@ TEST_F(ServerVariant, ServerClosedShowsTheNoticeAndItsOkClosesTheWindow)
     EXPECT_TRUE(m_window->isVisible());
     notice->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(waitFor([&] { return !m_window->isVisible(); }));
+}
+
+// The demo's own chain: r7700sim from the build tree, asked for nothing but
+// its message server, serves the generated demo base and the window loads it.
+TEST_F(ServerVariant, TheStandInServesTheGeneratedDemoBaseByDefault)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    linktest::SimProcess sim({QStringLiteral("--adc-port"), QStringLiteral("0"), QStringLiteral("--msg-port"),
+                              QString::number(port)});
+    ASSERT_TRUE(sim.started());
+    m_window->ClientCSO()->options().port = port;
+    QSignalSpy finished(m_session.get(), &TSitedocSession::loadingFinished);
+    m_window->show();
+    ASSERT_TRUE(finished.wait(60000)) << qPrintable(sim.output());
+    const QList<QStringList> messages = sim::BaseKeeper::baseMessages(kDemoBase);
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(qsizetype(m_session->model().plans.size()), messages.size() - 1);
+    EXPECT_TRUE(sim.output().contains(QStringLiteral("serves the graphic base in")));
+}
+
+// A base folder without a base is said at start, not only in an empty answer.
+TEST(StandInBaseFolder, FolderWithoutABaseIsToldAtStart)
+{
+    QTemporaryDir empty;
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    linktest::SimProcess sim({QStringLiteral("--adc-port"), QStringLiteral("0"), QStringLiteral("--msg-port"),
+                              QString::number(port), QStringLiteral("--msg-base"), empty.path()});
+    ASSERT_TRUE(sim.started());
+    const QString output = sim.output();
+    EXPECT_TRUE(output.contains(QStringLiteral("WARNING")) && output.contains(QStringLiteral("holds no ghbase.dat")))
+        << qPrintable(output);
+}
+
+// A base folder that cannot be made is told in a box and the status line,
+// not only in the server link's log.
+TEST_F(ServerVariant, AFileThatCannotBeWrittenIsShown)
+{
+    QString base = m_session->folders().base;
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QDir(base).removeRecursively();
+    QDir().mkpath(QFileInfo(base).path());
+    QFile blocker(base);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));   // a file where the folder should be
+    blocker.close();
+    m_window->show();
+    ASSERT_TRUE(waitFor([&] { return m_window->ErrorNotice() != nullptr; }, 30000));
+    EXPECT_TRUE(m_window->ErrorNotice()->isVisible());
+    EXPECT_TRUE(m_window->ErrorNotice()->text().contains(QStringLiteral("Каталог не создан")))
+        << m_window->ErrorNotice()->text().toStdString();
+    EXPECT_TRUE(m_window->StatusLabel()->text().contains(QStringLiteral("Каталог не создан")));
 }

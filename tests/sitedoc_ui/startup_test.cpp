@@ -142,6 +142,33 @@ TEST_F(Startup, ReportFromTheCommandLineWritesHtmlWithoutAWindow)
     EXPECT_FALSE(registry.keyExists(kPluginKeyPath));
 }
 
+// The command line's reports take the stored row colours and sections as
+// the window's do: plan rows highlighted blue, and only the links section.
+TEST_F(Startup, ReportFromTheCommandLineUsesTheStoredRowColours)
+{
+    {
+        Registry registry(m_dir.filePath(QStringLiteral("registry.ini")));
+        RegistryKey key = registry.openKey(kSettingsKeyPath, true);
+        key.writeInteger(QStringLiteral("tblcl0"), 16711680);   // blue, highlight on
+        key.writeInteger(QStringLiteral("tblcl4"), -1);         // link rows: highlight off
+        key.writeInteger(QStringLiteral("rfiltr"), 0x01);       // links only
+        ASSERT_TRUE(registry.sync());
+    }
+    QTemporaryDir out;
+    QProcess process;
+    const int status = run({QStringLiteral("--report"), QStringLiteral("plans"), QStringLiteral("--base"),
+                            QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase"), QStringLiteral("--output"), out.path()},
+                           process);
+    ASSERT_EQ(status, 0) << process.readAllStandardError().toStdString();
+    QFile plans(QDir(out.path()).filePath(QStringLiteral("plans.htm")));
+    ASSERT_TRUE(plans.open(QIODevice::ReadOnly));
+    const QString page = sardon::text::fromCp1251ToQString(plans.readAll().toStdString());
+    EXPECT_TRUE(page.contains(QStringLiteral("<TD bgColor=#0000FF>План помещения</TD>"))) << page.left(3000).toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<TD>Ссылка</TD>"))) << page.left(3000).toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<TD>Раздел</TD>")));
+    EXPECT_FALSE(page.contains(QStringLiteral(">Прибор</TD>")));
+}
+
 TEST_F(Startup, HelpListsTheReportOptions)
 {
     QProcess process;

@@ -14,7 +14,10 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -195,4 +198,64 @@ TEST_F(Window, AllReportsActionWritesTheReportsIntoTheReportFolder)
     // The physical structure, the logical structure and all plans.
     EXPECT_EQ(pages.size(), 3) << pages.join(u' ').toStdString();
     EXPECT_TRUE(m_window->StatusLabel()->text().startsWith(QStringLiteral("Отчет:"))) << m_window->StatusLabel()->text().toStdString();
+}
+
+// A base that fails to read part way: the failure stays in a box and in the
+// status line, and the plans read before it are shown with their objects.
+TEST(WindowWithDamagedBase, TheFailureStaysVisibleAndTheReadPlansUsable)
+{
+    qputenv("SARDON_NO_KEYRING", "1");
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("gbase/"));
+    QDir().mkpath(base);
+    for (const QString &name : QDir(kDemoBase).entryList(QDir::Files))
+        QFile::copy(kDemoBase + name, base + name);
+    QFile m2(base + QStringLiteral("m2.dat"));
+    ASSERT_TRUE(m2.open(QIODevice::ReadWrite));
+    m2.resize(10);
+    m2.close();
+    Registry registry(dir.filePath(QStringLiteral("registry.ini")));
+    registry.openKey(kSettingsKeyPath, true).writeString(QStringLiteral("GPath"), base);
+    TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
+    session.client()->setClassID(linktest::newClassId());   // no workstation
+    TfrmReportPlans window(session, registry);
+    QSignalSpy finished(&session, &TSitedocSession::loadingFinished);
+    window.show();
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_NE(window.ErrorNotice(), nullptr);
+    EXPECT_TRUE(window.ErrorNotice()->isVisible());
+    EXPECT_TRUE(window.ErrorNotice()->text().contains(QStringLiteral("m2.dat")));
+    EXPECT_TRUE(window.StatusLabel()->text().contains(QStringLiteral("m2.dat"))) << window.StatusLabel()->text().toStdString();
+    QTreeWidgetItem *plans = window.Tree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(plans->childCount(), 1);
+    EXPECT_GE(plans->child(0)->childCount(), 3);
+    window.close();
+}
+
+// At the default tree width the long captions are not cut: the column takes
+// the widest shown caption and the tree scrolls sideways to it.
+TEST_F(Window, LongCaptionsAreShownWholeWithASideScrollBar)
+{
+    QTreeWidget *tree = m_window->Tree();
+    // As the user opens them, one at a time.
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        (*it)->setExpanded(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    // Every shown caption has room for its whole text beside its icon.
+    const QFontMetrics metrics(tree->font());
+    bool widerThanThePane = false;
+    int shown = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QRect rect = tree->visualItemRect(*it);
+        if (rect.isEmpty())
+            continue;
+        ++shown;
+        const int needed = metrics.horizontalAdvance((*it)->text(0)) + 16;   // the 16-pixel icon
+        EXPECT_GE(rect.width(), needed) << (*it)->text(0).toStdString();
+        widerThanThePane = widerThanThePane || rect.left() + needed > tree->viewport()->width();
+    }
+    EXPECT_GT(shown, 10);
+    ASSERT_TRUE(widerThanThePane) << "the demo's captions fit the default width";
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }

@@ -8,6 +8,8 @@
 namespace sardon {
 namespace {
 
+const QString kDisabledText = QStringLiteral("хранилище паролей отключено");
+
 // A keyring that does not answer must not freeze the program.
 constexpr int kKeyringTimeoutMs = 3000;
 
@@ -52,7 +54,7 @@ std::optional<QString> PasswordVault::read(const QString &login)
 bool PasswordVault::write(const QString &login, const QString &password)
 {
     if (m_disabled) {
-        m_error = QStringLiteral("хранилище паролей отключено");
+        m_error = kDisabledText;
         return false;
     }
     QKeychain::WritePasswordJob job(m_service);
@@ -67,6 +69,24 @@ bool PasswordVault::write(const QString &login, const QString &password)
         return false;
     }
     return true;
+}
+
+bool PasswordVault::isAvailable()
+{
+    if (m_disabled) {
+        m_error = kDisabledText;
+        return false;
+    }
+    QKeychain::ReadPasswordJob job(m_service);
+    job.setKey(QStringLiteral("sardon-keyring-probe"));
+    if (!runJob(job)) {
+        m_error = QStringLiteral("хранилище паролей не отвечает");
+        return false;
+    }
+    if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound)
+        return true;
+    m_error = job.errorString();
+    return false;
 }
 
 void PasswordVault::remove(const QString &login)

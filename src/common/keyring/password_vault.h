@@ -21,6 +21,9 @@ public:
     // False when the keyring cannot be reached; errorString() tells why.
     bool write(const QString &login, const QString &password);
     void remove(const QString &login);
+    // Whether the keyring can be reached now (it answers, even with "no such
+    // entry"); when not, errorString() tells why.
+    bool isAvailable();
 
     const QString &errorString() const { return m_error; }
 

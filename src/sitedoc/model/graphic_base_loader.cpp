@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <limits>
 #include <optional>
 
@@ -491,22 +493,31 @@ std::int32_t plansToList(const QString &dir, std::int32_t count)
 // on which plans a loop of the console is shown.
 void gatherDeviceLoops(TMapRec &plan)
 {
+    // One pass over the plan's loops, keyed by address: a plan holds
+    // hundreds of devices and thousands of loops.
+    std::unordered_map<std::int32_t, std::vector<TMonRSDevices *>> devicesAt;
     for (TMonRSDevices &device : plan.devices) {
         device.loops.clear();
-        if (device.isAdditional())
-            continue;
-        auto take = [&device](const TMonShleifs &loop) {
-            if (loop.address != device.address)
-                return;
-            const bool known = std::any_of(device.loops.begin(), device.loops.end(),
-                                           [&loop](const TMonShleifs &l) { return l.loop == loop.loop; });
-            if (!known)
-                device.loops.push_back(loop);
-        };
-        for (const TMonObject &zone : plan.zones)
-            std::for_each(zone.loops.begin(), zone.loops.end(), take);
-        std::for_each(plan.outsideLoops.begin(), plan.outsideLoops.end(), take);
+        if (!device.isAdditional())
+            devicesAt[device.address].push_back(&device);
     }
+    if (devicesAt.empty())
+        return;
+    // The first loop of a number counts, in the order zones, then outside loops.
+    std::unordered_set<std::uint64_t> taken;
+    auto take = [&](const TMonShleifs &loop) {
+        const auto found = devicesAt.find(loop.address);
+        if (found == devicesAt.end())
+            return;
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(loop.address)) << 32) | std::uint32_t(loop.loop);
+        if (!taken.insert(key).second)
+            return;
+        for (TMonRSDevices *device : found->second)
+            device->loops.push_back(loop);
+    };
+    for (const TMonObject &zone : plan.zones)
+        std::for_each(zone.loops.begin(), zone.loops.end(), take);
+    std::for_each(plan.outsideLoops.begin(), plan.outsideLoops.end(), take);
 }
 
 } // namespace

@@ -117,6 +117,8 @@ int runReportCommandLine(const QCommandLineParser &parser, const ReportCommandDe
         err << "sitedoc: " << e.message() << "\n";
         return kBaseNotLoaded;
     }
+    if (defaults.prepareModel)
+        defaults.prepareModel(model);
     if (!loadConsole)
         err << "sitedoc: reports from the graphic base alone; console reports hold no zones or devices\n";
     else if (!loadConsole(model))

@@ -28,6 +28,9 @@ struct ReportCommandDefaults
 {
     QString baseFolder;             // graphic base folder, with a trailing separator
     ReportSettings settings;        // sections, JPEG, report root, symbol sheet
+    // Gives the loaded model what the settings hold for it (the plan and row
+    // colours), the same way the window's model gets them.
+    std::function<void(PlanModel &)> prepareModel;
 };
 
 void addReportOptions(QCommandLineParser &parser);

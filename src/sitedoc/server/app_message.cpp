@@ -7,7 +7,6 @@
 namespace sardon::sitedoc::server {
 
 namespace {
-constexpr int kNameWidth = 14;
 constexpr std::uint32_t kHighWrap = 0x0FFFFFFF;
 
 QByteArray zeroTerminated(const char *field, int width)
@@ -33,8 +32,10 @@ QByteArray TAppMessage::encode() const &
 
 QByteArray TAppMessage::encode() &&
 {
+    // The header states the payload's length: it is made before the payload moves out.
+    const QByteArray head = header();
     QByteArray bytes = std::move(payload);
-    bytes.prepend(header());
+    bytes.prepend(head);
     return bytes;
 }
 
@@ -80,14 +81,14 @@ TFileList parseFileList(const QByteArray &payload)
             list.tooMany = true;
             break;
         }
-        if (size - at < kNameWidth + 4) {
+        if (size - at < kListedNameWidth + 4) {
             list.cutShort = true;
             break;
         }
         TListedFile file;
-        file.name = zeroTerminated(p + at, kNameWidth);
-        file.size = io::loadLittle<std::int32_t>(p + at + kNameWidth);
-        file.offset = at + kNameWidth + 4;
+        file.name = zeroTerminated(p + at, kListedNameWidth);
+        file.size = io::loadLittle<std::int32_t>(p + at + kListedNameWidth);
+        file.offset = at + kListedNameWidth + 4;
         if (file.size < 0 || file.size > size - file.offset) {
             list.cutShort = true;
             break;
@@ -100,9 +101,9 @@ TFileList parseFileList(const QByteArray &payload)
 
 void appendListedFile(QByteArray &payload, const QByteArray &name, const QByteArray &bytes)
 {
-    char head[kNameWidth + 4] = {};
-    std::memcpy(head, name.constData(), size_t(qMin<qsizetype>(name.size(), kNameWidth)));
-    io::storeLittle<std::int32_t>(head + kNameWidth, std::int32_t(bytes.size()));
+    char head[kListedNameWidth + 4] = {};
+    std::memcpy(head, name.constData(), size_t(qMin<qsizetype>(name.size(), kListedNameWidth)));
+    io::storeLittle<std::int32_t>(head + kListedNameWidth, std::int32_t(bytes.size()));
     payload.append(head, sizeof head);
     payload.append(bytes);
 }

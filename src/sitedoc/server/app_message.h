@@ -74,6 +74,9 @@ private:
     QByteArray header() const;
 };
 
+// Names of a file list are cut to this many bytes.
+inline constexpr int kListedNameWidth = 14;
+
 // One file of a file list, as a view into the list's bytes.
 struct TListedFile
 {

@@ -1,7 +1,10 @@
 #include "sitedoc/server/base_file_writer.h"
 
+#include "sitedoc/server/app_message.h"
+
 #include "common/core/error.h"
 #include "common/core/file_io.h"
+#include "common/core/text_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,18 +20,29 @@ constexpr qsizetype kPiece = 50000;
 
 std::optional<TBaseFileName> classifyBaseFileName(const QByteArray &received)
 {
+    // A name is written as the folder's own file only when it cannot mean
+    // anything else: no path separator, no "." or ".." nor a hidden name, no
+    // control byte, no more than the list's name field holds.
+    if (received.isEmpty() || received.size() > kListedNameWidth || received.startsWith('.'))
+        return std::nullopt;
+    for (char c : received) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\')
+            return std::nullopt;
+    }
     static const QRegularExpression pattern(
         QStringLiteral("^(?:(ghbase|fotbase)\\.dat|([megykp])([0-9]{1,9})\\.(?:dat|emf|bmp))$"),
         QRegularExpression::CaseInsensitiveOption);
-    // Only ASCII can match; anything else (a Windows-1251 letter, a control byte) is refused.
-    for (char c : received)
-        if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
-            return std::nullopt;
-    const QString text = QString::fromLatin1(received);
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
+    const QString text = text::fromCp1251ToQString(received.toStdString());
     TBaseFileName name;
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        // Not a file the base is read from, but the list's own: kept as sent.
+        name.kind = TBaseFileName::Kind::Plain;
+        name.fileName = text;
+        return name;
+    }
+    // The loader looks for the base's files in lower case.
     name.fileName = text.toLower();
     if (match.capturedLength(1) > 0) {
         name.kind = TBaseFileName::Kind::Index;

@@ -15,14 +15,17 @@ namespace sardon::sitedoc::server {
 
 struct TBaseFileName
 {
-    enum class Kind { Index, Plan, Other };
+    // Other: another file of the base (a picture, e/y/k); Plain: a name the base does not use.
+    enum class Kind { Index, Plan, Other, Plain };
     Kind kind = Kind::Other;
     int plan = 0;       // N of a plan file ("m" or "p" N)
-    QString fileName;   // as written, in lower case
+    QString fileName;   // as written: the base's own names in lower case, others as sent
 };
 
-// The file a received name stands for; nothing for a name a graphic base
-// does not use (a path, "..", a hidden file, another program's file).
+// The file a received name stands for (Plain for a name that is not one
+// of the base's own); nothing for a name that could reach outside the
+// folder: a path, "." or "..", a hidden name, a control byte, an empty or
+// over-long name.
 std::optional<TBaseFileName> classifyBaseFileName(const QByteArray &received);
 
 class TBaseFolderWriter

@@ -17,6 +17,8 @@ namespace sardon::sitedoc::server {
 
 namespace {
 constexpr int kIndexPlanCountAt = int(gbase::kHeaderPlanCountAt);
+// What the count of a file list reads when a size ran past the end of the message.
+constexpr int kCutListCount = -211;
 
 QString printableName(const QByteArray &name)
 {
@@ -212,7 +214,9 @@ void TClientCSOSession::handleFiles(const TAppMessage &message)
             return; // not acknowledged: the keeper does not go on with a base we could not store
         }
         ++written;
-        if (name->kind != TBaseFileName::Kind::Other)
+        if (name->kind == TBaseFileName::Kind::Plain)
+            m_log.add(QStringLiteral("Written file not of the base: ") + name->fileName);
+        if (name->kind == TBaseFileName::Kind::Index || name->kind == TBaseFileName::Kind::Plan)
             last = name;
         if (name->kind == TBaseFileName::Kind::Index) {
             const auto offset = file.offset + kIndexPlanCountAt;
@@ -224,7 +228,8 @@ void TClientCSOSession::handleFiles(const TAppMessage &message)
     if (list.cutShort || list.tooMany)
         qCWarning(lcServerLink) << "file list of message" << message.number.low << "cut short after"
                                 << list.files.size() << "files";
-    const QString count = QString::number(written);
+    // A list cut short logs the negative count the installations' clients log for it.
+    const QString count = QString::number(list.cutShort ? kCutListCount : written);
     if (last && last->kind == TBaseFileName::Kind::Index) {
         m_log.add(QStringLiteral("Обработано: ") + count + QStringLiteral(" ghbase.dat"));
         if (m_planCount == 0) {

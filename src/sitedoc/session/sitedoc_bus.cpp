@@ -10,7 +10,6 @@ namespace sardon::sitedoc {
 const QString TSitedocBus::kServiceName = QStringLiteral("ru.kavrel.Sardon.Sitedoc");
 const QString TSitedocBus::kObjectPath = QStringLiteral("/Sitedoc");
 const QString TSitedocBus::kInterface = QStringLiteral("ru.kavrel.Sardon.Sitedoc");
-const QString TSitedocBus::kBaseWithoutPlansSignal = QStringLiteral("GraphicBaseWithoutPlans");
 
 namespace {
 // A running sitedoc busy in a long loading step answers late; the new one
@@ -54,13 +53,6 @@ void TSitedocBus::release()
     m_connection.unregisterObject(kObjectPath);
     m_connection.unregisterService(kServiceName);
     m_owned = false;
-}
-
-bool TSitedocBus::notify(const QString &signalName)
-{
-    if (!m_connection.isConnected())
-        return false;
-    return m_connection.send(QDBusMessage::createSignal(kObjectPath, kInterface, signalName));
 }
 
 void TSitedocBus::Raise()

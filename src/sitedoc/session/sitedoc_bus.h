@@ -19,8 +19,6 @@ public:
     static const QString kServiceName;      // ru.kavrel.Sardon.Sitedoc
     static const QString kObjectPath;       // /Sitedoc
     static const QString kInterface;        // ru.kavrel.Sardon.Sitedoc
-    // The notice of a received graphic base without plans.
-    static const QString kBaseWithoutPlansSignal;   // GraphicBaseWithoutPlans
 
     enum class Claim { Owned, RaisedOther, NoBus };
 
@@ -31,9 +29,6 @@ public:
     // window instead (RaisedOther). NoBus: no session bus, nothing checked.
     Claim claim();
     void release();
-
-    // Sends a notice signal of the interface with no arguments; false when not sent.
-    bool notify(const QString &signalName);
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Raise();

@@ -2,6 +2,7 @@
 
 #include "common/core/registry.h"
 #include "common/core/text_codec.h"
+#include "common/keyring/keyring_notice.h"
 #include "common/keyring/password_vault.h"
 #include "common/link/UR7700Client.h"
 #include "sitedoc/model/graphic_base_loader.h"
@@ -119,6 +120,12 @@ void TSitedocSession::setConsolePassword(const QString &password)
     m_settings.consolePassword = password;
 }
 
+std::optional<QString> TSitedocSession::consolePasswordNotice() const
+{
+    PasswordVault vault(kKeyringService);
+    return KeyringNotice::take(vault);
+}
+
 QString TSitedocSession::passwordProblem(const QString &entry, const QString &confirmation)
 {
     if (entry != confirmation)
@@ -150,6 +157,7 @@ void TSitedocSession::activate()
 
 void TSitedocSession::restartLoading()
 {
+    m_baseError.clear();
     m_phase = kLocalLoading;
     m_step = 0;
     startTimer();
@@ -236,7 +244,7 @@ void TSitedocSession::tick()
             setHint(QStringLiteral(" Формирование структур пульта."));
             emit progressChanged(80);
         } else {
-            appendHint(QStringLiteral(" Загрузка данных окончена."));
+            endHint();
             emit progressChanged(100);
             emit progressShown(false);
         }
@@ -245,7 +253,7 @@ void TSitedocSession::tick()
     case 8:
         if (graphicBaseExists()) {
             BuildPlanTree(*m_tree, m_model);
-            appendHint(QStringLiteral(" Загрузка данных окончена."));
+            endHint();
             emit progressChanged(100);
             emit progressShown(false);
             emit treeChanged();
@@ -264,6 +272,14 @@ void TSitedocSession::tick()
     startTimer();
 }
 
+void TSitedocSession::endHint()
+{
+    appendHint(QStringLiteral(" Загрузка данных окончена."));
+    // A base that failed to read is not shown as a finished load.
+    if (!m_baseError.isEmpty())
+        appendHint(QLatin1Char(' ') + m_baseError);
+}
+
 void TSitedocSession::loadGraphicBase()
 {
     emit planPageAvailable(true);
@@ -272,16 +288,29 @@ void TSitedocSession::loadGraphicBase()
     m_tree = MakeTreeRoot();
     emit treeChanged();
     const QString folder = graphicBaseFolder();
+    m_baseError.clear();
     try {
         GraphicBaseLoader::LoadGraphicBaseIndex(m_model, folder, true);
         const GraphicBaseLoadReport report = GraphicBaseLoader::LoadPlanData(m_model, folder);
         if (report.routeEntriesSkipped)
             qCWarning(lcSession) << report.routeEntriesSkipped << "route entries of the graphic base skipped";
         setHint(QStringLiteral(" Отображение..."));
+    } catch (const EGraphicBaseError &e) {
+        // The plans before the one that failed are whole; it and those after it are not read.
+        m_model.plans.resize(std::min(m_model.plans.size(), std::size_t(std::max(0, e.failedPlan()))));
+        failBase(e.message());
     } catch (const sardon::Error &e) {
-        qCWarning(lcSession).noquote() << "graphic base:" << e.message();
-        setHint(e.message());
+        m_model.plans.clear();
+        failBase(e.message());
     }
+}
+
+void TSitedocSession::failBase(const QString &message)
+{
+    qCWarning(lcSession).noquote() << "graphic base:" << message;
+    m_baseError = message;
+    setHint(message);
+    emit graphicBaseFailed(message);
 }
 
 void TSitedocSession::finishLoading()

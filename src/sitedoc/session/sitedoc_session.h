@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace sardon {
 class Registry;
@@ -72,6 +73,9 @@ public:
     void setProgramPassword(const QString &password);
     const QString &consolePassword() const { return m_settings.consolePassword; }
     void setConsolePassword(const QString &password);
+    // The notice for the console password dialog, the first time in this run
+    // that the keyring that keeps the password cannot be reached.
+    std::optional<QString> consolePasswordNotice() const;
     // The text a password change is refused with, or empty: the two entries
     // must match and hold 6 to 10 characters.
     static QString passwordProblem(const QString &entry, const QString &confirmation);
@@ -104,6 +108,9 @@ Q_SIGNALS:
     void serverBaseWanted(const QString &address);
     // The workstation announced that it closes.
     void serverClosed();
+    // The graphic base could not be read (from plan N on): the message; the
+    // plans before N stay loaded and the error stays in the final hint.
+    void graphicBaseFailed(const QString &message);
 
 private:
     void setHint(const QString &hint);
@@ -112,6 +119,8 @@ private:
     void step0();
     void loadGraphicBase();
     void finishLoading();
+    void endHint();
+    void failBase(const QString &message);
 
     SitedocFolders m_folders;
     SitedocSettings m_settings;
@@ -127,6 +136,7 @@ private:
     bool m_passwordAsked = false;
     bool m_consoleFromLegacy = false;   // "devstr" still holds the old form
     QString m_hint;
+    QString m_baseError;    // the graphic base's read failure of this loading run
 };
 
 } // namespace sardon::sitedoc

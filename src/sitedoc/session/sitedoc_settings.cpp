@@ -1,6 +1,7 @@
 #include "sitedoc/session/sitedoc_settings.h"
 
 #include "common/core/registry.h"
+#include "sitedoc/model/plan_model.h"
 
 #include <QStringList>
 
@@ -20,6 +21,12 @@ int JpegQuality::normalise(int stored)
 int JpegQuality::fromCompression(int position)
 {
     return position >= 100 ? 1 : 100 - position;
+}
+
+void SitedocSettings::applyColoursTo(PlanModel &model) const
+{
+    model.planColors = planColors;
+    model.reportRowColors = rowColors;
 }
 
 bool SitedocSettings::load(const sardon::RegistryKey &key, QString *storedProgramPassword,

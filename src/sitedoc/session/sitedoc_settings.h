@@ -18,6 +18,8 @@ class RegistryKey;
 
 namespace sardon::sitedoc {
 
+struct PlanModel;
+
 inline const QString kPluginKeyPath = QStringLiteral("\\SOFTWARE\\KAVREL\\SARDON\\R7700\\PlugIns\\KVREPORT\\");
 inline const QString kSettingsKeyPath = QStringLiteral("\\SOFTWARE\\KAVREL\\SARDON\\R7700\\PlugIns\\KVREPORT\\settings");
 inline const QString kPluginMenuName = QStringLiteral("ПО Автодокументирования");
@@ -38,12 +40,14 @@ struct JpegQuality
 };
 
 // ReportSections bits of the report menu's check items.
+// They are stored as they stand ("rfiltr"), so a value written by the
+// installations' earlier program turns on the same sections here.
 namespace reportbits {
-inline constexpr std::uint32_t kDevices = 0x01;
-inline constexpr std::uint32_t kLinks = 0x02;
+inline constexpr std::uint32_t kLinks = 0x01;
+inline constexpr std::uint32_t kDevices = 0x02;
 inline constexpr std::uint32_t kZones = 0x04;
-inline constexpr std::uint32_t kLoops = 0x08;
-inline constexpr std::uint32_t kPlanImages = 0x10;
+inline constexpr std::uint32_t kLoops = 0x10;
+inline constexpr std::uint32_t kPlanImages = 0x20;
 inline constexpr std::uint32_t kDeviceKeys = 0x40;
 inline constexpr std::uint32_t kAll = 0xFFFFFF;
 } // namespace reportbits
@@ -78,6 +82,9 @@ struct SitedocSettings
     QString consolePassword;
 
     bool networkMode() const { return !serverAddress.trimmed().isEmpty(); }
+    // What the model takes from the settings: the plan colours for the plan
+    // view and the report images, the row colours for the reports.
+    void applyColoursTo(PlanModel &model) const;
 
     // Reads the stored values over the current ones when the key exists
     // (false otherwise, nothing changed). Stored passwords come back in

@@ -43,6 +43,36 @@ reports::ReportSettings reportSettingsFor(const SitedocSettings &settings, const
     return r;
 }
 
+reports::ReportCommandDefaults reportCommandDefaults(const SitedocSettings &settings, const SitedocFolders &folders)
+{
+    reports::ReportCommandDefaults defaults;
+    defaults.baseFolder = settings.networkMode() || settings.basePath.isEmpty()
+                              ? folders.base
+                              : withTrailingSeparator(settings.basePath);
+    defaults.settings = reportSettingsFor(settings, folders, 0, settings.reportSections);
+    defaults.prepareModel = [colours = settings](PlanModel &model) { colours.applyColoursTo(model); };
+    return defaults;
+}
+
+ReportsDone afterReports(reports::OutputKind mode, const std::vector<reports::ReportOutcome> &outcomes)
+{
+    ReportsDone done;
+    QStringList errors;
+    for (const reports::ReportOutcome &outcome : outcomes) {
+        if (!outcome.result) {
+            errors << outcome.error;
+            continue;
+        }
+        done.status = outcome.result->status;
+        // Spreadsheets and text files are only saved; a page is shown.
+        if (mode == reports::OutputKind::Html)
+            done.toOpen << outcome.result->file;
+    }
+    if (!errors.isEmpty())
+        done.status = errors.join(QLatin1Char(' '));
+    return done;
+}
+
 namespace {
 
 // The target of a tree node, with the plan, zone or device index the builder wants.
@@ -71,10 +101,13 @@ private:
                                                        m_window.OutputMode(), m_window.ReportSections()));
     }
 
-    void finished(const reports::ReportResult &result)
+    void finished(reports::OutputKind mode, const std::vector<reports::ReportOutcome> &outcomes)
     {
-        m_window.ShowStatus(result.status);
-        reports::openReport(result.file);
+        const ReportsDone done = afterReports(mode, outcomes);
+        if (!done.status.isEmpty())
+            m_window.ShowStatus(done.status);
+        for (const QString &file : done.toOpen)
+            reports::openReport(file);
     }
 
     void one(const TObjectNode *node)
@@ -85,7 +118,8 @@ private:
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             reports::ReportRunner r = runner();
-            finished(r.run(*target));
+            const reports::ReportResult result = r.run(*target);
+            finished(r.settings().mode, {reports::ReportOutcome{target->kind, result, {}}});
         } catch (const sardon::Error &e) {
             m_window.ShowStatus(e.message());
         }
@@ -97,18 +131,7 @@ private:
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             reports::ReportRunner r = runner();
-            QStringList errors;
-            std::optional<reports::ReportResult> last;
-            for (const reports::ReportOutcome &outcome : r.runAll()) {
-                if (outcome.result)
-                    last = outcome.result;
-                else
-                    errors << outcome.error;
-            }
-            if (!errors.isEmpty())
-                m_window.ShowStatus(errors.join(QLatin1Char(' ')));
-            else if (last)
-                finished(*last);
+            finished(r.settings().mode, r.runAll());
         } catch (const sardon::Error &e) {
             m_window.ShowStatus(e.message());
         }

@@ -29,6 +29,8 @@ void TfrmClientCSO::start(const QString &address)
     connect(m_link.get(), &server::TClientCSOSession::loadingRestartRequested, &m_session,
             &TSitedocSession::restartLoading);
     connect(m_link.get(), &server::TClientCSOSession::serverClosed, this, &TfrmClientCSO::showServerClosed);
+    connect(m_link.get(), &server::TClientCSOSession::statusChanged, this, &TfrmClientCSO::statusChanged);
+    connect(m_link.get(), &server::TClientCSOSession::failed, this, &TfrmClientCSO::failed);
     m_link->start(address);
 }
 

@@ -34,6 +34,12 @@ public:
     // The server-closed notice while it is open.
     QMessageBox *closedNotice() const { return m_notice; }
 
+Q_SIGNALS:
+    // The link's status line texts ("Подключение к серверу", "Error:" + text …).
+    void statusChanged(const QString &text);
+    // A received file could not be written: the delivery stops unacknowledged.
+    void failed(const QString &message);
+
 private:
     void start(const QString &address);
     void showServerClosed();

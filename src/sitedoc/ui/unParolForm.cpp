@@ -285,6 +285,11 @@ TfrmEnterPult::TfrmEnterPult(QWidget *parent)
     m_entry = new QLineEdit(this);
     row->addWidget(m_entry);
     column->addLayout(row);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lbNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setVisible(false);
+    column->addWidget(m_notice);
     auto *buttons = okCancel(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -294,6 +299,12 @@ TfrmEnterPult::TfrmEnterPult(QWidget *parent)
 QString TfrmEnterPult::Value() const
 {
     return m_entry->text();
+}
+
+void TfrmEnterPult::ShowNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 } // namespace sardon::sitedoc

@@ -103,9 +103,13 @@ public:
     explicit TfrmEnterPult(QWidget *parent = nullptr);
     QString Value() const;
     QLineEdit *Entry() const { return m_entry; }
+    // A line under the entry (the keyring notice); hidden while empty.
+    void ShowNotice(const QString &text);
+    QLabel *Notice() const { return m_notice; }
 
 private:
     QLineEdit *m_entry = nullptr;
+    QLabel *m_notice = nullptr;
 };
 
 } // namespace sardon::sitedoc

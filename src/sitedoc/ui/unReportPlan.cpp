@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QSplitter>
@@ -140,8 +141,7 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     if (session.loadSettings(registry))
         applySettings();
     // The plan view and the reports take their colours from the model.
-    m_session.model().planColors = m_session.settings().planColors;
-    m_session.model().reportRowColors = m_session.settings().rowColors;
+    m_session.settings().applyColoursTo(m_session.model());
 
     connect(&m_session, &TSitedocSession::hintChanged, this, [this](const QString &hint) {
         m_hintLabel->setText(hint);
@@ -156,6 +156,9 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     connect(&m_session, &TSitedocSession::passwordWanted, this, &TfrmReportPlans::AskProgramPassword,
             Qt::QueuedConnection);
     connect(&m_session, &TSitedocSession::serverClosed, this, &QWidget::close, Qt::QueuedConnection);
+    connect(&m_session, &TSitedocSession::graphicBaseFailed, this, &TfrmReportPlans::ShowError);
+    connect(m_clientCSO, &TfrmClientCSO::statusChanged, this, &TfrmReportPlans::ShowStatus);
+    connect(m_clientCSO, &TfrmClientCSO::failed, this, &TfrmReportPlans::ShowError);
 }
 
 TfrmReportPlans::~TfrmReportPlans() = default;
@@ -273,6 +276,14 @@ void TfrmReportPlans::buildCentre()
     m_tree->setObjectName(QStringLiteral("tvObjects"));
     m_tree->setHeaderHidden(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Captions are shown whole: the column is as wide as the widest shown
+    // caption and the tree scrolls sideways when that is wider than the pane.
+    m_tree->setTextElideMode(Qt::ElideNone);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto fitCaptions = [this] { m_tree->resizeColumnToContents(0); };
+    connect(m_tree, &QTreeWidget::itemExpanded, this, fitCaptions);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, fitCaptions);
     // Keep the selection visible while the tree has no focus.
     QPalette pal = m_tree->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
@@ -400,6 +411,20 @@ void TfrmReportPlans::ShowStatus(const QString &text)
     m_statusLabel->setText(text);
 }
 
+void TfrmReportPlans::ShowError(const QString &text)
+{
+    ShowStatus(text);
+    if (m_errorNotice) {
+        // One box at a time; a later failure replaces the text it shows.
+        m_errorNotice->setText(text);
+        return;
+    }
+    m_errorNotice = new QMessageBox(QMessageBox::Critical, kCaption, text, QMessageBox::Ok, this);
+    m_errorNotice->setObjectName(QStringLiteral("errorNotice"));
+    m_errorNotice->setAttribute(Qt::WA_DeleteOnClose);
+    m_errorNotice->open();
+}
+
 QWidget *TfrmReportPlans::ToolPanel() const
 {
     return m_toolPanel;
@@ -458,6 +483,7 @@ void TfrmReportPlans::rebuildTree()
     top->setExpanded(true);
     if (top->childCount() > 0)
         top->child(0)->setExpanded(true);
+    m_tree->resizeColumnToContents(0);
 }
 
 void TfrmReportPlans::fillItem(QTreeWidgetItem *item, const TObjectNode &node)
@@ -650,6 +676,8 @@ void TfrmReportPlans::ProgramPasswordMenuItemClick()
 void TfrmReportPlans::ConsolePasswordMenuItemClick()
 {
     TfrmEnterPult dialog(this);
+    if (const std::optional<QString> notice = m_session.consolePasswordNotice())
+        dialog.ShowNotice(*notice);
     if (dialog.exec() == QDialog::Accepted)
         m_session.setConsolePassword(dialog.Value());
 }
@@ -672,8 +700,7 @@ void TfrmReportPlans::PaletteMenuItemClick()
         return;
     s.planColors = dialog.planColors();
     s.rowColors = dialog.rowColors();
-    m_session.model().planColors = s.planColors;
-    m_session.model().reportRowColors = s.rowColors;
+    s.applyColoursTo(m_session.model());
     showNode(SelectedNode());
 }
 

@@ -13,6 +13,8 @@
 #include "sitedoc/model/node_details.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 
 class QAction;
 class QActionGroup;
@@ -67,6 +69,9 @@ public:
     std::uint32_t ReportSections() const;   // bits of the check items
     const TObjectNode *SelectedNode() const;
     void ShowStatus(const QString &text);
+    // A failure the user must see: the status line and an error box (opened,
+    // not run: loading and the server link go on behind it).
+    void ShowError(const QString &text);
 
     // --- for tests and screenshots ---
     QTreeWidget *Tree() const { return m_tree; }
@@ -78,6 +83,8 @@ public:
     QWidget *ToolPanel() const;
     QAction *ConsolePasswordAction() const { return m_consolePasswordAction; }
     TfrmShowInfo *CommentPopup() const { return m_comment; }
+    // The error box while it is open.
+    QMessageBox *ErrorNotice() const { return m_errorNotice; }
     QTreeWidgetItem *ItemFor(const TObjectNode *node) const;
     // Selects the node's item (the tree's selection drives the pages).
     void SelectNode(const TObjectNode *node);
@@ -147,6 +154,7 @@ private:
     QLabel *m_percentLabel = nullptr;
     link::TR7700Indicator *m_indicator = nullptr;
     TfrmShowInfo *m_comment = nullptr;
+    QPointer<QMessageBox> m_errorNotice;
 
     QMenu *m_reportMenu = nullptr;
     QAction *m_makeReportAction = nullptr;
