@@ -119,10 +119,6 @@ int main(int argc, char **argv)
     TSensorlogSettings settings;
     QByteArray legacyPassword;
     settings.load(key, &legacyPassword);
-    if (exportRequested(parser, exportOptions))
-        return runCommandLineExport(parser, exportOptions, settings, settings.exportValueType);
-    applyStartArguments(start, settings);
-
     PasswordVault vault(QStringLiteral("sardon-sensorlog"));
     std::optional<QString> remembered = vault.read(kRememberedPasswordName);
     if (!remembered && !legacyPassword.isEmpty()) {
@@ -131,6 +127,9 @@ int main(int argc, char **argv)
         remembered = text::fromCp1251ToQString(
             adc::scramblePassword(legacyPassword, settings.passwordKey).toStdString());
     }
+    if (exportRequested(parser, exportOptions))
+        return runCommandLineExport(parser, exportOptions, settings, settings.exportValueType, remembered);
+    applyStartArguments(start, settings);
 
     TSensorlogSession session;
     session.setSettings(settings);

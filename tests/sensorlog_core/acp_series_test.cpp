@@ -149,16 +149,18 @@ TEST(Series, AveragedGraphTruncatesTheMean)
     EXPECT_EQ(series[0].color, TSeriesColors{}.main);
 }
 
-TEST(Series, ConversionSetsTheSensorAndEveryPoint)
+// The series take the set of the sensor's type; the sensor's own set is the
+// store's business (it follows the loop type records), not the graph's.
+TEST(Series, ConversionOfTheTypeReachesEveryPoint)
 {
     TSensorRecord s = History().run(-1).sample(-0.5, 10).sensor();
     s.typeCode = 0x0128; // temperature: positions are ADC + 128 below 128
     auto rq = tenMinutes();
     rq.convert = true;
     const TSeries series = buildSeries(s, rq);
-    EXPECT_EQ(s.conversion, ConversionSetFor(0x0128));
     ASSERT_NE(series[0].conversion, nullptr);
-    EXPECT_EQ(series[2].conversion, s.conversion);
+    EXPECT_EQ(series[0].conversion, ConversionSetFor(0x0128));
+    EXPECT_EQ(series[2].conversion, series[0].conversion);
     EXPECT_EQ(values(series[kSerieMax]), V(10, 138));
 
     rq.convert = false;

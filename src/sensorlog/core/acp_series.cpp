@@ -290,11 +290,7 @@ TSeries build(TSensorRecord &sensor, const TSeriesRequest &rq, bool indexed)
 {
     const int points = std::clamp(rq.points, 0, kMaxSeriesPoints);
     const int width = std::clamp(rq.histogramWidth, 1, kMaxHistogramWidth);
-    const TConversionSet *set = nullptr;
-    if (rq.convert) {
-        set = ConversionSetFor(static_cast<std::uint16_t>(sensor.typeCode));
-        sensor.conversion = set;
-    }
+    const TConversionSet *set = rq.convert ? ConversionSetFor(static_cast<std::uint16_t>(sensor.typeCode)) : nullptr;
     TSeries series = emptySeries(rq, points, set);
     const double span = rq.end - rq.begin;
     if (points == 0 || !std::isfinite(rq.begin) || !std::isfinite(rq.end) || !(span > 0))
@@ -353,22 +349,30 @@ bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t 
         return false;
     const std::uint8_t *p = data + offset;
     // Branch-free over the block; anything unusual (another kind, a time that
-    // is not a number) is left to the record-by-record path.
+    // is not a number) is left to the record-by-record path. Two records a
+    // step with their own minima and maxima, so that no comparison waits for
+    // the one before it: the loop then runs at the speed of reading.
     bool plain = true;
-    int lowest = 256, highest = -1;
+    int lowest[2] = {256, 256}, highest[2] = {-1, -1};
     std::uint32_t sum = 0;
-    double tMin = HUGE_VAL, tMax = -HUGE_VAL;
-    for (std::size_t i = 0; i < kRecords; ++i, p += kAcpSampleSize) {
-        const double t = load<double>(p + 6);
-        const std::uint32_t head = load<std::uint32_t>(p) & 0x00FFFFFFu; // kind and length, little-endian
-        plain &= (head == (kAcpSample | kAcpSampleLength << 8)) & (t == t);
-        const int v = p[5];
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-        sum += static_cast<std::uint32_t>(v);
-        tMin = std::min(tMin, t);
-        tMax = std::max(tMax, t);
+    double tMins[2] = {HUGE_VAL, HUGE_VAL}, tMaxs[2] = {-HUGE_VAL, -HUGE_VAL};
+    static_assert(kRecords % 2 == 0);
+    for (std::size_t i = 0; i < kRecords; i += 2, p += 2 * kAcpSampleSize) {
+        for (int k = 0; k < 2; ++k) {
+            const std::uint8_t *r = p + k * kAcpSampleSize;
+            const double t = load<double>(r + 6);
+            const std::uint32_t head = load<std::uint32_t>(r) & 0x00FFFFFFu; // kind and length, little-endian
+            plain &= (head == (kAcpSample | kAcpSampleLength << 8)) & (t == t);
+            const int v = r[5];
+            lowest[k] = std::min(lowest[k], v);
+            highest[k] = std::max(highest[k], v);
+            sum += static_cast<std::uint32_t>(v);
+            tMins[k] = std::min(tMins[k], t);
+            tMaxs[k] = std::max(tMaxs[k], t);
+        }
     }
+    const double tMin = std::min(tMins[0], tMins[1]);
+    const double tMax = std::max(tMaxs[0], tMaxs[1]);
     // NaN fails t == t above; infinities show in the extremes.
     if (!plain || !std::isfinite(tMin) || !std::isfinite(tMax))
         return false;
@@ -382,8 +386,8 @@ bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t 
     blk.lastUsed = offset + lastUsed * kAcpSampleSize;
     blk.sum = sum;
     blk.samples = static_cast<std::uint32_t>(samples);
-    blk.min = static_cast<std::int16_t>(lowest);
-    blk.max = static_cast<std::int16_t>(highest);
+    blk.min = static_cast<std::int16_t>(std::min(lowest[0], lowest[1]));
+    blk.max = static_cast<std::int16_t>(std::max(highest[0], highest[1]));
     blk.last = static_cast<std::int16_t>(last);
     return true;
 }

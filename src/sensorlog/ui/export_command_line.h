@@ -4,6 +4,9 @@
 // one report and exits, for scheduled reporting.
 
 #include <QCommandLineOption>
+#include <QString>
+
+#include <optional>
 
 class QCommandLineParser;
 
@@ -19,6 +22,7 @@ enum TExportExit : int {
     kExportNoSensor = 4,     // the sensor is not in the data
     kExportNotWritten = 5,   // the output could not be written
     kExportIncomplete = 6,   // written, but not everything fitted (zone reports' columns)
+    kExportDataIncomplete = 7, // the service's load was cut and not completed in time; nothing written
 };
 
 struct TExportOptions
@@ -39,8 +43,10 @@ TExportOptions addExportOptions(QCommandLineParser &parser);
 bool exportRequested(const QCommandLineParser &parser, const TExportOptions &options);
 
 // Runs the export; storedValueType is EXPORTVALUETYPE (used when --values is
-// not given; "ask" means both). Messages go to standard error.
+// not given; "ask" means both); rememberedPassword is the one the window
+// remembered, answered when the ADC service asks. Messages go to standard error.
 int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &options,
-                         const TSensorlogSettings &settings, int storedValueType);
+                         const TSensorlogSettings &settings, int storedValueType,
+                         const std::optional<QString> &rememberedPassword = std::nullopt);
 
 } // namespace sardon::sensorlog
