@@ -93,7 +93,14 @@ int runExport(const QStringList &args, const std::optional<QString> &password = 
         ADD_FAILURE() << parser.errorText().toStdString();
         return -1;
     }
-    return runCommandLineExport(parser, options, TSensorlogSettings(), 0, password);
+    int asked = 0;
+    const int status = runCommandLineExport(parser, options, TSensorlogSettings(), 0, [&] {
+        ++asked;
+        return password;
+    });
+    // The keyring is asked only when the data come from the service.
+    EXPECT_EQ(asked, args.contains(QStringLiteral("--server")) ? 1 : 0);
+    return status;
 }
 
 QStringList periodOfToday()

@@ -154,7 +154,7 @@ bool exportRequested(const QCommandLineParser &parser, const TExportOptions &opt
 }
 
 int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &o, const TSensorlogSettings &settings,
-                         int storedValueType, const std::optional<QString> &rememberedPassword)
+                         int storedValueType, const TRememberedPassword &rememberedPassword)
 {
     using namespace reports;
     const auto format = exportFormatFromName(parser.value(o.format));
@@ -231,8 +231,10 @@ int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions 
             return kExportNoData;
         }
     } else if (source.source == kSourceRemote) {
-        if (rememberedPassword)
-            session.setRememberedPassword(*rememberedPassword);
+        if (rememberedPassword) {
+            if (const std::optional<QString> password = rememberedPassword())
+                session.setRememberedPassword(*password);
+        }
         if (const int status = loadFromService(session, timeout); status != kExportWritten)
             return status;
     } else {

@@ -6,6 +6,7 @@
 #include <QCommandLineOption>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QCommandLineParser;
@@ -42,11 +43,15 @@ struct TExportOptions
 TExportOptions addExportOptions(QCommandLineParser &parser);
 bool exportRequested(const QCommandLineParser &parser, const TExportOptions &options);
 
+// Where the password the window remembered comes from; asked only for an
+// export from the ADC service, so that a file export never touches the keyring.
+using TRememberedPassword = std::function<std::optional<QString>()>;
+
 // Runs the export; storedValueType is EXPORTVALUETYPE (used when --values is
-// not given; "ask" means both); rememberedPassword is the one the window
-// remembered, answered when the ADC service asks. Messages go to standard error.
+// not given; "ask" means both); the remembered password answers the ADC
+// service when it asks. Messages go to standard error.
 int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &options,
                          const TSensorlogSettings &settings, int storedValueType,
-                         const std::optional<QString> &rememberedPassword = std::nullopt);
+                         const TRememberedPassword &rememberedPassword = {});
 
 } // namespace sardon::sensorlog
