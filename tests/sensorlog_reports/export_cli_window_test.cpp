@@ -19,11 +19,13 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,7 +37,7 @@ namespace {
 
 constexpr double kNow = 46004.5; // 13.12.2025 12:00
 constexpr double kToday = 46004.0;
-constexpr std::uint16_t kHumidity = 0x01A5; // a type with a display conversion
+constexpr std::uint16_t kTemperature = 0x01A5; // a type with a display conversion
 
 template <typename R>
 void add(QByteArray &b, const R &record)
@@ -44,12 +46,12 @@ void add(QByteArray &b, const R &record)
     b.append(reinterpret_cast<const char *>(r.data()), qsizetype(r.size()));
 }
 
-// Sensor 4/1 of humidity type, working, with samples and a stop today.
+// Sensor 4/1 of temperature type, working, with samples and a stop today.
 QByteArray sensorRecords()
 {
     QByteArray b;
     add(b, AcpSettings{4, 1, 3, 60, 3, kToday + 0.1});
-    add(b, AcpLoopType{4, 1, kHumidity, kToday + 0.1});
+    add(b, AcpLoopType{4, 1, kTemperature, kToday + 0.1});
     add(b, AcpSample{4, 1, 21, kToday + 0.2});
     add(b, AcpSample{4, 1, 140, kToday + 0.25});
     add(b, AcpSettings{4, 1, 3, 60, 2, kToday + 0.3});
@@ -108,10 +110,22 @@ QStringList periodOfToday()
     return {QStringLiteral("--from"), datetime::format(kToday), QStringLiteral("--to"), datetime::format(kNow)};
 }
 
+// A workbook as a reader we did not write sees it (cells, styles, widths).
+QByteArray workbookCells(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(SARDON_SOURCE_DIR "/tests/sensorlog_reports/xlsx_dump.py"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return "unreadable: " + p.readAllStandardError();
+    return p.readAllStandardOutput();
+}
+
 struct FormatCase {
-    TReportActions::Export windowExport;
+    std::function<void(TReportActions *)> exportFromWindow;
     const char *format;
     const char *file;
+    bool workbook; // compared cell by cell: the file holds its own time of making
 };
 
 struct ValuesCase {
@@ -137,9 +151,14 @@ TEST(ExportCommandLineAndWindow, AFileExportsToTheSameBytesAsFromTheWindow)
     window.grid()->SelectRow(0);
     ASSERT_TRUE(waitFor([&] { return window.reports()->printAction()->isEnabled(); }));
 
-    const FormatCase formats[] = {{TReportActions::ExportHtml, "html", "tmp.html"},
-                                  {TReportActions::ExportText, "txt", "tmp.txt"},
-                                  {TReportActions::ExportXml, "xml", "tmp.xml"}};
+    const auto report = [](int which) { return [which](TReportActions *r) { r->exportReport(which); }; };
+    const auto zone = [](bool daily) { return [daily](TReportActions *r) { r->exportZone(daily); }; };
+    const FormatCase formats[] = {{report(TReportActions::ExportHtml), "html", "tmp.html", false},
+                                  {report(TReportActions::ExportText), "txt", "tmp.txt", false},
+                                  {report(TReportActions::ExportXml), "xml", "tmp.xml", false},
+                                  {report(TReportActions::ExportExcel), "xlsx", "tmp.xlsx", true},
+                                  {zone(false), "xlsx-zone", "zone.xlsx", true},
+                                  {zone(true), "xlsx-zone-daily", "zone-daily.xlsx", true}};
     const ValuesCase values[] = {{1, "adc"}, {2, "converted"}, {3, "both"}};
     for (const ValuesCase &v : values) {
         TSensorlogSettings s = session.settings();
@@ -147,9 +166,10 @@ TEST(ExportCommandLineAndWindow, AFileExportsToTheSameBytesAsFromTheWindow)
         session.changeSettings(s);
         for (const FormatCase &f : formats) {
             const std::string name = std::string(f.format) + " " + v.values;
-            window.reports()->exportReport(f.windowExport);
-            const QByteArray fromWindow = readAll(dir.filePath(QString::fromLatin1(f.file)));
-            ASSERT_FALSE(fromWindow.isEmpty()) << name;
+            const QString windowFile = dir.filePath(QString::fromLatin1(f.file));
+            f.exportFromWindow(window.reports());
+            const QByteArray fromWindow = f.workbook ? workbookCells(windowFile) : readAll(windowFile);
+            ASSERT_FALSE(readAll(windowFile).isEmpty()) << name;
 
             const QString output = dir.filePath(QStringLiteral("cli-") + QString::fromLatin1(f.file));
             ASSERT_EQ(runExport(QStringList{QStringLiteral("--export"), QString::fromLatin1(f.format),
@@ -159,7 +179,8 @@ TEST(ExportCommandLineAndWindow, AFileExportsToTheSameBytesAsFromTheWindow)
                                 + periodOfToday()),
                       kExportWritten)
                 << name;
-            EXPECT_EQ(withoutTheMoment(readAll(output)), withoutTheMoment(fromWindow)) << name;
+            const QByteArray fromCommandLine = f.workbook ? workbookCells(output) : readAll(output);
+            EXPECT_EQ(withoutTheMoment(fromCommandLine), withoutTheMoment(fromWindow)) << name;
         }
     }
 }
