@@ -8,6 +8,7 @@
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorlog.h"
 #include "sensorlog/ui/loading_form.h"
+#include "sensorlog/ui/report_actions.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
 
 #include "wait_for.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -269,4 +271,19 @@ TEST(SensorlogGraphWindow, ALongFileLoadShowsTheLoadingWindow)
     EXPECT_EQ(form->bar()->value(), 50);
     emit f.session.fileLoadEnded();
     EXPECT_FALSE(form->isVisible());
+}
+
+// At the default width with captions shown, no button hides behind the
+// toolbar's "»".
+TEST(SensorlogGraphWindow, TheToolbarWithCaptionsFitsTheDefaultWidth)
+{
+    WindowFixture f(fileWith({{1, 1}}), [](TSensorlogSettings &s) { s.buttonCaptions = true; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    ASSERT_EQ(f.window->width(), 800);
+    QToolBar *bar = f.window->toolBar();
+    ASSERT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    const auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->isVisible());
+    EXPECT_FALSE(f.window->reports()->printAction()->icon().isNull()) << "Печать without a picture";
 }

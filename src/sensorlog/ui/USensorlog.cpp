@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -373,6 +374,10 @@ void TSensorlogForm::buildToolBar()
     m_toolBar = addToolBar(QStringLiteral("Панель"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(20, 20));
+    // With captions the eleven buttons and the site button just fit 800 pixels
+    // when the bar spends no room between them.
+    m_toolBar->layout()->setSpacing(0);
+    m_toolBar->setContentsMargins(0, 0, 0, 0);
     const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
     m_add->setIcon(icon(QStyle::SP_FileDialogNewFolder));
     m_edit->setIcon(icon(QStyle::SP_FileDialogDetailedView));
