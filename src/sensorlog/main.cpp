@@ -119,18 +119,20 @@ int main(int argc, char **argv)
     TSensorlogSettings settings;
     QByteArray legacyPassword;
     settings.load(key, &legacyPassword);
-    if (exportRequested(parser, exportOptions))
-        return runCommandLineExport(parser, exportOptions, settings, settings.exportValueType);
-    applyStartArguments(start, settings);
-
     PasswordVault vault(QStringLiteral("sardon-sensorlog"));
-    std::optional<QString> remembered = vault.read(kRememberedPasswordName);
-    if (!remembered && !legacyPassword.isEmpty()) {
+    const auto readRemembered = [&]() -> std::optional<QString> {
+        if (std::optional<QString> kept = vault.read(kRememberedPasswordName))
+            return kept;
+        if (legacyPassword.isEmpty())
+            return std::nullopt;
         // An older version kept the scrambled form in the settings file; the
         // scrambler undoes itself.
-        remembered = text::fromCp1251ToQString(
-            adc::scramblePassword(legacyPassword, settings.passwordKey).toStdString());
-    }
+        return text::fromCp1251ToQString(adc::scramblePassword(legacyPassword, settings.passwordKey).toStdString());
+    };
+    if (exportRequested(parser, exportOptions))
+        return runCommandLineExport(parser, exportOptions, settings, settings.exportValueType, readRemembered);
+    applyStartArguments(start, settings);
+    const std::optional<QString> remembered = readRemembered();
 
     TSensorlogSession session;
     session.setSettings(settings);

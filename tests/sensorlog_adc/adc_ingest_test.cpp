@@ -4,6 +4,8 @@
 
 #include "sensorlog/core/adc_ingest.h"
 #include "sensorlog/core/config_lists.h"
+#include "sensorlog/core/sensor_lists.h"
+#include "sensorlog/core/UCXXConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +162,25 @@ TEST_F(AdcIngestTest, HistorySentAgainAfterAReconnectIsNotStoredTwice)
     ingest.forget();
     apply(history);
     EXPECT_EQ(store.find(1, 1)->history.size(), held);
+}
+
+// The service numbers zones in 16 bits: zone 300 is not zone 44, in the grid
+// and in the sort by zone; the loop type gives the sensor its conversion at once.
+TEST_F(AdcIngestTest, ZonesAbove255AndTheConversionArriveWhole)
+{
+    lists.addZone(44, QStringLiteral("Не тот"));
+    lists.addZone(300, QStringLiteral("Трёхсотый"));
+    lists.addDevice(5, QStringLiteral("СК-20"));
+    lists.addLoop(5, 2, 300, QStringLiteral("Коридор"));
+    apply(settings(5, 2, 3, 100.0) + loopType(5, 2, 0x01A5, 100.1));
+    const TSensorRecord *s = store.find(5, 2);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->zone, 300);
+    EXPECT_EQ(sensorGridCell(*s, lists, 2), QStringLiteral("300"));
+    TVisibleOptions byZone;
+    byZone.remoteSource = true;
+    byZone.sortType = 1;
+    EXPECT_EQ(buildVisibleSensors(store, lists, byZone), std::vector<int>{0});
+    EXPECT_EQ(s->conversion, ConversionSetFor(0x01A5));
+    EXPECT_NE(s->conversion, nullptr);
 }

@@ -149,16 +149,18 @@ TEST(Series, AveragedGraphTruncatesTheMean)
     EXPECT_EQ(series[0].color, TSeriesColors{}.main);
 }
 
-TEST(Series, ConversionSetsTheSensorAndEveryPoint)
+// The series take the set of the sensor's type; the sensor's own set is the
+// store's business (it follows the loop type records), not the graph's.
+TEST(Series, ConversionOfTheTypeReachesEveryPoint)
 {
     TSensorRecord s = History().run(-1).sample(-0.5, 10).sensor();
     s.typeCode = 0x0128; // temperature: positions are ADC + 128 below 128
     auto rq = tenMinutes();
     rq.convert = true;
     const TSeries series = buildSeries(s, rq);
-    EXPECT_EQ(s.conversion, ConversionSetFor(0x0128));
     ASSERT_NE(series[0].conversion, nullptr);
-    EXPECT_EQ(series[2].conversion, s.conversion);
+    EXPECT_EQ(series[0].conversion, ConversionSetFor(0x0128));
+    EXPECT_EQ(series[2].conversion, series[0].conversion);
     EXPECT_EQ(values(series[kSerieMax]), V(10, 138));
 
     rq.convert = false;
@@ -372,3 +374,41 @@ TEST(SeriesIndex, FollowsAGrowingHistory)
 }
 
 } // namespace
+
+// The index grows a slice at a time during a build and stops with the walk:
+// an early period leaves most of a long history unindexed, and later builds
+// (a later period, a resumed one, the whole) extend it and still agree with
+// the record walk, out-of-order times included.
+TEST(Series, AnIndexLeftPartByAnEarlyPeriodIsExtendedByLaterBuilds)
+{
+    History h;
+    h.run(-1);
+    constexpr int kSamples = 200000; // about 2.7 MB: several slices
+    for (int i = 0; i < kSamples; ++i)
+        h.sample(i * 0.01, std::uint8_t((i * 7) % 251));
+    h.rawTime(minute(5.0), 3); // out of order, far back
+    for (int i = kSamples; i < kSamples + 1000; ++i)
+        h.sample(i * 0.01, std::uint8_t(i % 13));
+    TSensorRecord indexed = h.sensor();
+    const auto request = [](double fromMinute, double toMinute, int points) {
+        TSeriesRequest rq;
+        rq.begin = minute(fromMinute);
+        rq.end = minute(toMinute);
+        rq.points = points;
+        rq.type = kGraphMinMax;
+        return rq;
+    };
+    const TSeriesRequest requests[] = {request(0, 10, 50), request(900, 1400, 333), request(1000, 1400, 200),
+                                       request(-1, 2020, 1000), request(0, 2020, 7)};
+    for (const TSeriesRequest &rq : requests) {
+        TSensorRecord plain = h.sensor();
+        const TSeries a = buildSeries(indexed, rq);
+        const TSeries b = buildSeriesByRecords(plain, rq);
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(a[std::size_t(s)].points, b[std::size_t(s)].points) << rq.begin << " serie " << s;
+        if (&rq == &requests[0]) {
+            EXPECT_LT(seriesIndexOf(indexed).indexedBytes(), indexed.history.size() / 2) << "indexed beyond the walk";
+        }
+    }
+    EXPECT_GE(seriesIndexOf(indexed).indexedBytes() + 256 * kAcpSampleSize, indexed.history.size());
+}

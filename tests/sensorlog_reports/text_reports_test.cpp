@@ -246,3 +246,23 @@ TEST(ReportEscaping, MarkupInTypeNamesIsText)
 }
 
 } // namespace
+
+// Row texts of the states the collecting side may report beyond 6: the row
+// table's words, judged on the low seven bits, with their colour.
+TEST(ReportTexts, StatesFromSevenUpUseTheRowTable)
+{
+    History h;
+    h.state(at(12, 1), 7).state(at(12, 2), 9).state(at(12, 3), 130).state(at(12, 4), 128 + 7);
+    const TReportRequest request = requestFor(h, 1, false);
+    const std::string text = render(TTextFormat::Delimited, request);
+    const auto has = [&](const std::string &bytes, const QString &line) {
+        return bytes.find(text::toCp1251Bytes(line).toStdString()) != std::string::npos;
+    };
+    EXPECT_TRUE(has(text, QStringLiteral("12:01:00, \tНе известно")));
+    EXPECT_TRUE(has(text, QStringLiteral("12:02:00, \tОбновите версию программы")));
+    EXPECT_TRUE(has(text, QStringLiteral("12:03:00, \tОстановлен")));
+    EXPECT_TRUE(has(text, QStringLiteral("12:04:00, \tНе известно")));
+    EXPECT_FALSE(has(text, QStringLiteral("\tнет данных")));
+    const std::string html = render(TTextFormat::Html, request);
+    EXPECT_TRUE(has(html, QStringLiteral("BGCOLOR=RED")) || has(html, QStringLiteral("BGCOLOR=\"RED\"")));
+}

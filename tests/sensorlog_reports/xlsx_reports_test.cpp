@@ -225,3 +225,31 @@ TEST(ZoneWorkbook, SheetWithoutSensorsSaysSo)
 }
 
 } // namespace
+
+// "Значение до начала интервала" is in the unit of the time columns: a value
+// that came with its physical value stays that value, and the sensors of a
+// data file are converted although no graph ever showed them.
+TEST(ZoneWorkbook, TheValueBeforeThePeriodIsInTheUnitOfTheColumns)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zone.xlsx"));
+    History a;
+    a.state(at(23, 0, 0, 9), 3).converted(at(8, 0, 0, 9), 10, 23.5f).converted(at(10, 0, 0), 11, 24.25f);
+    History none;
+    TZoneReportRequest r = zoneRequest(a, none, none, false);
+    r.temperature.resize(1);
+    r.humidity.clear();
+    EXPECT_TRUE(writeZoneWorkbook(r, nullptr, path).isEmpty());
+    const QJsonArray sheets = readBack(path);
+    ASSERT_FALSE(sheets.isEmpty());
+    const QJsonObject t = sheets[0].toObject();
+    EXPECT_EQ(cell(t, "C5"), QStringLiteral("23.5"));
+    EXPECT_EQ(cell(t, "E5"), QStringLiteral("24.25"));
+
+    TSensorRecords store;
+    store.UpsertSensor(5, 2, 3, 1.0, 3, 60, 1);
+    store.SetLoopType(5, 2, kTemperatureType, 1.0);
+    const auto sensors = zoneSensors(store, 3, kTemperatureType);
+    ASSERT_EQ(sensors.size(), 1u);
+    EXPECT_EQ(sensors[0].conversion, ConversionSetFor(kTemperatureType));
+}

@@ -10,18 +10,32 @@
 #include "sensorlog/ui/USensorForm.h"
 #include "sensorlog/ui/USensorlog.h"
 #include "sensorlog/ui/password_form.h"
+#include "sensorlog/ui/save_form.h"
+#include "sensorlog/ui/loading_form.h"
+#include "sensorlog/core/acp_file.h"
+#include "common/core/date_time_value.h"
 
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -66,6 +80,15 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SensorFormTest, AllPageCaptionsFitWhateverTheLayoutMakesOfTheSize)
+{
+    for (const auto mode : {TSensorDialogMode::Add, TSensorDialogMode::Delete}) {
+        form.setup(mode, store, lists, true, nullptr);
+        form.adjustSize(); // as a caller centring the dialog may do
+        EXPECT_GE(form.pages()->width(), form.pages()->tabBar()->sizeHint().width()) << int(mode);
+    }
+}
 
 TEST_F(SensorFormTest, AddOffersOnlyNewLoopsAndRefusesAnExistingOne)
 {
@@ -260,4 +283,185 @@ TEST(SensorlogWindow, ServiceSensorsFillTheGridAndThePasswordIsAsked)
     EXPECT_EQ(window.grid()->CellDisplayText(0, 0), QStringLiteral("2"));
     if (!qEnvironmentVariableIsEmpty("SARDON_SCREENSHOT_DIR"))
         window.grab().save(qEnvironmentVariable("SARDON_SCREENSHOT_DIR") + QStringLiteral("/sensorlog-grid.png"));
+}
+
+namespace {
+
+template <typename R>
+void append(std::vector<std::uint8_t> &bytes, const R &record)
+{
+    const auto r = encodeAcpRecord(record);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+}
+
+std::vector<std::uint8_t> acpHeader()
+{
+    const auto header = encodeAcpFileHeader();
+    return {header.begin(), header.end()};
+}
+
+std::vector<std::uint8_t> readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return {b.begin(), b.end()};
+}
+
+// The main window over a data file of these bytes.
+struct FileWindow {
+    explicit FileWindow(const std::vector<std::uint8_t> &bytes)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        f.close();
+        TSensorlogSettings settings;
+        settings.acpFile = path;
+        session.setSettings(settings);
+        window = std::make_unique<TSensorlogForm>(session);
+        session.OpenDataSource();
+        window->show();
+    }
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("d.acp"));
+    TSensorlogSession session;
+    std::unique_ptr<TSensorlogForm> window;
+};
+
+} // namespace
+
+// The grid's context menu offers exactly what the toolbar and the menu offer:
+// a stopped sensor is not "restored" into running, a deleted one is not edited.
+TEST(SensorlogWindow, GridMenuFollowsTheSensorActionsAvailability)
+{
+    std::vector<std::uint8_t> bytes = acpHeader();
+    append(bytes, AcpSettings{1, 1, 2, 30, 2, 1.0});
+    append(bytes, AcpSettings{1, 2, 3, 40, kStateDeleted, 1.0});
+    FileWindow w(bytes);
+    TSensorlogForm &window = *w.window;
+    TSensorlogSession &session = w.session;
+    const QString &path = w.path;
+    ASSERT_EQ(window.grid()->RowCount(), 2);
+
+    const auto openMenuOn = [&](int row) {
+        emit window.grid()->customContextMenuRequested(window.grid()->CellRect(row, 1).center());
+        EXPECT_EQ(window.grid()->SelectedRow(), row);
+        std::map<QString, QAction *> items;
+        for (QAction *a : window.gridMenu()->actions())
+            items[a->text()] = a;
+        return items;
+    };
+    constexpr std::uint8_t kStopped = 2;
+    struct {
+        int row;
+        std::uint8_t state;
+        bool editable, restorable;
+    } const cases[] = {{0, kStopped, true, false}, {1, kStateDeleted, false, true}};
+    for (const auto &c : cases) {
+        auto items = openMenuOn(c.row);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[QStringLiteral("Править")]->isEnabled(), c.editable) << c.row;
+        EXPECT_EQ(items[QStringLiteral("Удалить")]->isEnabled(), c.editable) << c.row;
+        EXPECT_EQ(items[QStringLiteral("Восстановить")]->isEnabled(), c.restorable) << c.row;
+        window.gridMenu()->hide();
+        const qint64 fileSize = QFileInfo(path).size();
+        items[QStringLiteral("Восстановить")]->trigger();
+        const TSensorRecord &sensor = session.store()[std::size_t(c.row)];
+        if (c.restorable) {
+            EXPECT_EQ(sensor.state, kStateAdded) << c.row;
+            EXPECT_EQ(sensor.interval, 40);
+        } else {
+            EXPECT_EQ(sensor.state, c.state) << "restore started a stopped sensor";
+            EXPECT_EQ(QFileInfo(path).size(), fileSize) << "a command was written";
+        }
+    }
+}
+
+
+// "Сохранить как файл с АЦП статистикой" from the "Файл" menu: the scopes,
+// the append choice, and the choices kept for the next time.
+TEST(SensorlogWindow, SavingWritesTheChosenScopeAndKeepsTheChoices)
+{
+    const double today = std::floor(sardon::datetime::now());
+    const AcpSettings s11{1, 1, 2, 30, 3, today + 1.0 / 86400}, s23{2, 3, 1, 60, 3, today + 2.0 / 86400};
+    const AcpSample a11{1, 1, 40, today + 3.0 / 86400}, a23{2, 3, 90, today + 4.0 / 86400};
+    std::vector<std::uint8_t> file = acpHeader();
+    append(file, s11);
+    append(file, s23);
+    append(file, a11);
+    append(file, a23);
+    FileWindow w(file);
+    TSensorlogForm &window = *w.window;
+    TSensorlogSession &session = w.session;
+    QTemporaryDir &dir = w.dir;
+    window.grid()->SelectRow(0);
+    ASSERT_TRUE(waitFor([&] { return window.editAction()->isEnabled(); }));
+    const QString out = dir.filePath(QStringLiteral("out.acp"));
+
+    // A fresh installation: no file name, the first scope, replacing.
+    bool sawDefaults = false;
+    whenReady([&] { return window.saveForm()->isVisible(); }, [&] {
+        TSaveForm *form = window.saveForm();
+        sawDefaults = form->fileEdit()->text().isEmpty() && form->scopeButton(AcpSaveScope::CurrentSensorPeriod)->isChecked()
+                      && !form->appendBox()->isChecked() && !form->okButton()->isEnabled();
+        form->fileEdit()->setText(out);
+        form->scopeButton(AcpSaveScope::AllSensorsAll)->setChecked(true);
+        form->okButton()->click();
+    });
+    window.SaveClick();
+    EXPECT_TRUE(sawDefaults);
+    std::vector<std::uint8_t> expected = acpHeader();
+    append(expected, s11);
+    append(expected, a11);
+    append(expected, s23);
+    append(expected, a23);
+    EXPECT_EQ(readBytes(out), expected) << "every sensor, one after another";
+    EXPECT_EQ(session.settings().saveFileName, out);
+    EXPECT_EQ(session.settings().saveData, 3);
+    EXPECT_FALSE(session.settings().notRewrite);
+    EXPECT_FALSE(window.saveProgressForm()->isVisible());
+    EXPECT_EQ(window.saveProgressForm()->windowTitle(), QStringLiteral("sensorlog [сохранение в файл]"));
+
+    // The stored choices come back; the shown sensor's period is appended.
+    bool sawStored = false;
+    whenReady([&] { return window.saveForm()->isVisible(); }, [&] {
+        TSaveForm *form = window.saveForm();
+        sawStored = form->fileEdit()->text() == out && form->scopeButton(AcpSaveScope::AllSensorsAll)->isChecked();
+        form->scopeButton(AcpSaveScope::CurrentSensorPeriod)->setChecked(true);
+        form->appendBox()->setChecked(true);
+        form->okButton()->click();
+    });
+    window.SaveClick();
+    EXPECT_TRUE(sawStored);
+    append(expected, s11);
+    append(expected, a11);
+    EXPECT_EQ(readBytes(out), expected);
+    EXPECT_TRUE(session.settings().notRewrite);
+    EXPECT_EQ(session.settings().saveData, 0);
+
+    // Appending onto a file that is not ours leaves it alone and says so.
+    const QString foreign = dir.filePath(QStringLiteral("foreign.acp"));
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an acp file at all");
+    }
+    whenReady([&] { return window.saveForm()->isVisible(); }, [&] {
+        window.saveForm()->fileEdit()->setText(foreign);
+        window.saveForm()->okButton()->click();
+    });
+    QString title;
+    whenReady([&] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+        title = QApplication::activeModalWidget()->windowTitle();
+        for (QPushButton *b : QApplication::activeModalWidget()->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Ok"))
+                b->click();
+    });
+    window.SaveClick();
+    EXPECT_EQ(title, QStringLiteral("Сообщение"));
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not an acp file at all"));
 }

@@ -7,6 +7,8 @@
 #include "sensorlog/core/acp_periods.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorlog.h"
+#include "sensorlog/ui/loading_form.h"
+#include "sensorlog/ui/report_actions.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
 
 #include "wait_for.h"
@@ -14,10 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -199,4 +207,83 @@ TEST(SensorlogGraphWindow, RefreshReadsWhatTheFileGainedOnce)
     for (int i = 0; i < 4; ++i)
         f.window->TimerTimer();
     EXPECT_EQ(f.session.store()[0].history.size(), after);
+}
+
+// X11 raises the context-menu event on the right button's press; a right drag
+// must still zoom out, and only a right click opens the graph menu.
+TEST(SensorlogGraphWindow, RightDragZoomsOutAndOnlyARightClickOpensTheMenu)
+{
+    Bytes file = fileWith({{1, 1}});
+    add(file, AcpSample{1, 1, 40, kToday + 0.2});
+    WindowFixture f(file);
+    f.window->grid()->SelectRow(0);
+    TAcpGraphic *graph = f.window->graph();
+    QMenu *menu = f.window->graphMenu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    graph->repaint();
+    const int left = graph->LeftZeroPos();
+    const auto column = [&](double fraction) { return left + int(std::lround(fraction * graph->plotWidth())); };
+    const auto rightButton = [&](QPoint from, QPoint to) {
+        QTest::mousePress(graph, Qt::RightButton, {}, from);
+        QContextMenuEvent asX11Does(QContextMenuEvent::Mouse, from, graph->mapToGlobal(from));
+        QApplication::sendEvent(graph, &asX11Does);
+        if (to != from)
+            QTest::mouseMove(graph, to);
+        QTest::mouseRelease(graph, Qt::RightButton, {}, to);
+    };
+
+    const double begin = graph->PeriodBegin();
+    rightButton({column(0.25), 150}, {column(0.75), 150});
+    EXPECT_FALSE(menu->isVisible()) << "a right drag opened the menu";
+    EXPECT_LT(graph->PeriodBegin(), begin) << "a right drag did not zoom out";
+    EXPECT_DOUBLE_EQ(graph->PeriodEnd(), kNow);
+    EXPECT_EQ(f.session.settings().periodIndex, 10);
+    const bool histogram = f.session.settings().histogram;
+
+    const double zoomed = graph->PeriodBegin();
+    rightButton({column(0.5), 150}, {column(0.5) + 2, 151}); // a hand's tremble is still a click
+    EXPECT_TRUE(waitFor([&] { return menu->isVisible(); })) << "a right click opened no menu";
+    EXPECT_DOUBLE_EQ(graph->PeriodBegin(), zoomed);
+    EXPECT_EQ(f.session.settings().histogram, histogram);
+    menu->hide();
+}
+
+// A data file that takes a while to load shows "Просмотр АЦП. Загрузка
+// данных" with its figures until the load ends.
+TEST(SensorlogGraphWindow, ALongFileLoadShowsTheLoadingWindow)
+{
+    Bytes file = fileWith({{1, 1}});
+    WindowFixture f(file);
+    QSignalSpy progress(&f.session, &TSensorlogSession::fileLoadProgress);
+    f.session.OpenDataSource();
+    ASSERT_GE(progress.count(), 2);
+    EXPECT_EQ(progress.first()[0].toLongLong(), 0);
+    EXPECT_EQ(progress.first()[1].toLongLong(), qint64(file.size()));
+    EXPECT_EQ(progress.last()[0].toLongLong(), qint64(file.size()));
+    TLoadingForm *form = f.window->fileLoadingForm();
+    EXPECT_FALSE(form->isVisible()) << "a small file flashed a window";
+
+    emit f.session.fileLoadProgress(500, 1000);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Просмотр АЦП. Загрузка данных"));
+    EXPECT_EQ(form->totalLabel()->text(), QStringLiteral("Всего: 1000 b"));
+    EXPECT_EQ(form->doneLabel()->text(), QStringLiteral("Обработано: 500 b"));
+    EXPECT_EQ(form->bar()->value(), 50);
+    emit f.session.fileLoadEnded();
+    EXPECT_FALSE(form->isVisible());
+}
+
+// At the default width with captions shown, no button hides behind the
+// toolbar's "»".
+TEST(SensorlogGraphWindow, TheToolbarWithCaptionsFitsTheDefaultWidth)
+{
+    WindowFixture f(fileWith({{1, 1}}), [](TSensorlogSettings &s) { s.buttonCaptions = true; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    ASSERT_EQ(f.window->width(), 800);
+    QToolBar *bar = f.window->toolBar();
+    ASSERT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    const auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->isVisible());
+    EXPECT_FALSE(f.window->reports()->printAction()->icon().isNull()) << "Печать without a picture";
 }

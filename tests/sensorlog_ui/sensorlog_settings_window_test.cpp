@@ -153,6 +153,16 @@ TEST(SensorlogSettingsForm, AFreshInstallationsGivenPeriodIsOfferedAsToday)
     EXPECT_EQ(form.endEdit()->text(), QStringLiteral("13.12.25 12:00:00"));
     EXPECT_EQ(form.errorLabel()->text(), QString());
     EXPECT_TRUE(form.acceptButton()->isEnabled());
+    // What is shown is what is applied, not the unset zero of 30.12.1899.
+    EXPECT_DOUBLE_EQ(form.result().periodBegin, kNow - 0.5);
+    EXPECT_DOUBLE_EQ(form.result().periodEnd, kNow);
+    form.periodCombo()->setCurrentIndex(10);
+    EXPECT_DOUBLE_EQ(form.result().periodBegin, kNow - 0.5);
+
+    // A choice without bounds leaves the stored ones alone.
+    form.setup(TSensorlogSettings(), TSettingsForm::PeriodPage, kNow);
+    form.periodCombo()->setCurrentIndex(3);
+    EXPECT_DOUBLE_EQ(form.result().periodBegin, 0.0);
 }
 
 TEST(SensorlogSettingsForm, ColoursComeFromTheChooserAndAreShownInTheList)

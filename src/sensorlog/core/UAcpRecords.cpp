@@ -1,6 +1,7 @@
 #include "sensorlog/core/UAcpRecords.h"
 
 #include "common/core/byte_io.h"
+#include "sensorlog/core/UCXXConvert.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -312,7 +313,7 @@ TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop)
     return const_cast<TSensorRecord *>(std::as_const(*this).find(address, loop));
 }
 
-void TSensorRecords::UpsertSensor(std::uint8_t address, std::uint8_t loop, std::uint8_t zone, double time,
+void TSensorRecords::UpsertSensor(std::uint8_t address, std::uint8_t loop, std::uint16_t zone, double time,
                                   std::uint8_t state, std::int32_t interval, std::uint8_t threshold)
 {
     changed_ = true;
@@ -400,11 +401,19 @@ void TSensorRecords::appendSampleRecords(TSensorRecord &s, const std::uint8_t *r
     s.history.append(records, count * kAcpSampleSize);
 }
 
+void TSensorRecords::takeLoopType(TSensorRecord &sensor, std::uint16_t typeCode)
+{
+    // The conversion follows the type as soon as it is known, so that the
+    // graph, the window's exports and the command line all see the same set.
+    sensor.typeCode = static_cast<std::int16_t>(typeCode);
+    sensor.conversion = ConversionSetFor(typeCode);
+}
+
 void TSensorRecords::appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record,
                                           std::uint16_t typeCode)
 {
     changed_ = true;
-    sensor.typeCode = static_cast<std::int16_t>(typeCode);
+    takeLoopType(sensor, typeCode);
     sensor.history.append(record.data(), record.size());
 }
 
@@ -414,7 +423,7 @@ void TSensorRecords::SetLoopType(std::uint8_t address, std::uint8_t loop, std::u
     if (!s)
         return;
     changed_ = true;
-    s->typeCode = static_cast<std::int16_t>(typeCode);
+    takeLoopType(*s, typeCode);
     const auto rec = encodeAcpRecord(AcpLoopType{address, loop, typeCode, time});
     s->history.append(rec.data(), rec.size());
 }

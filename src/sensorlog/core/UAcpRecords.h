@@ -192,7 +192,7 @@ struct TResumePoint {
 struct TSensorRecord {
     std::uint8_t address = 0;
     std::uint8_t loop = 0;
-    std::uint8_t zone = 0; // 0 = not set
+    std::uint16_t zone = 0; // 0 = not set; the service numbers zones in 16 bits
     std::uint8_t threshold = 0;
     std::int32_t interval = 0;
     std::uint8_t minAdc = 0;
@@ -278,7 +278,7 @@ public:
     const TSensorRecord *find(std::uint8_t address, std::uint8_t loop) const;
     TSensorRecord *find(std::uint8_t address, std::uint8_t loop);
 
-    void UpsertSensor(std::uint8_t address, std::uint8_t loop, std::uint8_t zone, double time,
+    void UpsertSensor(std::uint8_t address, std::uint8_t loop, std::uint16_t zone, double time,
                       std::uint8_t state, std::int32_t interval, std::uint8_t threshold);
     // kind is kAcpSample (value ignored) or kAcpConverted (value = physical value).
     void AddSample(std::uint8_t address, std::uint8_t loop, std::uint8_t adc, std::uint8_t kind,
@@ -310,6 +310,7 @@ public:
     void clearChanged() { changed_ = false; }
 
 private:
+    static void takeLoopType(TSensorRecord &sensor, std::uint16_t typeCode);
     static std::size_t keyOf(std::uint8_t address, std::uint8_t loop) { return std::size_t(address) << 8 | loop; }
     // The sensors in (address, loop) order, with those added out of order merged in.
     const std::vector<TSensorRecord *> &ordered() const;

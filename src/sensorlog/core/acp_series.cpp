@@ -290,11 +290,7 @@ TSeries build(TSensorRecord &sensor, const TSeriesRequest &rq, bool indexed)
 {
     const int points = std::clamp(rq.points, 0, kMaxSeriesPoints);
     const int width = std::clamp(rq.histogramWidth, 1, kMaxHistogramWidth);
-    const TConversionSet *set = nullptr;
-    if (rq.convert) {
-        set = ConversionSetFor(static_cast<std::uint16_t>(sensor.typeCode));
-        sensor.conversion = set;
-    }
+    const TConversionSet *set = rq.convert ? ConversionSetFor(static_cast<std::uint16_t>(sensor.typeCode)) : nullptr;
     TSeries series = emptySeries(rq, points, set);
     const double span = rq.end - rq.begin;
     if (points == 0 || !std::isfinite(rq.begin) || !std::isfinite(rq.end) || !(span > 0))
@@ -305,16 +301,28 @@ TSeries build(TSensorRecord &sensor, const TSeriesRequest &rq, bool indexed)
     const std::size_t size = sensor.history.size();
     std::size_t tail = walk.start();
     if (indexed) {
+        // The index grows a slice at a time and each slice is walked at once,
+        // while its records are still in the cache; a walk that stops early
+        // leaves the rest to be indexed by a later build.
+        constexpr std::size_t kSlice = std::size_t(1) << 20;
         TAcpSeriesIndex &index = seriesIndexOf(sensor);
-        index.update(sensor.history);
-        const auto &blocks = index.blocks();
+        index.update(sensor.history, tail + kSlice);
         std::size_t bi = index.blockAt(tail);
-        if (bi < blocks.size() && blocks[bi].begin != tail) {
-            walk.records(data, tail, blocks[bi].end);
+        if (bi < index.blocks().size() && index.blocks()[bi].begin != tail) {
+            walk.records(data, tail, index.blocks()[bi].end);
             ++bi;
         }
-        for (; bi < blocks.size() && !walk.stopped(); ++bi)
-            walk.block(blocks[bi], data);
+        for (;;) {
+            const auto &blocks = index.blocks();
+            for (; bi < blocks.size() && !walk.stopped(); ++bi)
+                walk.block(blocks[bi], data);
+            const std::size_t before = index.indexedBytes();
+            if (walk.stopped())
+                break;
+            index.update(sensor.history, before + kSlice);
+            if (index.indexedBytes() == before)
+                break;
+        }
         tail = std::max(tail, index.indexedBytes());
     }
     if (!walk.stopped())
@@ -352,24 +360,33 @@ bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t 
     if (size - offset < kRecords * kAcpSampleSize)
         return false;
     const std::uint8_t *p = data + offset;
-    // Branch-free over the block; anything unusual (another kind, a time that
-    // is not a number) is left to the record-by-record path.
+    // Branch-free over the block; anything unusual (another kind, times out
+    // of order or not numbers) is left to the record-by-record path. Samples
+    // arrive in time order, so the block's first and last times are its
+    // extremes; checking the order costs one comparison a record where
+    // minimum and maximum cost two, and catches NaN as well. The ADC values
+    // go into two sets of extremes so that no comparison waits for the last.
     bool plain = true;
-    int lowest = 256, highest = -1;
+    int lowest[2] = {256, 256}, highest[2] = {-1, -1};
     std::uint32_t sum = 0;
-    double tMin = HUGE_VAL, tMax = -HUGE_VAL;
-    for (std::size_t i = 0; i < kRecords; ++i, p += kAcpSampleSize) {
-        const double t = load<double>(p + 6);
-        const std::uint32_t head = load<std::uint32_t>(p) & 0x00FFFFFFu; // kind and length, little-endian
-        plain &= (head == (kAcpSample | kAcpSampleLength << 8)) & (t == t);
-        const int v = p[5];
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-        sum += static_cast<std::uint32_t>(v);
-        tMin = std::min(tMin, t);
-        tMax = std::max(tMax, t);
+    double previous = load<double>(p + 6);
+    static_assert(kRecords % 2 == 0);
+    for (std::size_t i = 0; i < kRecords; i += 2, p += 2 * kAcpSampleSize) {
+        for (int k = 0; k < 2; ++k) {
+            const std::uint8_t *r = p + k * kAcpSampleSize;
+            const double t = load<double>(r + 6);
+            const std::uint32_t head = load<std::uint32_t>(r) & 0x00FFFFFFu; // kind and length, little-endian
+            plain &= (head == (kAcpSample | kAcpSampleLength << 8)) & (t >= previous);
+            previous = t;
+            const int v = r[5];
+            lowest[k] = std::min(lowest[k], v);
+            highest[k] = std::max(highest[k], v);
+            sum += static_cast<std::uint32_t>(v);
+        }
     }
-    // NaN fails t == t above; infinities show in the extremes.
+    const double tMin = load<double>(data + offset + 6);
+    const double tMax = previous;
+    // In order and finite at both ends: finite throughout.
     if (!plain || !std::isfinite(tMin) || !std::isfinite(tMax))
         return false;
     const std::size_t samples = kRecords;
@@ -382,15 +399,15 @@ bool plainSampleBlock(const std::uint8_t *data, std::size_t offset, std::size_t 
     blk.lastUsed = offset + lastUsed * kAcpSampleSize;
     blk.sum = sum;
     blk.samples = static_cast<std::uint32_t>(samples);
-    blk.min = static_cast<std::int16_t>(lowest);
-    blk.max = static_cast<std::int16_t>(highest);
+    blk.min = static_cast<std::int16_t>(std::min(lowest[0], lowest[1]));
+    blk.max = static_cast<std::int16_t>(std::max(highest[0], highest[1]));
     blk.last = static_cast<std::int16_t>(last);
     return true;
 }
 
 } // namespace
 
-void TAcpSeriesIndex::update(const TAcpHistory &history)
+void TAcpSeriesIndex::update(const TAcpHistory &history, std::size_t upTo)
 {
     if (history.size() < m_indexed) {
         m_blocks.clear();
@@ -399,7 +416,7 @@ void TAcpSeriesIndex::update(const TAcpHistory &history)
     const std::uint8_t *data = history.data();
     const std::size_t size = history.size();
     m_blocks.reserve((size - m_indexed) / (kRecordsPerBlock * kAcpSampleSize) + m_blocks.size() + 1);
-    for (;;) {
+    while (m_indexed < upTo) {
         Block blk;
         blk.begin = m_indexed;
         if (plainSampleBlock(data, m_indexed, size, blk)) {

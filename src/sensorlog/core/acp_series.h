@@ -15,6 +15,7 @@
 
 #include "sensorlog/core/UAcpRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -105,9 +106,10 @@ public:
         bool used = false;            // holds any record the builders use
     };
 
-    // Brings the index up to the history's whole blocks; starts over when the
-    // history is shorter than what was indexed (it was replaced).
-    void update(const TAcpHistory &history);
+    // Brings the index up to the history's whole blocks, or at least to upTo
+    // bytes when that comes first; starts over when the history is shorter
+    // than what was indexed (it was replaced).
+    void update(const TAcpHistory &history, std::size_t upTo = SIZE_MAX);
     const std::vector<Block> &blocks() const { return m_blocks; }
     std::size_t indexedBytes() const { return m_indexed; }
     // Index of the block that starts at offset or holds it; blocks().size() past the end.

@@ -92,7 +92,7 @@ void TAdcIngest::applySettings(const AcpSettings &s, TSensorRecords &store, cons
         return;
     }
     n.settings = s.time;
-    store.UpsertSensor(s.address, s.loop, std::uint8_t(lists.zoneOf(s.address, s.loop)), s.time, s.state,
+    store.UpsertSensor(s.address, s.loop, lists.zoneOf(s.address, s.loop), s.time, s.state,
                        s.interval, s.threshold);
     ++report.applied;
 }

@@ -28,6 +28,8 @@ public:
 
     bool shown() const { return m_shown; }
     bool totalKnown() const { return m_total >= 0; }
+    // The connection delivered everything its configuration size announced.
+    bool complete() const { return m_total >= 0 && m_done >= m_total; }
     std::int64_t total() const { return m_total; }
     std::int64_t done() const { return m_done; }
     int percent() const;

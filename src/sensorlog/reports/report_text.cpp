@@ -60,7 +60,7 @@ public:
         const char *colour = nullptr;
         bool span = false;
         if (r.kind == TReportRow::Kind::State) {
-            colour = stateColour(r.state);
+            colour = stateColour(std::uint8_t(reportStateCode(r.state)));
             span = showsBoth(m_valueType);
         } else if (r.kind == TReportRow::Kind::LoopType) {
             colour = "Yellow";
@@ -258,11 +258,12 @@ public:
         if (r.kind != TReportRow::Kind::Sample) {
             field("3", "Значение(Состояние)", {}, r.text);
         } else if (showsConvertedOnly(m_valueType)) {
-            field("3", "Значение(Состояние)", m_unit, r.convertedText);
+            // The unit has its own attribute: the value goes without it.
+            field("3", "Значение(Состояние)", m_unit, r.convertedNumber);
         } else {
             field("3", "Значение(Состояние)", m_adcDescription, r.adcText);
             if (showsBoth(m_valueType))
-                field("4", "ПересчитанныеЗначения", m_unit, r.convertedText);
+                field("4", "ПересчитанныеЗначения", m_unit, r.convertedNumber);
         }
         m_out.text("</ЗНАЧЕНИЕ>");
         m_out.text(kEol);

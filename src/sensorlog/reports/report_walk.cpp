@@ -66,7 +66,7 @@ public:
         : m_lists(lists), m_valueType(request.valueType), m_conversion(request.subject.conversion)
     {
         for (int s = 0; s < 9; ++s)
-            m_states[std::size_t(s)] = utf8(reportStateText(std::uint8_t(s)));
+            m_states[std::size_t(s)] = utf8(reportRowStateText(std::uint8_t(s)));
         if (m_conversion)
             m_unit = utf8(m_conversion->unitText());
     }
@@ -78,7 +78,7 @@ public:
         row.clock = m_clockView;
         switch (row.kind) {
         case TReportRow::Kind::State:
-            row.text = m_states[row.state < 8 ? row.state : 8];
+            row.text = m_states[std::min(reportStateCode(row.state), 8)];
             break;
         case TReportRow::Kind::LoopType:
             m_type = "Тип: " + utf8(loopTypeTextOf(m_lists, row.typeCode));
@@ -87,8 +87,10 @@ public:
         case TReportRow::Kind::Sample: {
             const int n = std::snprintf(m_adc, sizeof m_adc, "%u", unsigned(row.adc));
             row.adcText = std::string_view(m_adc, std::size_t(n));
-            if ((m_valueType == kValuesConverted || m_valueType == kValuesBoth) && m_conversion)
+            if ((m_valueType == kValuesConverted || m_valueType == kValuesBoth) && m_conversion) {
                 row.convertedText = converted(row);
+                row.convertedNumber = row.convertedText.substr(0, row.convertedText.size() - m_unit.size() - 1);
+            }
             break;
         }
         }
@@ -193,6 +195,7 @@ TReportSummary walkHistory(const TReportRequest &request, const TConfigLists *li
             const auto r = decodeAcpSample(*record);
             if (before) {
                 summary.adcBefore = r->adc;
+                summary.physicalBefore.reset();
                 continue;
             }
             row.kind = TReportRow::Kind::Sample;
@@ -204,6 +207,7 @@ TReportSummary walkHistory(const TReportRequest &request, const TConfigLists *li
             const auto r = decodeAcpConverted(*record);
             if (before) {
                 summary.adcBefore = r->adc;
+                summary.physicalBefore = r->value;
                 continue;
             }
             row.kind = TReportRow::Kind::Sample;
@@ -276,6 +280,20 @@ QString reportStateText(std::uint8_t state)
     case 6: return QStringLiteral("Запрос не поддерживается");
     default: return QStringLiteral("нет данных");
     }
+}
+
+int reportStateCode(std::uint8_t state)
+{
+    // The high bit is a flag of the collecting side, not part of the state.
+    return state & 0x7F;
+}
+
+QString reportRowStateText(std::uint8_t state)
+{
+    const int code = reportStateCode(state);
+    if (code <= 6)
+        return reportStateText(std::uint8_t(code));
+    return code == 7 ? QStringLiteral("Не известно") : QStringLiteral("Обновите версию программы");
 }
 
 QString loopTypeTextOf(const TConfigLists *lists, std::uint16_t code)

@@ -72,6 +72,7 @@ struct TReportRow
     std::string_view clock;             // hh:mm:ss
     std::string_view adcText;           // samples
     std::string_view convertedText;     // samples of value types 2 and 3: value, " ", unit
+    std::string_view convertedNumber;   // the same value without its unit
     std::string_view text;              // state text, or "Тип: " and the loop type text
 };
 
@@ -80,6 +81,7 @@ struct TReportSummary
 {
     std::optional<std::uint8_t> stateBefore;
     std::optional<std::uint8_t> adcBefore;
+    std::optional<float> physicalBefore; // when the last sample before came with its physical value
     std::optional<std::uint16_t> typeBefore;
     std::int64_t stateRows = 0;
     std::int64_t sampleRows = 0;
@@ -110,6 +112,11 @@ std::string_view formatClock(double value, std::array<char, 8> &out);
 
 // The state words of reports, 0..7; "нет данных" otherwise.
 QString reportStateText(std::uint8_t state);
+// The state code the report rows go by: the low seven bits.
+int reportStateCode(std::uint8_t state);
+// The state text of a report row: as the summary's for 0..6, "Не известно"
+// for 7, "Обновите версию программы" for any other.
+QString reportRowStateText(std::uint8_t state);
 QString loopTypeTextOf(const TConfigLists *lists, std::uint16_t code);
 
 // "Датчик: ...", the zone, the current type, the period and the value type,

@@ -319,8 +319,11 @@ bool writeZoneSheet(Workbook &book, lxw_worksheet *sheet, const ZoneFormats &f, 
         writer.finish();
         book.text(sheet, row, 1, reportStateText(summary.stateBefore.value_or(7)), f.cell);
         if (summary.adcBefore) {
+            // In the unit of the time columns: converted like them.
             TReportRow before;
             before.adc = *summary.adcBefore;
+            before.physical = summary.physicalBefore.has_value();
+            before.value = summary.physicalBefore.value_or(0.0f);
             book.number(sheet, row, 2, sampleNumber(s.conversion, before), f.cell);
         } else {
             book.text(sheet, row, 2, QStringLiteral("нет данных"), f.cell);

@@ -117,6 +117,13 @@ void TSensorlogSession::setEmbeddedSensor(std::optional<TSensorKey> sensor)
     m_ingest.setFilter(sensor);
 }
 
+void TSensorlogSession::rememberSaveChoice(const QString &fileName, bool append, int scope)
+{
+    m_settings.saveFileName = fileName;
+    m_settings.notRewrite = append;
+    m_settings.saveData = scope;
+}
+
 void TSensorlogSession::setRememberedPassword(const QString &password)
 {
     if (password.isEmpty())
@@ -175,13 +182,16 @@ void TSensorlogSession::OpenDataSource()
     switch (m_settings.source) {
     case kSourceFile: {
         try {
-            m_fileEnd = LoadAcpFile(m_store, m_settings.acpFile).endOffset;
+            m_fileEnd = LoadAcpFile(m_store, m_settings.acpFile, [this](const AcpProgress &progress) {
+                            emit fileLoadProgress(progress.done, progress.total);
+                        }).endOffset;
             m_fileLoaded = true;
             setTitle(sensorlogTitle(m_settings.acpFile));
         } catch (const Error &e) {
             setTitle(sensorlogTitle());
             emit failed(e.message());
         }
+        emit fileLoadEnded();
         break;
     }
     case kSourceRemote: {
@@ -428,7 +438,7 @@ void TSensorlogSession::handleMessage(const QByteArray &message)
         if (const auto loop = adc::readLoop(bytes)) {
             if (m_lists.addLoop(loop->address, loop->loop, std::uint16_t(loop->zone), loop->name)) {
                 if (TSensorRecord *sensor = m_store.find(loop->address, loop->loop))
-                    sensor->zone = std::uint8_t(loop->zone);
+                    sensor->zone = std::uint16_t(loop->zone);
             }
         }
         break;

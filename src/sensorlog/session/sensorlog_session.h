@@ -55,7 +55,11 @@ public:
 
     // The password remembered from an earlier run (as typed), sent when the
     // service first asks on a connection.
+    // The save dialog's choices, kept for the next save (SAVEFILENAME, NOTREWRITE, SAVEDATA).
+    void rememberSaveChoice(const QString &fileName, bool append, int scope);
     void setRememberedPassword(const QString &password);
+    // A password is at hand to answer the service's request with.
+    bool hasPassword() const { return m_password.has_value(); }
     // The password to remember at exit; nothing when the user did not ask.
     std::optional<QString> passwordToRemember() const { return m_passwordToRemember; }
 
@@ -143,6 +147,9 @@ signals:
     void loadingShown();
     void loadingProgress();         // the figures of loadProgress() moved
     void loadingClosed();
+    // A data file loads: done of total bytes read (0 at the start, total at the end).
+    void fileLoadProgress(qint64 done, qint64 total);
+    void fileLoadEnded();
     void noStorageFile();           // the service keeps no values: warn the user
     void failed(const QString &message);
     void connectionError(const QString &text); // transport texts, for the log and the status line

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -117,6 +118,10 @@ void TSensorForm::setup(TSensorDialogMode mode, const TSensorRecords &store, con
     m_pages->setTabVisible(PageByZone, trees);
     m_pages->setTabVisible(PageByType, trees && typeTree);
     m_pages->setCurrentIndex(mode == TSensorDialogMode::RestoreList ? PageByDevice : PageSensor);
+    // The shown page captions side by side: no layout pass may fold them
+    // behind the tab bar's scroll arrows.
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumWidth(m_pages->tabBar()->sizeHint().width() + margins.left() + margins.right() + 8);
     updateOk();
 }
 

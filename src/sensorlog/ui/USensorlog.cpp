@@ -4,6 +4,7 @@
 #include "common/core/program_folders.h"
 #include "common/widgets/shell_open.h"
 #include "common/widgets/UYSGrid.h"
+#include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/sensor_lists.h"
 #include "sensorlog/session/sensorlog_session.h"
@@ -14,11 +15,13 @@
 #include "sensorlog/ui/loading_form.h"
 #include "sensorlog/ui/password_form.h"
 #include "sensorlog/ui/report_actions.h"
+#include "sensorlog/ui/save_form.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
 #include "sensorlog/widgets/graph_series_source.h"
 #include "sensorlog/widgets/status_panel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -27,6 +30,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -94,6 +98,13 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     m_settingsForm = new TSettingsForm(this);
     m_filterForm = new TFilterForm(this);
     m_infoForm = new TInfoForm(this);
+    m_saveForm = new TSaveForm(this);
+    m_fileLoadingForm = new TLoadingForm(QString::fromUtf8(kAcpLoadWindowTitle),
+                                         {QString::fromUtf8(kAcpLoadWindowLine1), QString::fromUtf8(kAcpLoadWindowLine2)},
+                                         this);
+    connect(&m_session, &TSensorlogSession::fileLoadProgress, this, &TSensorlogForm::showFileLoadProgress);
+    connect(&m_session, &TSensorlogSession::fileLoadEnded, m_fileLoadingForm, &QWidget::hide);
+    m_saveProgress = new TLoadingForm(QString::fromUtf8(kAcpSaveWindowTitle), {}, this);
 
     buildActions();
     buildMenus();
@@ -103,6 +114,7 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
         const int row = m_grid->RowAt(pos.x(), pos.y());
         if (row >= 0)
             m_grid->SelectRow(row);
+        updateAvailability();
         m_gridMenu->popup(m_grid->mapToGlobal(pos));
     });
 
@@ -179,8 +191,7 @@ void TSensorlogForm::buildGraph()
         action->setData(int(toggle));
         connect(action, &QAction::triggered, this, [this, toggle] { m_session.toggleGraphOption(toggle); });
     }
-    m_graph->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_graph, &QWidget::customContextMenuRequested, this,
+    connect(m_graph, &TAcpGraphic::contextMenuWanted, this,
             [this](const QPoint &pos) { m_graphMenu->popup(m_graph->mapToGlobal(pos)); });
 }
 
@@ -292,6 +303,11 @@ void TSensorlogForm::buildActions()
 
 void TSensorlogForm::buildMenus()
 {
+    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    m_save = file->addAction(QStringLiteral("Сохранить как..."), this, &TSensorlogForm::SaveClick);
+    m_save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_save->setToolTip(QStringLiteral("Сохранить как файл с АЦП статистикой"));
+    file->addSeparator();
     m_sensorMenu = menuBar()->addMenu(QStringLiteral("Датчик"));
     m_sensorMenu->addAction(m_add);
     m_sensorMenu->addAction(m_edit);
@@ -333,9 +349,24 @@ void TSensorlogForm::buildMenus()
     help->addAction(QStringLiteral("Сайт в Интернете"), this, &TSensorlogForm::WebSiteClick);
 
     m_gridMenu = new QMenu(this);
-    m_gridMenu->addAction(QStringLiteral("Править"), this, &TSensorlogForm::EditSensorClick);
-    m_gridMenu->addAction(QStringLiteral("Удалить"), this, &TSensorlogForm::DeleteSensorClick);
-    m_gridMenu->addAction(QStringLiteral("Восстановить"), this, &TSensorlogForm::RestoreSensorClick);
+    m_gridMenu->addAction(m_edit);
+    m_gridMenu->addAction(m_delete);
+    m_gridMenu->addAction(mirrorAction(m_restore, QStringLiteral("Восстановить"), m_gridMenu));
+}
+
+QAction *TSensorlogForm::mirrorAction(QAction *source, const QString &text, QObject *owner)
+{
+    // Another caption of the same action: it is offered exactly when the
+    // action is, and triggering it is triggering the action.
+    auto *mirror = new QAction(source->icon(), text, owner);
+    mirror->setToolTip(source->toolTip());
+    mirror->setEnabled(source->isEnabled());
+    connect(source, &QAction::changed, mirror, [mirror, source] {
+        mirror->setEnabled(source->isEnabled());
+        mirror->setIcon(source->icon());
+    });
+    connect(mirror, &QAction::triggered, source, [source] { source->trigger(); });
+    return mirror;
 }
 
 void TSensorlogForm::buildToolBar()
@@ -343,6 +374,10 @@ void TSensorlogForm::buildToolBar()
     m_toolBar = addToolBar(QStringLiteral("Панель"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(20, 20));
+    // With captions the eleven buttons and the site button just fit 800 pixels
+    // when the bar spends no room between them.
+    m_toolBar->layout()->setSpacing(0);
+    m_toolBar->setContentsMargins(0, 0, 0, 0);
     const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
     m_add->setIcon(icon(QStyle::SP_FileDialogNewFolder));
     m_edit->setIcon(icon(QStyle::SP_FileDialogDetailedView));
@@ -350,10 +385,8 @@ void TSensorlogForm::buildToolBar()
     m_toolBar->addAction(m_add);
     m_toolBar->addAction(m_edit);
     m_toolBar->addAction(m_delete);
-    auto *restore = m_toolBar->addAction(icon(QStyle::SP_BrowserReload), QStringLiteral("Восст."));
-    restore->setToolTip(QStringLiteral("Восстановить датчик"));
-    connect(restore, &QAction::triggered, this, &TSensorlogForm::RestoreSensorClick);
-    connect(m_restore, &QAction::changed, restore, [restore, this] { restore->setEnabled(m_restore->isEnabled()); });
+    m_restore->setIcon(icon(QStyle::SP_BrowserReload));
+    m_toolBar->addAction(mirrorAction(m_restore, QStringLiteral("Восст."), m_toolBar));
     m_toolBar->addSeparator();
     const struct
     {
@@ -661,8 +694,7 @@ bool TSensorlogForm::runSensorForm(int mode, std::uint8_t state)
     const TSensorRecord *selected = index >= 0 ? &m_session.store()[std::size_t(index)] : nullptr;
     m_sensorForm->setup(TSensorDialogMode(mode), m_session.store(), m_session.lists(),
                         m_session.settings().source == kSourceRemote, selected);
-    // Centred on the main window.
-    m_sensorForm->adjustSize();
+    // Centred on the main window, at the size the dialog chose for its pages.
     m_sensorForm->move(geometry().center() - m_sensorForm->rect().center());
     if (m_sensorForm->exec() != QDialog::Accepted)
         return false;
@@ -678,19 +710,25 @@ void TSensorlogForm::AddSensorClick()
 
 void TSensorlogForm::EditSensorClick()
 {
-    if (selectedSensor() < 0) {
+    const int index = selectedSensor();
+    if (index < 0) {
         showCancelled();
         return;
     }
+    if (m_session.store()[std::size_t(index)].state == kStateDeleted)
+        return; // a deleted sensor is only restored
     runSensorForm(int(TSensorDialogMode::Edit), kStateChanged);
 }
 
 void TSensorlogForm::DeleteSensorClick()
 {
-    if (selectedSensor() < 0) {
+    const int index = selectedSensor();
+    if (index < 0) {
         showCancelled();
         return;
     }
+    if (m_session.store()[std::size_t(index)].state == kStateDeleted)
+        return; // a deleted sensor is only restored
     runSensorForm(int(TSensorDialogMode::Delete), kStateDeleted);
     updateAvailability();
 }
@@ -703,8 +741,62 @@ void TSensorlogForm::RestoreSensorClick()
         return;
     }
     const TSensorRecord &s = m_session.store()[std::size_t(index)];
+    if (s.state != kStateDeleted)
+        return; // only a deleted sensor is restored; any other is left as it runs
     m_session.SendSensorCommand(s.address, s.loop, kStateAdded, s.interval, s.threshold);
     updateAvailability();
+}
+
+void TSensorlogForm::showFileLoadProgress(qint64 done, qint64 total)
+{
+    // Only a load still going after its first report is worth a window; a
+    // small file is read before one could be seen.
+    if (done <= 0 || done >= total)
+        return;
+    m_fileLoadingForm->showFigures(total, done, int((done * 100 + total / 2) / total));
+    if (!m_fileLoadingForm->isVisible())
+        m_fileLoadingForm->show();
+    // The load runs on this thread: let the window paint.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TSensorlogForm::SaveClick()
+{
+    const TSensorRecord *shown = m_graph->Address() != 0 ? m_session.store().find(m_graph->Address(), m_graph->Loop())
+                                                          : nullptr;
+    const auto &settings = m_session.settings();
+    m_saveForm->setup(settings.saveFileName, settings.notRewrite, settings.saveData, shown != nullptr, m_embedded);
+    if (m_saveForm->exec() != QDialog::Accepted)
+        return;
+    AcpSaveRequest request;
+    request.scope = m_saveForm->scope();
+    request.append = m_saveForm->append();
+    request.address = m_graph->Address();
+    request.loop = m_graph->Loop();
+    request.periodBegin = m_graph->PeriodBegin();
+    request.periodEnd = m_graph->PeriodEnd();
+    const QString path = m_saveForm->fileName();
+    m_session.rememberSaveChoice(path, request.append, int(request.scope));
+
+    m_saveProgress->showFigures(0, 0, 0);
+    m_saveProgress->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    try {
+        SaveAcpFile(m_session.store(), path, request, [this](const AcpProgress &progress) {
+            m_saveProgress->showFigures(progress.total, progress.done, progress.percent());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const Error &e) {
+        m_saveProgress->hide();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Сообщение"),
+                        QStringLiteral("Файл \"%1\" не сохранён.\n%2").arg(path, e.message()), QMessageBox::NoButton,
+                        this);
+        box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+        box.exec();
+        return;
+    }
+    m_saveProgress->hide();
+    m_status->setText(QStringLiteral("Сохранено в файл ") + path);
 }
 
 void TSensorlogForm::RestoreListClick()

@@ -34,6 +34,7 @@ class TLoadingForm;
 class TPasswordForm;
 class TReportActions;
 class TSensorForm;
+class TSaveForm;
 class TSensorlogSession;
 class TStatusPanel;
 struct TSensorRecord;
@@ -69,6 +70,10 @@ public:
     TSettingsForm *settingsForm() const { return m_settingsForm; }
     TFilterForm *filterForm() const { return m_filterForm; }
     TInfoForm *infoForm() const { return m_infoForm; }
+    TSaveForm *saveForm() const { return m_saveForm; }
+    TLoadingForm *saveProgressForm() const { return m_saveProgress; }
+    TLoadingForm *fileLoadingForm() const { return m_fileLoadingForm; }
+    QAction *saveAction() const { return m_save; }
     QToolBar *toolBar() const { return m_toolBar; }
     QAction *filtersAction() const { return m_filters; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
@@ -107,6 +112,9 @@ public slots:
     void DeleteSensorClick();
     void RestoreSensorClick();
     void RestoreListClick();
+    // "Сохранить как файл с АЦП статистикой": asks what to save and saves it
+    // with the progress window.
+    void SaveClick();
 
 private:
     void buildActions();
@@ -130,6 +138,9 @@ private:
     // Runs the sensor dialog in a mode and sends what it asks for; false when cancelled.
     bool runSensorForm(int mode, std::uint8_t state);
     void showCancelled();
+    void showFileLoadProgress(qint64 done, qint64 total);
+    // A second caption (toolbar, context menu) of one of the sensor actions.
+    QAction *mirrorAction(QAction *source, const QString &text, QObject *owner);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -153,6 +164,10 @@ private:
     TSettingsForm *m_settingsForm = nullptr;
     TFilterForm *m_filterForm = nullptr;
     TInfoForm *m_infoForm = nullptr;
+    TSaveForm *m_saveForm = nullptr;
+    TLoadingForm *m_saveProgress = nullptr;
+    TLoadingForm *m_fileLoadingForm = nullptr;
+    QAction *m_save = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_sensorMenu = nullptr;
     QMenu *m_filterMenu = nullptr;

@@ -57,25 +57,48 @@ std::optional<int> parseValues(const QString &text)
     return std::nullopt;
 }
 
-// Waits for the ADC service to send what it holds; false with a message when it does not.
-bool loadFromService(TSensorlogSession &session, int timeoutSeconds)
+// Waits for the ADC service to send everything it holds: a load cut by a lost
+// connection is waited out while the client reconnects and loads again.
+// kExportWritten when complete, otherwise the status to exit with (and a message).
+int loadFromService(TSensorlogSession &session, int timeoutSeconds)
 {
     QEventLoop loop;
     QString problem;
+    int status = kExportWritten;
+    bool interrupted = false;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        problem = QStringLiteral("the ADC service did not send its data within %1 s").arg(timeoutSeconds);
+        if (interrupted) {
+            problem = QStringLiteral("the connection to the ADC service was lost during the load and no complete "
+                                     "load followed within %1 s; the data are incomplete, nothing was written")
+                          .arg(timeoutSeconds);
+            status = kExportDataIncomplete;
+        } else {
+            problem = QStringLiteral("the ADC service did not send its data within %1 s").arg(timeoutSeconds);
+            status = kExportNoData;
+        }
         loop.quit();
     });
-    QObject::connect(&session, &TSensorlogSession::loadingClosed, &loop, &QEventLoop::quit);
+    QObject::connect(&session, &TSensorlogSession::loadingClosed, &loop, [&] {
+        if (session.loadProgress().complete())
+            loop.quit();
+        else
+            interrupted = true; // the client reconnects by itself and the service sends again
+    });
     QObject::connect(&session, &TSensorlogSession::noStorageFile, &loop, [&] {
         problem = QStringLiteral("the ADC service keeps no values");
+        status = kExportNoData;
         loop.quit();
     });
     QObject::connect(&session, &TSensorlogSession::passwordWanted, &loop, [&] {
         session.cancelPassword();
-        problem = QStringLiteral("the ADC service asks for a password; export from the window once and let it remember the password");
+        problem = session.hasPassword()
+                      ? QStringLiteral("the ADC service refused the remembered password; connect from the window and "
+                                       "let it remember the right one")
+                      : QStringLiteral("the ADC service asks for a password; connect from the window once and let it "
+                                       "remember the password");
+        status = kExportNoData;
         loop.quit();
     });
     timer.start(timeoutSeconds * 1000);
@@ -83,10 +106,10 @@ bool loadFromService(TSensorlogSession &session, int timeoutSeconds)
     loop.exec();
     if (!problem.isEmpty()) {
         complain(problem);
-        return false;
+        return status;
     }
     session.drainReceived();
-    return true;
+    return kExportWritten;
 }
 
 } // namespace
@@ -98,7 +121,7 @@ TExportOptions addExportOptions(QCommandLineParser &parser)
                            QStringLiteral("Write a report without a window and exit: html, txt, xml, xlsx, xlsx-zone, "
                                           "xlsx-zone-daily, pdf, png or bmp. Exit status: 0 written, 2 wrong "
                                           "arguments, 3 data not readable, 4 no such sensor, 5 output not written, "
-                                          "6 written but incomplete."),
+                                          "6 written but incomplete, 7 the ADC service's data stayed incomplete."),
                            QStringLiteral("FORMAT")),
         QCommandLineOption(QStringLiteral("sensor"), QStringLiteral("The sensor of the report (--export)."),
                            QStringLiteral("ADDRESS:LOOP")),
@@ -131,7 +154,7 @@ bool exportRequested(const QCommandLineParser &parser, const TExportOptions &opt
 }
 
 int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &o, const TSensorlogSettings &settings,
-                         int storedValueType)
+                         int storedValueType, const TRememberedPassword &rememberedPassword)
 {
     using namespace reports;
     const auto format = exportFormatFromName(parser.value(o.format));
@@ -208,8 +231,12 @@ int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions 
             return kExportNoData;
         }
     } else if (source.source == kSourceRemote) {
-        if (!loadFromService(session, timeout))
-            return kExportNoData;
+        if (rememberedPassword) {
+            if (const std::optional<QString> password = rememberedPassword())
+                session.setRememberedPassword(*password);
+        }
+        if (const int status = loadFromService(session, timeout); status != kExportWritten)
+            return status;
     } else {
         complain(QStringLiteral("no data source is configured; give --data or --server"));
         return kExportBadArguments;

@@ -4,6 +4,10 @@
 // one report and exits, for scheduled reporting.
 
 #include <QCommandLineOption>
+#include <QString>
+
+#include <functional>
+#include <optional>
 
 class QCommandLineParser;
 
@@ -19,6 +23,7 @@ enum TExportExit : int {
     kExportNoSensor = 4,     // the sensor is not in the data
     kExportNotWritten = 5,   // the output could not be written
     kExportIncomplete = 6,   // written, but not everything fitted (zone reports' columns)
+    kExportDataIncomplete = 7, // the service's load was cut and not completed in time; nothing written
 };
 
 struct TExportOptions
@@ -38,9 +43,15 @@ struct TExportOptions
 TExportOptions addExportOptions(QCommandLineParser &parser);
 bool exportRequested(const QCommandLineParser &parser, const TExportOptions &options);
 
+// Where the password the window remembered comes from; asked only for an
+// export from the ADC service, so that a file export never touches the keyring.
+using TRememberedPassword = std::function<std::optional<QString>()>;
+
 // Runs the export; storedValueType is EXPORTVALUETYPE (used when --values is
-// not given; "ask" means both). Messages go to standard error.
+// not given; "ask" means both); the remembered password answers the ADC
+// service when it asks. Messages go to standard error.
 int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &options,
-                         const TSensorlogSettings &settings, int storedValueType);
+                         const TSensorlogSettings &settings, int storedValueType,
+                         const TRememberedPassword &rememberedPassword = {});
 
 } // namespace sardon::sensorlog

@@ -103,7 +103,8 @@ TReportActions::TReportActions(QMainWindow *window, TSensorlogSession &session, 
     connect(m_exportButton, &QToolButton::clicked, this, &TReportActions::ExportButtonClick);
     setLastExport(ExportHtml);
 
-    m_print = new QAction(QStringLiteral("Печать"), this);
+    m_print = new QAction(window->style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Печать"), this);
+    m_print->setToolTip(QStringLiteral("Печать отчёта"));
     connect(m_print, &QAction::triggered, this, &TReportActions::PrintClick);
 }
 

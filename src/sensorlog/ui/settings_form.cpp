@@ -332,8 +332,10 @@ void TSettingsForm::showSettings()
     m_period->setCurrentIndex(s.periodIndex);
     // Bounds never set (a fresh installation) are offered as today so far.
     const bool unset = s.periodBegin < 1 || s.periodEnd < 1;
-    m_shownBegin = periodBoundText(unset ? std::floor(m_now) : s.periodBegin);
-    m_shownEnd = periodBoundText(unset ? m_now : s.periodEnd);
+    m_shownBeginValue = unset ? std::floor(m_now) : s.periodBegin;
+    m_shownEndValue = unset ? m_now : s.periodEnd;
+    m_shownBegin = periodBoundText(m_shownBeginValue);
+    m_shownEnd = periodBoundText(m_shownEndValue);
     m_begin->setText(m_shownBegin);
     m_end->setText(m_shownEnd);
 
@@ -380,14 +382,16 @@ void TSettingsForm::readControls()
     s.gridStep = m_gridStep->value();
 
     s.periodIndex = m_period->currentIndex();
-    // A bound left as shown keeps its exact value (the text shows whole seconds).
-    const auto readBound = [](const QLineEdit *edit, const QString &shown, double original) {
+    // A bound left as shown is the value shown, exactly (the text shows whole
+    // seconds); while the choice does not use the bounds they stay as stored.
+    const bool boundsUsed = s.periodIndex == 0 || s.periodIndex == 10;
+    const auto readBound = [boundsUsed](const QLineEdit *edit, const QString &shown, double shownValue, double original) {
         if (edit->text() == shown)
-            return original;
+            return boundsUsed ? shownValue : original;
         return parsePeriodText(edit->text()).value_or(original);
     };
-    s.periodBegin = readBound(m_begin, m_shownBegin, m_original.periodBegin);
-    s.periodEnd = readBound(m_end, m_shownEnd, m_original.periodEnd);
+    s.periodBegin = readBound(m_begin, m_shownBegin, m_shownBeginValue, m_original.periodBegin);
+    s.periodEnd = readBound(m_end, m_shownEnd, m_shownEndValue, m_original.periodEnd);
 
     s.graphType = m_averaged->isChecked() ? 1 : 0;
     s.scaleY = m_scaleY->isChecked();

@@ -74,6 +74,8 @@ private:
     double m_now = 0;
     QString m_shownBegin;   // the period bounds as first shown
     QString m_shownEnd;
+    double m_shownBeginValue = 0;
+    double m_shownEndValue = 0;
     bool m_showing = false;
     std::function<std::optional<TRgb>(TRgb, const QString &)> m_chooseColour;
 

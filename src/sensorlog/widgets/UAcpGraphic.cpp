@@ -3,12 +3,15 @@
 #include "common/core/date_time_value.h"
 #include "sensorlog/core/UCXXConvert.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sardon::sensorlog {
 
@@ -543,6 +546,7 @@ void TAcpGraphic::mousePressEvent(QMouseEvent *event)
     m_pressMin = m_min;
     m_pressMax = m_max;
     m_drag = Drag::None;
+    m_rightHeld = false;
     if (event->button() == Qt::LeftButton) {
         if (m_hits.hLeftEdge.contains(pt))
             m_drag = Drag::HLeftEdge;
@@ -561,10 +565,21 @@ void TAcpGraphic::mousePressEvent(QMouseEvent *event)
             m_heldArrow = m_hits.leftArrow.contains(pt) ? -1 : 1;
         } else if (insidePlot(pt))
             m_drag = Drag::ZoomIn;
-    } else if (event->button() == Qt::RightButton && insidePlot(pt)) {
-        m_drag = Drag::ZoomOut;
+    } else if (event->button() == Qt::RightButton) {
+        m_rightHeld = true;
+        if (insidePlot(pt))
+            m_drag = Drag::ZoomOut;
     }
     update();
+}
+
+void TAcpGraphic::contextMenuEvent(QContextMenuEvent *event)
+{
+    // X11 asks for the menu on the right button's press, before it is known
+    // whether the user clicks or drags to zoom out; the release decides.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        emit contextMenuWanted(event->pos());
 }
 
 void TAcpGraphic::mouseMoveEvent(QMouseEvent *event)
@@ -648,6 +663,12 @@ void TAcpGraphic::mouseReleaseEvent(QMouseEvent *event)
     m_heldArrow = 0;
     unsetCursor();
     const QPoint pt = event->position().toPoint();
+    if (event->button() == Qt::RightButton && std::exchange(m_rightHeld, false)
+        && (pt - m_pressPos).manhattanLength() < QApplication::startDragDistance()) {
+        update();
+        emit contextMenuWanted(pt);
+        return;
+    }
     if ((drag != Drag::ZoomIn && drag != Drag::ZoomOut) || plotWidth() <= 0) {
         update();
         return;

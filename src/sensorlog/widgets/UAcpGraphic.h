@@ -68,8 +68,8 @@ public:
     void setAddress(std::uint8_t address);
     std::uint8_t Loop() const { return m_loop; }
     void setLoop(std::uint8_t loop);
-    std::uint8_t Zone() const { return m_zone; }
-    void setZone(std::uint8_t zone) { m_zone = zone; }
+    std::uint16_t Zone() const { return m_zone; }
+    void setZone(std::uint16_t zone) { m_zone = zone; }
     bool SCALE_Y() const { return m_scaleY; }
     void setSCALE_Y(bool on);
     bool HScroll() const { return m_hScroll; }
@@ -137,6 +137,9 @@ signals:
     void OnGetNewBeginDateTime(double begin);
     // A period the user chose with the mouse: store it as the period setting.
     void periodChosen(int periodType, double begin, double end);
+    // A right click without a drag, or the keyboard's menu key: the owner
+    // opens its menu at pos (widget coordinates).
+    void contextMenuWanted(QPoint pos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -145,6 +148,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     enum class Drag { None, ZoomIn, ZoomOut, HThumb, HLeftEdge, HRightEdge, VThumb, VTop, VBottom, Arrow };
@@ -177,7 +181,7 @@ private:
     QColor m_graphicColor = QColor(0, 0, 0);
     std::uint8_t m_address = 0;
     std::uint8_t m_loop = 0;
-    std::uint8_t m_zone = 0;
+    std::uint16_t m_zone = 0;
     bool m_scaleY = false;
     bool m_hScroll = true;
     bool m_vScroll = true;
@@ -214,6 +218,7 @@ private:
     int m_pressMin = 0;
     int m_pressMax = 255;
     int m_heldArrow = 0; // -1 left, +1 right
+    bool m_rightHeld = false;
 };
 
 } // namespace sardon::sensorlog
