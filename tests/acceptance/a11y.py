@@ -10,16 +10,65 @@ import re
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
+import harness  # noqa: E402
 from harness import ScenarioFailure, wait_until  # noqa: E402
-
-Atspi.init()
 
 MAX_NODES = 20000   # a grid of many cells must not make a walk endless
 
 
+_initialised = False
+_listener = None
+_popups = []
+
+
+def _init():
+    """Once the desktop's bus is up. Popup menus are no children of their
+    application in the tree: they are found by the event that shows them."""
+    global _initialised, _listener
+    if _initialised:
+        return
+    Atspi.init()
+    _listener = Atspi.EventListener.new(_on_showing)
+    harness.poll_hooks.append(pump)
+    _initialised = True
+
+
+def _listen():
+    """Registered once the program is on the bus, so that it learns that
+    someone listens and sends the events."""
+    _listener.deregister("object:state-changed:showing")
+    _listener.register("object:state-changed:showing")
+
+
+def _on_showing(event):
+    try:
+        if event.detail1 == 1 and role(event.source) == "popup menu":
+            _popups.append(event.source)
+    except Exception:
+        pass
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def open_popups():
+    """The popup menus showing now, newest last."""
+    pump()
+    alive = []
+    for menu in _popups:
+        if is_showing(menu) and menu not in alive:
+            alive.append(menu)
+    _popups[:] = alive
+    return alive
+
+
 def application(name):
+    _init()
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
@@ -30,7 +79,9 @@ def application(name):
 
 
 def wait_application(name):
-    return wait_until(lambda: application(name), f"{name} in the accessibility tree")
+    app = wait_until(lambda: application(name), f"{name} in the accessibility tree")
+    _listen()
+    return app
 
 
 def role(acc):

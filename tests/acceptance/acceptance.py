@@ -11,6 +11,8 @@ import time
 import traceback
 from pathlib import Path
 
+# The source tree stays as checked out: no byte-code caches beside the scripts.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import harness  # noqa: E402
@@ -38,22 +40,18 @@ def main():
         desktop.start()
         scenarios.ALL[args.scenario](desktop)
     except ScenarioFailure as e:
-        return fail(desktop, args.scenario, str(e))
+        return fail(desktop, args.scenario, str(e), started)
     except Exception:
-        return fail(desktop, args.scenario, traceback.format_exc())
-    finally:
-        if desktop.processes:
-            took = time.monotonic() - started
-            print(f"{args.scenario}: {took:.1f} s")
+        return fail(desktop, args.scenario, traceback.format_exc(), started)
     desktop.stop()
-    print(f"{args.scenario}: passed")
+    print(f"{args.scenario}: passed in {time.monotonic() - started:.1f} s")
     return 0
 
 
-def fail(desktop, scenario, message):
+def fail(desktop, scenario, message, started):
     shot = desktop.save_failure() if desktop.env.get("DISPLAY") else None
     desktop.stop()
-    print(f"{scenario}: FAILED: {message}", file=sys.stderr)
+    print(f"{scenario}: FAILED after {time.monotonic() - started:.1f} s: {message}", file=sys.stderr)
     if shot and shot.exists():
         print(f"  screenshot: {shot}", file=sys.stderr)
     for log in (desktop.program_log, desktop.sim_log):

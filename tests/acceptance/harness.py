@@ -31,6 +31,8 @@ REQUIRED_TOOLS = {
 # works never comes near it.
 WAIT_LIMIT = float(os.environ.get("SARDON_ACCEPTANCE_WAIT", "40"))
 POLL = 0.1
+# Called on every poll of a wait (the accessibility events are taken in there).
+poll_hooks = []
 
 
 class ScenarioFailure(Exception):
@@ -55,6 +57,8 @@ def wait_until(condition, what, limit=None):
     deadline = time.monotonic() + (limit or WAIT_LIMIT)
     last_error = None
     while True:
+        for hook in poll_hooks:
+            hook()
         try:
             value = condition()
             if value:

@@ -12,6 +12,9 @@ TITLE = r"^sensorlog - Управление считыванием и просм
 KEY = r"[Software\KAVREL\SARDON\R7700\sensorlog]"
 GRAPH_HEIGHT = 320          # the graph control's fixed height
 PLOT_TOP, PLOT_BOTTOM, RIGHT_MARGIN = 25, 280, 30
+# The sensor grid's rows, its heading row included: 11 pixels more than the
+# grid font's pixel size, 22 with the fresh settings on Xvfb's 96 dpi.
+GRID_ROW = 22
 GRAPH_TOGGLES = ("Минимум - максимум", "Усредненный", "Гистограмма", "Вертикальное масштабирование",
                  "Переводить АЦП в единицы СИ")
 
@@ -76,11 +79,14 @@ def graph(w):
     raise ScenarioFailure("no graph (a control 320 pixels high) on screen")
 
 
+def row_point(w, row):
+    """The middle of a visible row of the grid, below its heading row."""
+    x, y, _, _ = grid(w)
+    return x + 40, y + GRID_ROW * (row + 1) + GRID_ROW // 2
+
+
 def pick_sensor(w, row=0):
-    """Clicks a row of the grid: rows lie below one heading row, each about
-    a line of text high (20 to 30 pixels)."""
-    x, y, width, height = grid(w)
-    w.d.click(x + 40, y + 36 + row * 24)
+    w.d.click(*row_point(w, row))
 
 
 def plot_point(w, fraction_x, fraction_y=0.5):
@@ -95,18 +101,18 @@ def parse_bound(text):
 
 
 def shown_period(w):
-    """The period the settings window shows on its page "Период"."""
+    """The chosen period as the settings window's page "Период" shows it:
+    "от:" and "до:" for a given period, "от:" alone from a given date (then
+    the period reaches now)."""
     w.choose("Настройка", "Временной период...")
-    wid = w.d.wait_window(r"^Настройка$", "the settings window")
+    w.d.wait_window(r"^Настройка$", "the settings window")
     edits = wait_until(lambda: [e for e in a11y.find_all(w.root(), "text") if _bound_like(a11y.text_of(e))],
-                       "the period bounds in the settings window")
-    if len(edits) < 2:
-        raise ScenarioFailure(f"the settings window shows {len(edits)} period bounds")
-    begin, end = (parse_bound(a11y.text_of(e)) for e in edits[:2])
+                       "the period bounds in the settings window (a period chosen on the graph)")
+    bounds = [parse_bound(a11y.text_of(e)) for e in edits[:2]]
     w.click(w.wait("push button", r"^Закрыть$"))
     w.d.wait_no_window(r"^Настройка$")
     w.d.activate(w.wid)
-    return begin, end
+    return bounds[0], bounds[1] if len(bounds) > 1 else datetime.datetime.now()
 
 
 def _bound_like(text):
@@ -129,30 +135,19 @@ def graph_toggles(w, x, y):
 
 
 def no_menu_open(w, after):
-    for t in GRAPH_TOGGLES + ("Править", "Удалить", "Восстановить"):
-        if w.menu_item(t) is not None and not _in_menu_bar(w.menu_item(t)):
-            raise ScenarioFailure(f"a context menu is open after {after} (entry {t!r} showing)")
-
-
-def _in_menu_bar(item):
-    p = item.get_parent()
-    while p is not None:
-        if a11y.role(p) == "menu bar":
-            return True
-        p = p.get_parent()
-    return False
+    menu = w.context_menu()
+    if menu is not None:
+        items = [a11y.name(menu.get_child_at_index(i)) for i in range(menu.get_child_count())]
+        raise ScenarioFailure(f"a context menu is open after {after}: {items}")
 
 
 def zoom_in(w):
-    before = shown_period(w)
+    """A left drag over 40..80 % of the plot of the last day."""
     pick_sensor(w)
+    now = datetime.datetime.now()
+    before = (now - datetime.timedelta(days=1), now)
     w.d.drag(*plot_point(w, 0.4), *plot_point(w, 0.8), button=1)
-    after = wait_until(lambda: _changed(shown_period(w), before), "the period to change after a left drag")
-    return before, after
-
-
-def _changed(period, before):
-    return period if period != before else None
+    return before, shown_period(w)
 
 
 def left_drag_zooms_in(d):
@@ -160,7 +155,8 @@ def left_drag_zooms_in(d):
     (b0, e0), (b1, e1) = zoom_in(w)
     # The last day, cut to its columns 40 % .. 80 %: a period inside the old one.
     span0, span1 = (e0 - b0).total_seconds(), (e1 - b1).total_seconds()
-    if not (b0 <= b1 < e1 <= e0 + datetime.timedelta(seconds=60)) or not (0.2 * span0 < span1 < 0.6 * span0):
+    slack = datetime.timedelta(seconds=120)   # the last day slides on while the drag is made
+    if not (b0 - slack <= b1 < e1 <= e0 + slack) or not (0.2 * span0 < span1 < 0.6 * span0):
         raise ScenarioFailure(f"a left drag over 40..80 % of the plot gave {b1}..{e1} from {b0}..{e0}")
 
 
@@ -199,22 +195,32 @@ def graph_right_click_menu(d):
 
 
 def grid_menu_follows_state(d):
-    """The grid's context menu offers what the sensor's state allows: a
-    running sensor can be edited and deleted, a deleted one only restored."""
+    """The grid's context menu offers what the sensor's state allows, as the
+    menu "Датчик" does: a running sensor can be edited and deleted, a deleted
+    one only restored. The demo's fifth sensor (3:2) is deleted, the sixth runs."""
     w = start(d)
-    states = {}
-    for row in range(0, 6):
+    pick_sensor(w, 0)
+    d.key("Home")   # the grid's first rows
+    seen = {}
+    for row in (4, 5):
         pick_sensor(w, row)
-        x, y, _, _ = grid(w)
-        d.click(x + 40, y + 36 + row * 24, button=3)
-        wait_until(lambda: w.menu_item("Восстановить"), "the grid's context menu")
-        states[row] = tuple(a11y.is_enabled(w.menu_item(t)) for t in ("Править", "Удалить", "Восстановить"))
+        w.choose("Датчик")
+        wait_until(lambda: w.menu_item("Добавить"), "the menu Датчик")
+        wanted = tuple(a11y.is_enabled(w.menu_item(t)) for t in ("Править", "Удалить"))
         d.key("Escape")
-        w.wait_gone(None, r"^Восстановить$", "the grid's context menu to close")
-    # The demo has running sensors and one deleted sensor among the first rows.
-    if (True, True, False) not in states.values() or (False, False, True) not in states.values():
+        wait_until(lambda: w.context_menu() is None, "the menu Датчик to close")
+        deleted = wanted == (False, False)
+        d.click(*row_point(w, row), button=3)
+        menu = wait_until(w.context_menu, "the grid's context menu")
+        got = tuple(a11y.is_enabled(w.menu_item(t, within=menu)) for t in ("Править", "Удалить", "Восстановить"))
+        d.key("Escape")
+        wait_until(lambda: w.context_menu() is None, "the grid's context menu to close")
+        seen[row] = ("deleted" if deleted else "not deleted", got)
+    expected = {True: (False, False, True), False: (True, True, False)}
+    if sorted(state for state, _ in seen.values()) != ["deleted", "not deleted"] or \
+            any(got != expected[state == "deleted"] for state, got in seen.values()):
         raise ScenarioFailure("the grid's context menu does not follow the sensors' states "
-                              f"(Править, Удалить, Восстановить enabled per row: {states})")
+                              f"(row: state, Править/Удалить/Восстановить enabled): {seen}")
 
 
 def export_to_file(d, sensor):

@@ -45,26 +45,25 @@ def selected_item_names(w):
 
 def show_plan(w):
     """Selects the plan's node: the page "План" comes up with the plan."""
-    w.click(wait_until(lambda: tree_item(w, "^" + re.escape(PLAN)), f"the plan node {PLAN!r}"))
+    w.click(wait_until(lambda: tree_item(w, re.escape(PLAN)), f"the plan node {PLAN!r}"))
     wait_until(lambda: PLAN in " ".join(selected_item_names(w)), "the plan node to be selected")
     return plan_view(w)
 
 
 def plan_view(w):
-    """The plan: the largest control on the page "План"."""
-    tab = w.wait("page tab", r"^План$", "the page План")
-    if not a11y.is_selected(tab):
-        w.click(tab)
-    tree = a11y.extents(tree_control(w))
+    """The plan: the page of the page control showing when "План" is chosen."""
+    w.click(w.wait("page tab", r"^План$", "the page План"))
+    pages = w.wait("layered pane", None, "the page control")
     best = None
-    for node in a11y.find_all(tab):
+    for node in a11y.find_all(pages):
+        if a11y.role(node) == "scroll bar" or node.get_parent() != pages:
+            continue
         try:
-            x, y, width, height = a11y.extents(node)
+            box = a11y.extents(node)
         except Exception:
             continue
-        if x >= tree[0] + tree[2] - 2 and (best is None or width * height > best[1][2] * best[1][3]):
-            if a11y.role(node) not in ("scroll bar", "page tab"):
-                best = (node, (x, y, width, height))
+        if best is None or box[2] * box[3] > best[1][2] * best[1][3]:
+            best = (node, box)
     if best is None:
         raise ScenarioFailure("no plan on the page План:\n" + w.dump())
     return best
@@ -105,6 +104,8 @@ def tree_scrolls_plan(d):
     before = scroll_values(w, view)
     if not before:
         raise ScenarioFailure("the plan shows no scroll bars in a small window:\n" + w.dump())
+    w.click(tree_item(w, re.escape(PLAN)))
+    d.key("Right")   # opens the plan's node: its zones, devices and links
     w.click(wait_until(lambda: tree_item(w, "Серверная"), "the zone Серверная in the tree"))
     wait_until(lambda: any("Серверная" in n for n in selected_item_names(w)), "Серверная to be selected")
     view, _ = plan_view(w)

@@ -39,12 +39,18 @@ class Window:
 
     def menu_item(self, text, within=None):
         """A showing menu entry with exactly this text (accelerator marks aside)."""
-        rx = "^&?" + re.escape(text).replace(r"\ ", " ") + r"\s*$"
-        root = within if within is not None else self.root()
-        for node in a11y.find_all(root, None, rx):
-            if a11y.role(node) in MENU_ROLES:
-                return node
+        rx = "^&?" + re.escape(text) + r"\s*$"
+        roots = [within] if within is not None else a11y.open_popups()[::-1] + [self.root()]
+        for root in roots:
+            for node in a11y.find_all(root, None, rx):
+                if a11y.role(node) in MENU_ROLES:
+                    return node
         return None
+
+    def context_menu(self):
+        """The newest popup menu showing, or None."""
+        menus = a11y.open_popups()
+        return menus[-1] if menus else None
 
     def choose(self, *path):
         """Opens a menu path with the mouse: "Файл", "Экспорт в ...", "HTML браузер"."""
