@@ -15,9 +15,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-import harness  # noqa: E402
-from harness import Desktop, ScenarioFailure  # noqa: E402
-import scenarios  # noqa: E402
+from harness import Desktop, ScenarioFailure, check_tools  # noqa: E402
 
 
 def main():
@@ -28,6 +26,14 @@ def main():
     parser.add_argument("--list", action="store_true")
     parser.add_argument("scenario", nargs="?")
     args = parser.parse_args()
+    # Before anything imports the accessibility bindings: a missing tool is
+    # named, never a traceback, never a skip.
+    try:
+        check_tools()
+    except ScenarioFailure as e:
+        print(f"{args.scenario or 'acceptance'}: FAILED: {e}", file=sys.stderr)
+        return 1
+    import scenarios
     if args.list:
         print("\n".join(sorted(scenarios.ALL)))
         return 0

@@ -27,9 +27,9 @@ def log_in(d):
     w = Window(d, "devtune")
     dialog = d.wait_window(r"^Безопасность$", "the dialog Безопасность")
     d.activate(dialog)
-    edits = wait_until(lambda: a11y.find_all(w.root(), "text") if len(a11y.find_all(w.root(), "text")) >= 2
-                       else None, "the login and password fields")
-    login, password = edits[0], edits[1]
+    form = w.wait("dialog", r"^Безопасность$", "the dialog Безопасность in the accessibility tree")
+    login = wait_until(lambda: a11y.find(form, "text"), "the login field")
+    password = wait_until(lambda: a11y.find(form, "password text"), "the password field")
     w.click(login)
     d.key("ctrl+a")
     d.type_text("VADOZADIV")
@@ -67,9 +67,10 @@ def read_device(w, address=2):
     w.d.key("F5")
     w.d.wait_request(rf'Чтение параметра конфигурации прибора \(прогрессивное\).*адрес="{address}"', since=mark,
                      what="r7700sim to receive the reading (F5)")
-    wait_until(lambda: "Ответ" in w.d.sim_text()[mark:] or "event to" in w.d.sim_text()[mark:],
-               "the reading's answer")
-    wait_until(lambda: w.d.windows(TITLE) and not w.d.windows(r"^Чтение"), "the reading's wait window to close")
+    # The reading takes the stand-in two seconds: its wait window is up
+    # until the answer comes.
+    w.d.wait_window(r"^Чтение параметра конфигурации прибора", "the reading's wait window")
+    w.d.wait_no_window(r"^Чтение параметра конфигурации прибора", "the reading's answer to close its wait window")
 
 
 def inspector(w):
@@ -114,11 +115,12 @@ def login_expand_read(d):
 def write_from_inspector(d):
     w = log_in(d)
     expand_device(w)
+    read_device(w)
     box = open_common_group(w)
     row = COMMON_ROWS.index("Яркость_индикации")
     mark = d.sim_mark()
-    d.click(*value_cell(box, row))   # selects the row
-    d.key("Return")                   # opens its editor, all its text selected
+    d.click(*value_cell(box, row), double=True)   # opens the value's editor, its text selected
+    d.key("ctrl+a")
     d.type_text("77")
     d.key("Return")
     d.wait_request(r'Запись параметра конфигурации прибора.*Яркость_индикации.*значение="77"', since=mark,

@@ -2,6 +2,7 @@
 graph with the mouse, its context menus, add a sensor, export a report."""
 
 import datetime
+import re
 import subprocess
 
 import a11y
@@ -264,9 +265,20 @@ def export_report(d):
     lines = text.splitlines()
     if not lines or lines[0].strip() != "ACP DATA":
         raise ScenarioFailure(f"{report} does not start with ACP DATA: {lines[:3]}")
-    rows = [line for line in lines if ", \t" in line or ",\t" in line]
-    if not rows:
-        raise ScenarioFailure(f"{report} holds no rows of the sensor:\n" + "\n".join(lines[:20]))
+    rows = [line for line in lines if ", \t" in line]
+    sensor = re.search(r"^Датчик: (\d+)\s*$", text, re.M), re.search(r"^Шлейф: (\d+)\s*$", text, re.M)
+    if not all(sensor) or len(rows) < 200:
+        raise ScenarioFailure(f"{report} names no sensor or holds too few of its rows ({len(rows)}; the last "
+                              "day at 5-minute steps has 288):\n" + "\n".join(lines[:20]))
+    # The same rows as another client of the stand-in reads them.
+    name = f"{sensor[0].group(1)}:{sensor[1].group(1)}"
+    code, peer = export_to_file(d, name)
+    if code != 0:
+        raise ScenarioFailure(f"a second client could not export sensor {name} (status {code})")
+    peer_rows = set(peer.read_bytes().decode("cp1251").splitlines())
+    missing = [row for row in rows[:50] if row not in peer_rows]
+    if missing:
+        raise ScenarioFailure(f"rows of {report} that the stand-in does not hold for sensor {name}: {missing[:5]}")
 
 
 SCENARIOS = {
