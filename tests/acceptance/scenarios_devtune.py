@@ -137,9 +137,21 @@ def default_and_key(d):
     d.key("F6")
     d.wait_request(r'Запись параметра конфигурации прибора.*Период_опроса.*значение="500"', since=mark,
                    what="r7700sim to receive the default of Период_опроса (500) after F6")
+    # The write's wait window is modal: keys go to the main window once it is gone.
+    d.wait_no_window(r"^Запись параметра", "the write's wait window to close")
+    wait_until(lambda: d.active_window() == w.wid, "the main window to take the keyboard back")
     # Keys mode: the key tree, a key added to the КДА-2 with F5.
     d.key("ctrl+F1")
+    wait_until(lambda: w.find("label", r"^Ключи$"), "the keys mode (Ctrl+F1) with its tree titled Ключи")
     item = wait_until(lambda: tree_item(w, KEY_DEVICE), f"{KEY_DEVICE!r} in the key tree")
+    mark = d.sim_mark()
+    w.click(item)
+    d.key("Right")   # opening the device reads its key format and keys
+    d.wait_request(r'Считать ключи из прибора.*адрес="5"', since=mark,
+                   what="r7700sim to be asked for device 5's keys")
+    wait_until(lambda: d.active_window() == w.wid and not d.windows(r"^Считать ключи|^Получить формат"),
+               "the keys' wait window to close")
+    wait_until(lambda: tree_item(w, "Ключ 100"), "device 5's keys in the tree")
     mark = d.sim_mark()
     w.click(item)
     d.key("F5")
