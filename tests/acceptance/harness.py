@@ -320,8 +320,17 @@ class Desktop:
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
 
+    def pointer(self):
+        out = self.run(["xdotool", "getmouselocation", "--shell"])
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values.get("X", -1)), int(values.get("Y", -1))
+
     def move(self, x, y):
-        self.xdotool("mousemove", "--sync", int(x), int(y))
+        # Not xdotool's --sync: it waits for a motion that never comes when
+        # the pointer is already there.
+        target = (int(x), int(y))
+        self.xdotool("mousemove", *target)
+        wait_until(lambda: self.pointer() == target, f"the pointer to reach {target}")
 
     def click(self, x, y, button=1, double=False):
         self.move(x, y)

@@ -126,13 +126,19 @@ def _bound_like(text):
 
 def graph_toggles(w, x, y):
     """Opens the graph's context menu with a right click and reads its check marks."""
-    w.d.click(x, y, button=3)
+    right_click(w, x, y)
     menu = wait_until(lambda: w.menu_item(GRAPH_TOGGLES[0]), "the graph's context menu after a right click")
     del menu
     marks = {t: a11y.is_checked(w.menu_item(t)) for t in GRAPH_TOGGLES}
     w.d.key("Escape")
-    w.wait_gone(None, r"^Гистограмма$", "the graph's context menu to close")
+    wait_until(lambda: w.context_menu() is None, "the graph's context menu to close")
     return marks
+
+
+def right_click(w, x, y):
+    """A hand comes to the point before it clicks: the pointer moves in."""
+    w.d.move(x - 15, y - 15)
+    w.d.click(x, y, button=3)
 
 
 def no_menu_open(w, after):
@@ -187,9 +193,9 @@ def graph_right_click_menu(d):
     marks = graph_toggles(w, x, y)
     if not marks["Минимум - максимум"] or marks["Усредненный"]:
         raise ScenarioFailure(f"the graph menu's marks do not show the minimum-maximum graph: {marks}")
-    w.d.click(x, y, button=3)
+    right_click(w, x, y)
     w.click(wait_until(lambda: w.menu_item("Гистограмма"), "the graph menu"))
-    w.wait_gone(None, r"^Гистограмма$", "the graph menu to close")
+    wait_until(lambda: w.context_menu() is None, "the graph menu to close")
     after = graph_toggles(w, x, y)
     if after["Гистограмма"] == marks["Гистограмма"]:
         raise ScenarioFailure("choosing Гистограмма did not change its mark")
