@@ -481,7 +481,7 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     ASSERT_NE(four4, nullptr);
     form.DevTreeView()->setCurrentItem(four4);
     whenModal<TChangeAddressForm>([&](TChangeAddressForm *dialog) {
-        dialog->AddressEdit()->setValue(12);
+        dialog->AddressEdit()->SetValue(12);
         screenshot(form, "devtune-change-address.png", dialog);
         dialog->accept();
     });
