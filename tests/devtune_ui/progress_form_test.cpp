@@ -3,6 +3,7 @@
 #include "devtune/ui/UChangeAddress.h"
 #include "devtune/ui/dialog_width.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,6 +80,10 @@ TEST(DialogWidths, TitlesFitTheirDialogs)
         form.Finish({});
     });
     form.Wait(longTitle);
+    QFont bold = form.font();
+    bold.setBold(true);
+    // At the least the title in bold and the window's icon and close button.
+    EXPECT_GE(waitWidth, QFontMetrics(bold).horizontalAdvance(longTitle) + 40);
     EXPECT_GE(waitWidth, TitleBarWidth(&form, longTitle));
     QTimer::singleShot(0, &form, [&] {
         waitWidth = form.width();
