@@ -3,6 +3,7 @@
 // workstation keep it and its live change reach the tree.
 
 #include "devtune/widgets/UAInspector.h"
+#include "common/widgets/UDivisorSpinEdit.h"
 #include "devtune/ui/UDevtune.h"
 #include "devtune/ui/UChangeAddress.h"
 #include "common/widgets/UYSGrid.h"
