@@ -76,7 +76,8 @@ endfunction()
 
 # sardon_add_bench(NAME SOURCES ... LIBS ...)
 # Target bench-NAME, run by `./run bench NAME`; its last output line is
-# "NAME: ratio R (figures)".
+# "NAME: ratio R (figures)". The test BenchSmoke.NAME runs it with
+# SARDON_BENCH_SMOKE=1 (sizes from bench/bench_smoke.h's BenchSize).
 function(sardon_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(bench-${name} ${ARG_SOURCES})
@@ -84,6 +85,18 @@ function(sardon_add_bench name)
     target_link_libraries(bench-${name} PRIVATE ${ARG_LIBS})
     target_compile_definitions(bench-${name} PRIVATE
         SARDON_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SARDON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_include_directories(bench-${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    # A benchmark that no longer runs is a fault the tests must show: each one
+    # runs once, shrunk to about a second (bench/bench_smoke.h), for its end
+    # and its report, never for its figure.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    add_test(NAME BenchSmoke.${name}
+        COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:bench-${name}> -DNAME=${name}
+            -P ${CMAKE_SOURCE_DIR}/cmake/BenchSmoke.cmake
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    # One at a time: some make their input files in the shared folder.
+    set_tests_properties(BenchSmoke.${name} PROPERTIES TIMEOUT 120 RESOURCE_LOCK sardon-bench-folder
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SARDON_NO_SHELL_OPEN=1")
 endfunction()
 
 # sardon_add_fuzzer(NAME SOURCES ... LIBS ... [SMOKE_RUNS N])

@@ -3,6 +3,7 @@
 // by name in constant time keep the ratio near 10; a scan per lookup would
 // push it towards 100.
 
+#include "bench/bench_smoke.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "devtune/core/apply_values.h"
 #include "devtune/core/device_description.h"
@@ -98,8 +99,8 @@ Figures measure(int perGroup, int runs)
 int main()
 {
     measure(10, 3); // warm-up
-    const Figures small = measure(10, 40);
-    const Figures large = measure(100, 15);
+    const Figures small = measure(10, sardon::BenchSize(40, 2));
+    const Figures large = measure(100, sardon::BenchSize(15, 1));
     std::printf("500 parameters:  apply %.3f ms (%d values), tree from description %.3f ms\n", small.apply,
                 small.matched, small.build);
     std::printf("5000 parameters: apply %.3f ms (%d values), tree from description %.3f ms\n", large.apply,

@@ -3,6 +3,7 @@
 // against the same over 10 000. Rows come by cursor steps, so the time
 // follows the rows drawn, not the journal's length: the ratio stays near 1.
 
+#include "bench/bench_smoke.h"
 #include "devtune/core/prog_journal.h"
 
 #include <algorithm>
@@ -74,8 +75,8 @@ Figures measure(int records, int runs)
 int main()
 {
     measure(10000, 3); // warm-up
-    const Figures small = measure(10000, 50);
-    const Figures large = measure(1000000, 50);
+    const Figures small = measure(10000, sardon::BenchSize(50, 2));
+    const Figures large = measure(sardon::BenchSize(1000000, 20000), sardon::BenchSize(50, 2));
     std::printf("10 000 records:    %d rows pass, 1000 rows drawn in %.3f ms\n", small.rowCount, small.drawMs);
     std::printf("1 000 000 records: %d rows pass, 1000 rows drawn in %.3f ms\n", large.rowCount, large.drawMs);
     std::printf("journal-rows: ratio %.2f (1000 rows of a filtered view over 1 000 000 records %.3f ms vs "

@@ -2,6 +2,7 @@
 // its lines into words. Last line: "highlight: ratio R (...)" with
 // R = time(highlight) / time(split).
 
+#include "bench/bench_smoke.h"
 #include "bench_timing.h"
 #include "devtune/widgets_core/color_words.h"
 
@@ -25,7 +26,7 @@ QStringList Script(int lines)
 
 int main()
 {
-    const QStringList script = Script(20000);
+    const QStringList script = Script(sardon::BenchSize(20000, 500));
     sardon::devtune::TCollectionColorWords words = sardon::devtune::TCollectionColorWords::MemoDefault();
     sardon::devtune::TColorWords second;
     second.SetWords(QStringLiteral("begin,end,if,then,else,while,do,repeat,until,for,to,downto"));
@@ -33,13 +34,14 @@ int main()
     words.Add(second);
 
     std::size_t spans = 0;
-    const double highlight = BestSeconds(7, [&] {
+    const int samples = sardon::BenchSize(7, 1);
+    const double highlight = BestSeconds(samples, [&] {
         spans = 0;
         for (const QString &line : script)
             spans += words.HighlightLine(line).size();
     });
     std::size_t pieces = 0;
-    const double split = BestSeconds(7, [&] {
+    const double split = BestSeconds(samples, [&] {
         pieces = 0;
         for (const QString &line : script)
             pieces += line.split(u' ', Qt::SkipEmptyParts).size();

@@ -3,6 +3,7 @@
 // "inspector-load: ratio R (...)" with R = time(5000 rows) / time(500 rows);
 // linear is about 10.
 
+#include "bench/bench_smoke.h"
 #include "bench_timing.h"
 #include "devtune/widgets_core/inspector_document.h"
 
@@ -28,7 +29,7 @@ double LoadSeconds(int rows)
 {
     const std::string doc = Document(rows / 2);
     sardon::devtune::TInspectorDocument d;
-    return BestSeconds(15, [&] {
+    return BestSeconds(sardon::BenchSize(15, 1), [&] {
         if (!d.Load(doc) || d.Count() != rows / 2 * 2)
             std::abort();
     });

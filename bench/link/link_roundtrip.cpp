@@ -3,6 +3,7 @@
 // over the same bus. The server side runs on a thread of its own, as it
 // would in its own process.
 
+#include "bench/bench_smoke.h"
 #include "common/core/error.h"
 #include "common/core/logging.h"
 #include "common/link/UIR7700Interfaces.h"
@@ -113,7 +114,15 @@ int main(int argc, char **argv)
     options.classId = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     sardon::applyVerbosity(0);
     QThread serverThread;
-    auto *server = new R7700Server(InstallationFixture{}, options);
+    // The smallest installation the stand-in accepts: no devices, operators
+    // or keys; the benchmark brings its own echo command.
+    R7700Server *server = nullptr;
+    try {
+        server = new R7700Server(InstallationFixture::fromText("<Установка/>"), options);
+    } catch (const sardon::Error &e) {
+        std::fprintf(stderr, "link-roundtrip: the stand-in server cannot start: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     server->addCommand("Эхо", [](CommandCall &call) {
         call.request.Select("/Данные");
         return R7700Server::answer("Команда выполнена", call.request.InnerXML(true));
@@ -164,7 +173,7 @@ int main(int argc, char **argv)
     std::printf("%-8s %14s %14s %7s %14s %14s %7s\n", "payload", "link req/s", "raw req/s", "ratio", "link ev/s",
                 "raw ev/s", "ratio");
     for (const std::size_t size : {64u, 1024u, 16384u}) {
-        const int rounds = size > 4096 ? 1500 : 4000;
+        const int rounds = sardon::BenchSize(size > 4096 ? 1500 : 4000, 50);
         const std::string data = payload(size);
         const std::string request = "<Команда><Название>Эхо</Название><Данные>" + data + "</Данные></Команда>";
         const std::string answer = R7700Server::answer("Команда выполнена", data);
@@ -213,7 +222,7 @@ int main(int argc, char **argv)
         // Alternate the two sides and keep each one's best of three, so that
         // a burst of other load on the machine does not decide the ratio.
         double linkReq = 0, rawReq = 0, linkEv = 0, rawEv = 0;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < sardon::BenchSize(3, 1); ++run) {
             rawReq = std::max(rawReq, timeRequests(false));
             linkReq = std::max(linkReq, timeRequests(true));
             rawEv = std::max(rawEv, timeEvents(false));

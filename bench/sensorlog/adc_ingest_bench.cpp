@@ -3,6 +3,7 @@
 // same bytes (kept in a buffer of the stream's size) in the same run. Also the longest gap of a 10 ms timer on the UI
 // thread while the ingest runs.
 
+#include "bench/bench_smoke.h"
 #include "adc_installation.h"
 
 #include "common/net/frame_assembler.h"
@@ -30,10 +31,10 @@ using namespace sardon::sensorlog;
 
 namespace {
 
-constexpr std::int64_t kSamples = 5'000'000;
+const std::int64_t kSamples = sardon::BenchSize<std::int64_t>(5'000'000, 50'000);
 constexpr int kSensors = 64;
 constexpr int kBlockBytes = 4096;
-constexpr int kRuns = 3;
+const int kRuns = sardon::BenchSize(3, 1);
 
 // Listens on a free loopback port; accept() in a thread sends the stream once.
 struct Sender

@@ -2,6 +2,7 @@
 // Shared by the .acp benchmarks: the 10-million-sample file, made in the
 // working folder on first use, and the measuring helpers.
 
+#include "bench/bench_smoke.h"
 #include "common/core/error.h"
 #include "sensorlog/core/acp_generator.h"
 
@@ -17,8 +18,8 @@
 namespace sardon::sensorlog::bench {
 
 inline constexpr int kSensors = 64;
-inline constexpr std::int64_t kSamplesPerSensor = 10'000'000 / kSensors;
-inline constexpr int kRuns = 5;
+inline const std::int64_t kSamplesPerSensor = BenchSize<std::int64_t>(10'000'000 / kSensors, 2'000);
+inline const int kRuns = BenchSize(5, 1);
 
 inline AcpGeneratorOptions benchOptions()
 {
@@ -34,7 +35,7 @@ inline AcpGeneratorOptions benchOptions()
 // The benchmark's input; generated when missing.
 inline QString benchFile()
 {
-    const QString path = QStringLiteral("acp-bench-10M.acp");
+    const QString path = BenchSmokeRun() ? QStringLiteral("acp-bench-smoke.acp") : QStringLiteral("acp-bench-10M.acp");
     if (!QFileInfo::exists(path)) {
         std::printf("generating %s ...\n", qPrintable(path));
         try {

@@ -3,6 +3,7 @@
 // (made in the working folder on first use) and the request of a 1000-column
 // graph.
 
+#include "bench/bench_smoke.h"
 #include "bench_acp_common.h"
 #include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/acp_series.h"
@@ -20,13 +21,14 @@ inline double cpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-inline constexpr std::int64_t kSeriesSamples = 10'000'000;
+inline const std::int64_t kSeriesSamples = BenchSize<std::int64_t>(10'000'000, 50'000);
 inline constexpr int kColumns = 1000;
 
 // Loads the one-sensor history; exits on failure.
 inline void loadSeriesHistory(TSensorRecords &store)
 {
-    const QString path = QStringLiteral("series-bench-10M.acp");
+    const QString path =
+        BenchSmokeRun() ? QStringLiteral("series-bench-smoke.acp") : QStringLiteral("series-bench-10M.acp");
     if (!QFileInfo::exists(path)) {
         std::printf("generating %s ...\n", qPrintable(path));
         AcpGeneratorOptions o;

@@ -3,6 +3,7 @@
 // 10-million-sample history, against building the same series from scratch
 // (no resume point, no summary index: every record from the start read).
 
+#include "bench/bench_smoke.h"
 #include "bench_series_common.h"
 
 #include "sensorlog/core/acp_periods.h"
@@ -37,7 +38,7 @@ int main()
 
     // The slide, repeated from the same saved state.
     const TResumePoint saved = sensor.resume;
-    constexpr int kSlides = 2000;
+    const int kSlides = sardon::BenchSize(2000, 20);
     double bestSlide = 1e9;
     TSeries slid;
     for (int run = 0; run < kSlides; ++run) {

@@ -3,6 +3,7 @@
 // where each new sensor simply follows the last. Positions are asked for
 // once at the end, as a window showing the store would.
 
+#include "bench/bench_smoke.h"
 #include "sensorlog/core/UAcpRecords.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ using namespace sardon::sensorlog;
 namespace {
 
 constexpr int kSensors = 1 << 16;
-constexpr int kRuns = 5;
+const int kRuns = sardon::BenchSize(5, 1);
 
 double secondsFor(bool descending)
 {

@@ -3,6 +3,7 @@
 // texts handed to a sink that keeps nothing). Also the .xlsx export's time
 // and the process's peak resident memory around it.
 
+#include "bench/bench_smoke.h"
 #include "common/core/date_time_value.h"
 #include "sensorlog/core/UAcpRecords.h"
 #include "sensorlog/core/UCXXConvert.h"
@@ -27,8 +28,8 @@ using namespace sardon::sensorlog::reports;
 
 namespace {
 
-constexpr int kRecords = 1'000'000;
-constexpr int kRuns = 3;
+const int kRecords = sardon::BenchSize(1'000'000, 20'000);
+const int kRuns = sardon::BenchSize(3, 1);
 
 double seconds()
 {

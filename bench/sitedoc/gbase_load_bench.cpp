@@ -2,6 +2,7 @@
 // loops, 5000 detector marks and 200 devices; pictures off) against the bare
 // cost of reading all its files into memory with read() in the same run.
 
+#include "bench/bench_smoke.h"
 #include "common/core/error.h"
 #include "gbase_writer.h"
 #include "sitedoc/model/graphic_base_loader.h"
@@ -22,10 +23,12 @@ using namespace sardon::sitedoc;
 
 namespace {
 
+const int kPlans = sardon::BenchSize(100, 5);
+
 gen::BaseSpec largeBase()
 {
     gen::BaseSpec base;
-    for (int p = 0; p < 100; ++p) {
+    for (int p = 0; p < kPlans; ++p) {
         gen::PlanSpec plan;
         plan.name = "План " + std::to_string(p + 1);
         plan.description = "Корпус " + std::to_string(p / 10);
@@ -107,7 +110,7 @@ int main(int argc, char **argv)
     }
     std::size_t bytes = readAllFiles(dir.path());   // warm the page cache
 
-    constexpr int kRounds = 7;
+    const int kRounds = sardon::BenchSize(7, 1);
     double baseline = 1e9, load = 1e9;
     std::size_t marks = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -123,7 +126,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const double t2 = cpuSeconds();
-        if (model.plans.size() != 100) {
+        if (model.plans.size() != std::size_t(kPlans)) {
             std::fprintf(stderr, "gbase-load: the base did not load: %zu plans\n", model.plans.size());
             return 1;
         }
@@ -133,7 +136,7 @@ int main(int argc, char **argv)
         baseline = std::min(baseline, t1 - t0);
         load = std::min(load, t2 - t1);
     }
-    std::printf("base: %.1f MB in %d plans, %zu detector marks\n", bytes / 1e6, 100, marks);
+    std::printf("base: %.1f MB in %d plans, %zu detector marks\n", bytes / 1e6, kPlans, marks);
     std::printf("read(): %.1f ms, load: %.1f ms (thread CPU time, best of %d)\n", baseline * 1e3, load * 1e3, kRounds);
     std::printf("gbase-load: ratio %.2f (load %.1f ms / read %.1f ms, target <= 3.0)\n", load / baseline, load * 1e3,
                 baseline * 1e3);

@@ -3,6 +3,7 @@
 // 11 000 objects, against the same on a plan with 100 objects, in the same run.
 // The mouse visits the same objects in the same first room of both plans.
 
+#include "bench/bench_smoke.h"
 #include "plan_bench_support.h"
 #include "plan_drawing.h"
 
@@ -41,8 +42,8 @@ double hoverCost(const TMapRec &plan, const QString &sheetPath, std::size_t *obj
 
     // A mark of the first loop, the device, the link, the zone, and a bare wall spot.
     const QPoint points[] = {{24, 24}, {135, 120}, {110, 15}, {60, 60}, {155, 145}};
-    constexpr int kMoves = 2000;
-    constexpr int kRounds = 5;
+    const int kMoves = sardon::BenchSize(2000, 50);
+    const int kRounds = sardon::BenchSize(5, 1);
     double best = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         const double t0 = bench::cpuSeconds();

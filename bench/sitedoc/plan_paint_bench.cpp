@@ -2,6 +2,7 @@
 // marks, 500 zones, 300 devices and 200 links, against drawing the plan picture
 // alone at the same size, in the same run.
 
+#include "bench/bench_smoke.h"
 #include "plan_bench_support.h"
 #include "plan_drawing.h"
 
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     context.sheets = &sheets;
 
     QImage surface(bench::kPlanWidth, bench::kPlanHeight, QImage::Format_RGB32);
-    constexpr int kRounds = 7;
+    const int kRounds = sardon::BenchSize(7, 1);
     // Where the time goes: each kind alone (over the background and the picture).
     const std::pair<const char *, PaintLayers> parts[] = {{"zones", {true, false, false, false}},
                                                           {"loops", {false, true, false, false}},

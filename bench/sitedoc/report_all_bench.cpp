@@ -2,6 +2,7 @@
 // 50 plans carrying 500 loops each, against encoding the same plan images as
 // JPEG alone, in the same run.
 
+#include "bench/bench_smoke.h"
 #include "plan_bench_support.h"
 #include "plan_drawing.h"
 
@@ -26,9 +27,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString sheets = dir.path() + QStringLiteral("/sensors.bmp");
-    constexpr int kPlans = 50;
+    const int kPlans = sardon::BenchSize(50, 3);
     constexpr int kQuality = 50;
-    constexpr int kRounds = 2;
+    const int kRounds = sardon::BenchSize(2, 1);
 
     PlanModel model;
     const TMapRec plan = bench::benchPlan({50, 500, 3, 20, 10});

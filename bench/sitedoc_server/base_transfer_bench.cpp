@@ -3,6 +3,7 @@
 // folder, against a plain loopback copy of the same files (read, sent over
 // one TCP connection, written) in the same run. Best of three each.
 
+#include "bench/bench_smoke.h"
 #include "base_keeper.h"
 #include "message_server.h"
 
@@ -31,7 +32,7 @@ using namespace sardon;
 
 namespace {
 
-constexpr int kPlans = 20;
+const int kPlans = sardon::BenchSize(20, 2);
 constexpr int kPlanBytes = 10 << 20;
 
 QStringList writeBase(const QString &folder)
@@ -163,7 +164,7 @@ int main(int argc, char **argv)
     const QString keeperBase = dir.filePath(QStringLiteral("keeper"));
     const QStringList names = writeBase(keeperBase);
     double transfer = 1e9, copy = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < sardon::BenchSize(3, 1); ++run) {
         copy = std::min(copy, copyOnce(keeperBase, names, dir.filePath(QStringLiteral("copy"))));
         transfer = std::min(transfer, transferOnce(keeperBase, dir.filePath(QStringLiteral("client"))));
         std::printf("run %d: copy %.3f s, transfer %.3f s\n", run + 1, copy, transfer);

@@ -2,6 +2,7 @@
 // what painting the same grid with 100 rows costs: only visible cells are
 // asked for and drawn.
 
+#include "bench/bench_smoke.h"
 #include "common/widgets/UYSGrid.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@ using namespace sardon;
 namespace {
 
 constexpr int kColumns = 12;
-constexpr int kRounds = 15;
-constexpr int kPaintsPerRound = 10;
+const int kRounds = BenchSize(15, 1);
+const int kPaintsPerRound = BenchSize(10, 2);
 
 // A grid of the given rows with the selection (and so the view) in the middle.
 struct Subject {

@@ -2,6 +2,7 @@
 // and an attribute for each i — must grow linearly with the list. Last line:
 // "xml-iterate: ratio R (...)" with R = time(20000) / time(2000).
 
+#include "bench/bench_smoke.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "answer_generator.h"
 
@@ -48,8 +49,9 @@ double walkSeconds(int n, int samples)
 
 int main()
 {
-    const double small = walkSeconds(2000, 200);
-    const double large = walkSeconds(20000, 200);
+    const int samples = sardon::BenchSize(200, 2);
+    const double small = walkSeconds(2000, samples);
+    const double large = walkSeconds(20000, samples);
     const double ratio = large / small;
     std::printf("n=2000:  %8.3f ms (%.0f ns per element)\n", small * 1e3, small * 1e9 / 2000);
     std::printf("n=20000: %8.3f ms (%.0f ns per element)\n", large * 1e3, large * 1e9 / 20000);

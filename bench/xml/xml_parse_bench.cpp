@@ -2,6 +2,7 @@
 // same generated 5 MB answer. Last line: "xml-parse: ratio R (...)" with R =
 // our throughput / expat's.
 
+#include "bench/bench_smoke.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "answer_generator.h"
 
@@ -40,9 +41,9 @@ struct ExpatCounts {
 
 int main()
 {
-    const std::string doc = xmlbench::configurationAnswer(5u << 20);
+    const std::string doc = xmlbench::configurationAnswer(BenchSize(5u << 20, 256u << 10));
     const double mb = static_cast<double>(doc.size()) / (1 << 20);
-    const int runs = 15;
+    const int runs = BenchSize(15, 1);
 
     // Each parser must accept the document and see the same number of elements.
     long ourElements = 0;

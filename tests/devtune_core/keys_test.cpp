@@ -248,6 +248,10 @@ TEST_F(Keys, Commands)
               "<Параметр название=\"Антипассбэк\" значение=\"1\"/></Ключ></Прибор></Данные></Команда>");
     EXPECT_NE(commands::EditKeyCommand(*k3.Item(0), "+")->find("значение=\"0\""), std::string::npos);
     EXPECT_EQ(commands::EditKeyCommand(*k3.Item(1), "A\"B"), std::nullopt);
+    EXPECT_EQ(commands::EditKeyCommand(*k3.Item(1), "abcxyz"), std::nullopt) << "not a key code";
+    EXPECT_EQ(commands::EditKeyCommand(*k3.Item(1), "0c0d"),
+              "<Команда><Название> Править ключ в приборе </Название><Данные><Прибор адрес=\"5\"><Ключ номер=\"3\">"
+              "<Параметр название=\"Код_ключа\" значение=\"0C0D\"/></Ключ></Прибор></Данные></Команда>");
     EXPECT_EQ(commands::EditKeyCommand(k3, "1"), std::nullopt);
     EXPECT_EQ(commands::AddKeyCommand(5),
               "<Команда><Название> Добавить ключ в прибор </Название><Данные><Прибор адрес=\"5\"></Прибор></Данные></Команда>");

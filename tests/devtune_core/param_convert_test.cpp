@@ -228,3 +228,27 @@ TEST(ParamConvert, DeviceValueTexts)
     EXPECT_EQ(DeviceValueText(bit, "1"), "0") << "only \"Да\" is on when the operator edits";
     EXPECT_EQ(DeviceValueText(range, "2.5"), "2.5") << "the divided value, not the raw one";
 }
+
+// A key code the parameter could not hold must never reach the device: it
+// would be stored there and lost on the screen.
+TEST(ParamConvert, KeyCodesTheDeviceIsSent)
+{
+    TKeyParam key("Код_ключа", "");
+    TTextParam text("Т", "", kText);
+    struct Case { const char *typed; const char *sent; bool refused; };
+    const Case cases[] = {
+        {"0A1F", "0A1F", false}, {"", "", false}, {"abcdef", "ABCDEF", false}, {"0a1B", "0A1B", false},
+        {"abcxyz", "ABCxyz", true}, {"12 4", "12 4", true}, {"G", "G", true}, {"0x1F", "0x1F", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DeviceValueText(key, c.typed), c.sent) << c.typed;
+        EXPECT_EQ(ValueRefusal(key, c.typed).empty(), !c.refused) << c.typed;
+        // What is sent is what the parameter takes when the device echoes it.
+        if (!c.refused) {
+            key.SetText(DeviceValueText(key, c.typed));
+            EXPECT_EQ(key.GetText(), c.sent) << c.typed;
+        }
+    }
+    EXPECT_EQ(ValueRefusal(text, "abcxyz"), "") << "any text is a text";
+    EXPECT_EQ(DeviceValueText(text, "abc"), "abc");
+}

@@ -6,6 +6,7 @@
 #include "common/core/registry.h"
 #include "common/link/UR7700Client.h"
 #include "devtune/export/export_files.h"
+#include "common/widgets/UYSGrid.h"
 #include "devtune/ui/UDevtune.h"
 #include "devtune/ui/compare_form.h"
 #include "devtune/ui/export_actions.h"
@@ -14,6 +15,7 @@
 #include "workstation_stub.h"
 
 #include <QAction>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,6 +24,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace sardon::devtune;
 using sardon::devtune::testing::WorkstationStub;
@@ -113,6 +117,49 @@ TEST_F(ExportWindowTest, TheButtonShowsTheChosenFormatAndAMenuItemChangesIt)
     EXPECT_FALSE(form->ExportAction()->isEnabled());
     EXPECT_FALSE(form->PrintAction()->isEnabled());
     EXPECT_FALSE(exports->WriteFromFileAction()->isEnabled());
+}
+
+// The journal page has nothing to print or export: neither a new selection,
+// a read, nor a trip through keys mode turns the two back on, and Ctrl+F7
+// writes nothing from it.
+TEST_F(ExportWindowTest, TheJournalPageOffersNeitherPrintNorExport)
+{
+    WorkstationStub stub;
+    auto form = window(stub, 2);
+    selectRead(*form, QStringLiteral("Общие"));
+    ASSERT_TRUE(form->ExportAction()->isEnabled());
+    QTreeWidgetItem *device = form->DevTreeView()->topLevelItem(0)->child(0);
+    form->DevJournalAction()->trigger();
+    ASSERT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Journal);
+
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"journal shown", [] {}},
+        {"device selected", [&] { form->DevTreeView()->setCurrentItem(device); }},
+        {"device read", [&] { form->RefreshSpeedButtonClick(); }},
+        {"group selected", [&] { form->DevTreeView()->setCurrentItem(device->child(0)); }},
+        {"back from keys mode", [&] {
+             form->SetMode(TDevtuneForm::Mode::Keys, true);
+             form->SetMode(TDevtuneForm::Mode::Configuration, true);
+         }},
+    };
+    for (const auto &[what, step] : steps) {
+        step();
+        ASSERT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Journal) << what;
+        EXPECT_FALSE(form->PrintAction()->isEnabled()) << what;
+        EXPECT_FALSE(form->ExportAction()->isEnabled()) << what;
+        EXPECT_FALSE(form->ExportActions()->FormatActions()[2]->isEnabled()) << what;
+    }
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->DevHistoryYSGrid(), Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("tmp.xml"))));
+
+    // The values page offers them again, and the same key exports.
+    form->DevTreeView()->setCurrentItem(device);
+    form->DevValuesAction()->trigger();
+    EXPECT_TRUE(form->ExportAction()->isEnabled());
+    QTest::keyClick(form->DevTreeView(), Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(programFile(QStringLiteral("tmp.xml"))));
 }
 
 TEST_F(ExportWindowTest, WithoutAPrinterThePrintIsAPdfInTheProgramsFolder)

@@ -154,6 +154,16 @@ TEST_F(DevtuneKeysTest, KeysFromLoadToDeletionAllInTheJournal)
     EXPECT_TRUE(s->writeKeyValue(two->Key(), "Владелец", "Сидоров"));
     ASSERT_TRUE(waitFor([&] { return two->Item(1)->Param()->GetText() == "Сидоров"; }));
 
+    // A code that is not hexadecimal is refused before anything goes out;
+    // one typed in small letters goes out in capitals and comes back so.
+    const std::size_t sentBefore = stub.requests().size();
+    QString refusal;
+    EXPECT_FALSE(s->writeKeyValue(two->Key(), "Код_ключа", "abcxyz", &refusal));
+    EXPECT_TRUE(refusal.contains("abcxyz") && refusal.contains("шестнадцатеричн")) << refusal.toStdString();
+    EXPECT_EQ(stub.requests().size(), sentBefore);
+    EXPECT_TRUE(s->writeKeyValue(two->Key(), "Код_ключа", "0a0b", &refusal));
+    ASSERT_TRUE(waitFor([&] { return two->Item(0)->Param()->GetText() == "0A0B"; }));
+
     // A code read at the reader (address 1, any reader by default)...
     s->setReader(5, 0);
     EXPECT_EQ(readCode(*s, stub, {accessEvent("Доступ предоставлен", 5, 1, holder("0C0D"))}), QString("0C0D"));
@@ -169,10 +179,11 @@ TEST_F(DevtuneKeysTest, KeysFromLoadToDeletionAllInTheJournal)
     s->deleteAllKeys(5);
     ASSERT_TRUE(waitFor([&] { return device->Count() == 0; }));
     EXPECT_TRUE(device->Device()->KeysLoaded);
-    ASSERT_TRUE(waitFor([&] { return s->journal().Count() == 8; }));
+    ASSERT_TRUE(waitFor([&] { return s->journal().Count() == 9; }));
     const std::vector<std::string> changes = journalChanges(s->journal());
     EXPECT_EQ(std::vector<std::string>(changes.begin() + 3, changes.end()),
-              (std::vector<std::string>{"Добавлен ключ 2", "Ключ 2.Владелец=Сидоров", "Ключ 2.Код ключа=0C0D",
+              (std::vector<std::string>{"Добавлен ключ 2", "Ключ 2.Владелец=Сидоров", "Ключ 2.Код ключа=0A0B",
+                                        "Ключ 2.Код ключа=0C0D",
                                         "Ключ 2.Владелец=", "Удаление всех ключей из прибора"}));
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 }

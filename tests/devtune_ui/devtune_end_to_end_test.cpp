@@ -3,6 +3,7 @@
 // workstation keep it and its live change reach the tree.
 
 #include "devtune/widgets/UAInspector.h"
+#include "common/widgets/UDivisorSpinEdit.h"
 #include "devtune/ui/UDevtune.h"
 #include "devtune/ui/UChangeAddress.h"
 #include "common/widgets/UYSGrid.h"
@@ -481,7 +482,7 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     ASSERT_NE(four4, nullptr);
     form.DevTreeView()->setCurrentItem(four4);
     whenModal<TChangeAddressForm>([&](TChangeAddressForm *dialog) {
-        dialog->AddressEdit()->setValue(12);
+        dialog->AddressEdit()->SetValue(12);
         screenshot(form, "devtune-change-address.png", dialog);
         dialog->accept();
     });

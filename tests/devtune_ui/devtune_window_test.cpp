@@ -5,6 +5,7 @@
 
 #include "devtune/widgets/UAInspector.h"
 #include "devtune/ui/UDevtune.h"
+#include "devtune/ui/devtune_icons.h"
 #include "devtune/ui/window_bounds.h"
 #include "common/widgets/UDivisorSpinEdit.h"
 #include "devtune/ui/UProgress.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -127,6 +129,21 @@ protected:
             if (inspector.RowName(row) == name)
                 return row;
         return -1;
+    }
+
+    // Offers `value` for `row` as the inspector's editor does when it is
+    // accepted, answering the box that refuses it; returns the box's text.
+    static QString refusedEdit(sardon::devtune::TAInspector &inspector, const QString &row, const QString &value,
+                               bool &canExit)
+    {
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            box->accept();
+        });
+        canExit = true;
+        inspector.OnChangeValue(QString::fromStdString(inspector.Key()), row, value, canExit);
+        return text;
     }
 
     void SetUp() override
@@ -448,14 +465,8 @@ TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedBeforeAnythingIsSent)
     };
     for (const Case &c : cases) {
         const std::size_t sentBefore = stub.requests().size();
-        QString text;
-        whenModal<QMessageBox>([&](QMessageBox *box) {
-            text = box->text();
-            box->accept();
-        });
         bool canExit = true;
-        inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Название объекта"), c.value,
-                                 canExit);
+        const QString text = refusedEdit(*inspector, QStringLiteral("Название объекта"), c.value, canExit);
         EXPECT_FALSE(canExit) << c.value.toStdString();
         EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
         EXPECT_EQ(stub.requests().size(), sentBefore) << c.value.toStdString();
@@ -690,6 +701,128 @@ TEST(WindowBounds, AWindowStoredOffScreenOpensOnOne)
     for (const auto &c : cases)
         EXPECT_EQ(OnScreenBounds(c.stored, screens), c.expected) << c.what;
     EXPECT_EQ(OnScreenBounds(QRect(9000, 0, 10, 10), {}), QRect(9000, 0, 10, 10));
+}
+
+// Device 5 with keys 1 and 3 and room for six.
+StubOptions keyInstallation()
+{
+    const std::string format =
+        "<Тип тип=\"текст\" название=\"Имя\" максимум=\"20\"/>"
+        "<Формат номера=\"1-5,7\"><Параметр название=\"Код_ключа\" тип=\"Код_ключа\" значение=\"0000\"/>"
+        "<Параметр название=\"Владелец\" тип=\"Имя\" значение=\"\"/></Формат>";
+    const std::string devices = "<Прибор адрес=\"5\" тип=\"КДА-2\" версия=\"1.20\"/>";
+    StubOptions options;
+    options.extraDevices = devices;
+    options.fixtureSections =
+        "<Приборы>" + devices + "</Приборы><Ключи><ФорматКлюча тип=\"КДА-2\">" + format + "</ФорматКлюча>"
+        "<Прибор адрес=\"5\">"
+        "<Ключ номер=\"1\"><Параметр название=\"Код_ключа\" значение=\"0A01\"/>"
+        "<Параметр название=\"Владелец\" значение=\"Иванов\"/></Ключ>"
+        "<Ключ номер=\"3\"><Параметр название=\"Код_ключа\" значение=\"0A03\"/>"
+        "<Параметр название=\"Владелец\" значение=\"Петров\"/></Ключ></Прибор></Ключи>";
+    return options;
+}
+
+QStringList itemTexts(QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+// A key code that is not hexadecimal is refused with a box before anything
+// is sent; a key added by the workstation appears in place and the
+// selection stays on the node it was on.
+TEST_F(DevtuneWindowTest, KeyCodesAreCheckedAndAnAddedKeyLeavesTheSelection)
+{
+    WorkstationStub stub(keyInstallation());
+    auto form = connected(stub);
+    form->SetMode(TDevtuneForm::Mode::Keys, true);
+    QTreeWidget *tree = form->KeyTreeView();
+    QTreeWidgetItem *device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
+    ASSERT_NE(device, nullptr);
+    device->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return device->childCount() == 2; }, 5000));
+    QTreeWidgetItem *three = device->child(1);
+    three->setExpanded(true);
+    tree->setCurrentItem(three->child(0));   // its code
+    sardon::devtune::TAInspector *inspector = form->KeyAInspector();
+    ASSERT_EQ(inspector->RowName(0), QStringLiteral("Код_ключа"));
+
+    const std::size_t sentBefore = stub.requests().size();
+    bool canExit = true;
+    const QString text = refusedEdit(*inspector, QStringLiteral("Код_ключа"), QStringLiteral("abcxyz"), canExit);
+    EXPECT_FALSE(canExit);
+    EXPECT_TRUE(text.contains(QStringLiteral("abcxyz"))) << text.toStdString();
+    EXPECT_EQ(stub.requests().size(), sentBefore);
+    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_EQ(inspector->RowValue(0), QStringLiteral("0A03"));
+
+    form->AddKeySpeedButtonClick();
+    ASSERT_TRUE(waitFor([&] { return device->childCount() == 3; }, 5000));
+    EXPECT_EQ(itemTexts(device), (QStringList{"Ключ 1", "Ключ 2", "Ключ 3"}));
+    QTreeWidgetItem *current = tree->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("Код ключа"));
+    EXPECT_EQ(current->parent() ? current->parent()->text(0) : QString(), QStringLiteral("Ключ 3"));
+    EXPECT_TRUE(device->child(2)->isExpanded()) << "the open key stays open";
+    EXPECT_EQ(inspector->RowName(0), QStringLiteral("Код_ключа"));
+    EXPECT_EQ(inspector->RowValue(0), QStringLiteral("0A03"));
+}
+
+// At the default window size the node path is readable whole and every
+// journal column's caption is in view; the change column takes the rest.
+TEST_F(DevtuneWindowTest, TheDefaultSizeShowsTheWholePathAndEveryJournalCaption)
+{
+    WorkstationStub stub;
+    auto form = connected(stub);
+    form->resize(800, 600);   // the window's design size, its default bounds
+    waitFor([] { return false; }, 50);
+    QTreeWidgetItem *device = expandDevice1(*form);
+    QTreeWidgetItem *loop = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 2"));
+    ASSERT_NE(loop, nullptr);
+    ASSERT_GT(loop->childCount(), 0);
+    QTreeWidgetItem *param = loop->child(0);
+    form->DevTreeView()->setCurrentItem(param);
+    const QString path = QStringLiteral("Адрес : 1 Тип: СК-20.Шлейфы.Шлейф 2.") + param->text(0);
+    EXPECT_EQ(form->NodePathTitle(), path);
+
+    form->DevJournalAction()->trigger();
+    waitFor([] { return false; }, 50);
+    TYSGrid *journal = form->DevHistoryYSGrid();
+    const QFontMetrics fm(journal->font());
+    const QStringList captions{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Изменение"),
+                               QStringLiteral("Прибор")};
+    int right = 0;
+    for (int col = 0; col < journal->ColCount(); ++col) {
+        EXPECT_GT(journal->ColWidth(col), fm.horizontalAdvance(captions.value(col))) << col;
+        right += journal->ColWidth(col);
+    }
+    EXPECT_EQ(journal->ColCount(), 4);
+    EXPECT_LE(right, journal->viewport()->width()) << "the last column is cut off";
+    EXPECT_GE(journal->ColWidth(0), fm.horizontalAdvance(QStringLiteral("00.00.0000")));
+    const QString dir = qEnvironmentVariable("SARDON_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        form->grab().save(QDir(dir).filePath(QStringLiteral("devtune-default-size-journal.png")));
+
+    // The tooltip holds the path whole, for when a narrower window cuts it.
+    QLabel *title = nullptr;
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (l->text() == path)
+            title = l;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->toolTip(), path);
+}
+
+// The print button shows a printer, not the style's blank page.
+TEST_F(DevtuneWindowTest, ThePrintButtonShowsAPrinter)
+{
+    WorkstationStub stub;
+    auto form = window(stub, {});
+    const QImage shown = form->PrintAction()->icon().pixmap(16, 16).toImage();
+    EXPECT_NE(shown, form->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage());
+    EXPECT_EQ(shown, sardon::devtune::icons::printerIcon().pixmap(16, 16).toImage());
 }
 
 // Texts fit their controls: captions under the tool buttons, the tabs of

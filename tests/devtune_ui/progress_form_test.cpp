@@ -1,5 +1,10 @@
 #include "devtune/ui/UProgress.h"
+#include "common/widgets/UDivisorSpinEdit.h"
+#include "devtune/ui/UChangeAddress.h"
+#include "devtune/ui/dialog_width.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -60,4 +65,42 @@ TEST(ProgressForm, MarqueeCyclesAndProgressShowsPercent)
     form.Wait(QStringLiteral("Ожидание"));
     EXPECT_GT(cycled, 0);
     EXPECT_EQ(shown, 42);
+}
+
+// The window manager cuts a title the dialog is too narrow for: the wait
+// dialog widens for a long command name, and the address dialog is wide
+// enough for its own caption.
+TEST(DialogWidths, TitlesFitTheirDialogs)
+{
+    const QString longTitle = QStringLiteral("Чтение параметра конфигурации прибора (прогрессивное)");
+    TProgressForm form;
+    int waitWidth = 0;
+    QTimer::singleShot(0, &form, [&] {
+        waitWidth = form.width();
+        form.Finish({});
+    });
+    form.Wait(longTitle);
+    QFont bold = form.font();
+    bold.setBold(true);
+    // At the least the title in bold and the window's icon and close button.
+    EXPECT_GE(waitWidth, QFontMetrics(bold).horizontalAdvance(longTitle) + 40);
+    EXPECT_GE(waitWidth, TitleBarWidth(&form, longTitle));
+    QTimer::singleShot(0, &form, [&] {
+        waitWidth = form.width();
+        form.Finish({});
+    });
+    form.Wait(QStringLiteral("Сброс прибора"));
+    EXPECT_EQ(waitWidth, 320) << "a short title keeps the usual size";
+
+    TChangeAddressForm address;
+    EXPECT_GE(address.width(), TitleBarWidth(&address, address.windowTitle()));
+    // The suite's spin edit, holding addresses 1..127.
+    sardon::TDivisorSpinEdit *edit = address.AddressEdit();
+    EXPECT_EQ(edit->MinValue(), 1u);
+    EXPECT_EQ(edit->MaxValue(), 127u);
+    QTimer::singleShot(0, &address, [&] {
+        edit->findChild<QLineEdit *>()->setText(QStringLiteral("200"));   // typed, not yet left
+        address.accept();
+    });
+    EXPECT_EQ(address.Execute(), 127) << "an address past the range is taken as its end";
 }

@@ -74,6 +74,8 @@ try {
     if (!target || !deviceNode)
         return std::nullopt;
     const TParam &param = *target->ParamNode->Param();
+    if (!useDefault && !ValueRefusal(param, value).empty())
+        return std::nullopt;
     // Defaults follow the same on/off rule as values the device reports, so
     // a description default of "1" writes "1".
     const std::string sent = useDefault

@@ -344,7 +344,7 @@ std::optional<std::string> EditKeyCommand(const TDevNode &paramNode, std::string
     if (!param || !keyNode || !deviceNode || !deviceNode->Device())
         return std::nullopt;
     const std::string value = DeviceValueText(*param, shown);
-    if (UnsafeAttributeChar(value) || UnsafeAttributeChar(param->Name()))
+    if (UnsafeAttributeChar(value) || UnsafeAttributeChar(param->Name()) || !ValueRefusal(*param, shown).empty())
         return std::nullopt;
     return "<Команда><Название> Править ключ в приборе </Название><Данные><Прибор адрес=\""
            + std::to_string(deviceNode->Device()->Address) + "\"><Ключ номер=\"" + std::to_string(KeyNumberOf(*keyNode))

@@ -115,12 +115,19 @@ void TTextParam::SetText(std::string_view text)
     MarkKnown();
 }
 
-void TKeyParam::SetText(std::string_view text)
+bool TKeyParam::IsCode(std::string_view text)
 {
     for (char c : text) {
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return;
+            return false;
     }
+    return true;
+}
+
+void TKeyParam::SetText(std::string_view text)
+{
+    if (!IsCode(text))
+        return;
     FValue = text;
     MarkKnown();
 }
@@ -129,7 +136,21 @@ std::string DeviceValueText(const TParam &param, std::string_view shown)
 {
     if (param.Kind() == TParamKind::Bit)
         return shown == kYes ? "1" : "0";
-    return std::string(shown);
+    std::string text(shown);
+    if (param.Kind() == TParamKind::Key) {
+        for (char &c : text) {
+            if (c >= 'a' && c <= 'f')
+                c = char(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+std::string ValueRefusal(const TParam &param, std::string_view shown)
+{
+    if (param.Kind() == TParamKind::Key && !TKeyParam::IsCode(DeviceValueText(param, shown)))
+        return "код ключа записывается шестнадцатеричными цифрами 0-9 и A-F";
+    return {};
 }
 
 } // namespace sardon::devtune

@@ -178,6 +178,8 @@ class TKeyParam : public TParam
 {
 public:
     using TParam::TParam;
+    // Digits 0-9 and capitals A-F only; an empty code is a code too.
+    static bool IsCode(std::string_view text);
     TParamKind Kind() const override { return TParamKind::Key; }
     std::string GetText() const override { return FValue; }
     void SetText(std::string_view text) override;
@@ -186,7 +188,14 @@ private:
     std::string FValue;
 };
 
-// The text that reaches the device for a shown value: bits travel as "1"/"0".
+// The text that reaches the device for a shown value: bits travel as "1"/"0",
+// key codes typed in small letters travel in capitals (the form the device
+// reports back and the parameter keeps).
 std::string DeviceValueText(const TParam &param, std::string_view shown);
+
+// Why the device must not be sent `shown` for the parameter, or empty when it
+// may: a key code that is not hexadecimal would be stored by the device, yet
+// the parameter could never show it.
+std::string ValueRefusal(const TParam &param, std::string_view shown);
 
 } // namespace sardon::devtune

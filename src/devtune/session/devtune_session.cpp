@@ -359,7 +359,8 @@ bool TDevtuneSession::writeValue(int key, const QString &rowName, const QString 
     const TDevNode *node = m_devices.FindByKey(key);
     if (!connected() || !node)
         return false;
-    if (refusedAsUnsafe(value, refusal))
+    const std::optional<TWriteTarget> target = LocateWriteTarget(*node, rowName.toStdString());
+    if (refusedValue(target ? target->ParamNode->Param() : nullptr, value, refusal))
         return false;
     if (const auto write = WriteValueCommand(*node, rowName.toStdString(), value.toStdString())) {
         m_refusals.clear();
@@ -369,14 +370,16 @@ bool TDevtuneSession::writeValue(int key, const QString &rowName, const QString 
     return true;
 }
 
-bool TDevtuneSession::refusedAsUnsafe(const QString &value, QString *refusal)
+bool TDevtuneSession::refusedValue(const TParam *param, const QString &value, QString *refusal)
 {
-    const std::optional<char> unsafe = UnsafeAttributeChar(value.toStdString());
-    if (unsafe && refusal)
-        *refusal = QStringLiteral("Значение «%1» не записано: символ «%2» в значении параметра недопустим. "
-                                  "Прежнее значение сохранено.")
-                       .arg(value, QChar::fromLatin1(*unsafe));
-    return unsafe.has_value();
+    QString why;
+    if (const std::optional<char> unsafe = UnsafeAttributeChar(value.toStdString()))
+        why = QStringLiteral("символ «%1» в значении параметра недопустим").arg(QChar::fromLatin1(*unsafe));
+    else if (param)
+        why = qs(ValueRefusal(*param, value.toStdString()));
+    if (!why.isEmpty() && refusal)
+        *refusal = QStringLiteral("Значение «%1» не записано: %2. Прежнее значение сохранено.").arg(value, why);
+    return !why.isEmpty();
 }
 
 void TDevtuneSession::writeDefault(int key, const QString &rowName)

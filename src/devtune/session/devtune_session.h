@@ -171,9 +171,10 @@ Q_SIGNALS:
     void linkLost(const QString &message);
 
 private:
-    // A value holding '"' would change the command's structure: it is not
-    // sent, and `refusal` says so in the operator's words.
-    static bool refusedAsUnsafe(const QString &value, QString *refusal);
+    // A value holding '"' would change the command's structure, and one the
+    // parameter's type cannot hold would be stored by the device but never
+    // shown: neither is sent, and `refusal` says why in the operator's words.
+    static bool refusedValue(const TParam *param, const QString &value, QString *refusal);
     // What a failed call of the link means, in the operator's words.
     QString operatorText(const std::string &linkError);
 

@@ -92,7 +92,7 @@ bool TDevtuneSession::writeKeyValue(int key, const QString &rowName, const QStri
     const TDevNode *param = node ? KeyParamNode(*node, rowName.toStdString()) : nullptr;
     if (!connected() || !param)
         return false;
-    if (refusedAsUnsafe(value, refusal))
+    if (refusedValue(param->Param(), value, refusal))
         return false;
     const std::optional<std::string> command = cmd::EditKeyCommand(*param, value.toStdString());
     if (!command)

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-class QSpinBox;
+namespace sardon { class TDivisorSpinEdit; }
 
 namespace sardon::devtune {
 
@@ -17,10 +17,10 @@ public:
     // Shows the dialog starting at address 1; the new address, or 0 when
     // the operator chose "Отмена".
     int Execute();
-    QSpinBox *AddressEdit() const { return m_address; }
+    TDivisorSpinEdit *AddressEdit() const { return m_address; }
 
 private:
-    QSpinBox *m_address;
+    TDivisorSpinEdit *m_address;
 };
 
 } // namespace sardon::devtune

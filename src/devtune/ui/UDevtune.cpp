@@ -383,11 +383,12 @@ void TDevtuneForm::createToolPanel()
     const struct { QAction *action; QStyle::StandardPixmap icon; } icons[] = {
         {m_searchAction, QStyle::SP_FileDialogContentsView}, {m_loadAction, QStyle::SP_DialogOpenButton},
         {m_sourceAction, QStyle::SP_DriveNetIcon},           {m_viewAction, QStyle::SP_DesktopIcon},
-        {m_printAction, QStyle::SP_FileIcon},
         {m_modeAction, QStyle::SP_FileDialogDetailedView},   {web, QStyle::SP_ComputerIcon},
     };
     for (const auto &i : icons)
         i.action->setIcon(style()->standardIcon(i.icon));
+    // The style has no printer; its page picture said nothing.
+    m_printAction->setIcon(sardon::devtune::icons::printerIcon());
     m_modeButton->SetGlyph(m_modeAction->icon().pixmap(16, 16));
 }
 
@@ -431,12 +432,14 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     // Right: the node path, the page buttons and the pages.
     auto *right = new QWidget(splitter);
     QVBoxLayout *rightLayout = columnLayout(right);
-    auto *titleRow = new QHBoxLayout;
+    // The path has a row of its own: beside the page buttons a device's
+    // text alone filled the room at the default window size.
     auto *path = new QLabel(right);
     path->setFrameShape(QFrame::StyledPanel);
     path->setMinimumWidth(1);
-    titleRow->addWidget(path, 1);
+    rightLayout->addWidget(path);
     (config ? m_devTitle : m_keyTitle) = path;
+    auto *titleRow = new QHBoxLayout;
     auto *pages = new QStackedWidget(right);
     const QString firstPage = config ? QStringLiteral("Текущее значение параметров") : QStringLiteral("Список ключей");
     // The two page buttons show one page at a time.
@@ -461,6 +464,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         addActionButton(titleRow, right, a)->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_pageActions << a;
     }
+    titleRow->addStretch();
     rightLayout->addLayout(titleRow);
 
     auto *inspector = new sardon::devtune::TAInspector(pages);
@@ -561,6 +565,7 @@ void TDevtuneForm::applyViewFont()
                        static_cast<QWidget *>(m_devPages), static_cast<QWidget *>(m_keyPages)})
         if (w)
             w->setFont(f);
+    fitJournalGrids();
 }
 
 // ---------------------------------------------------------------------------
@@ -968,7 +973,10 @@ void TDevtuneForm::updateCommandState()
     for (QAction *a : m_commandActions)
         a->setEnabled(connected && commands);
     updateKeyActions();
-    const bool printExport = kPrintExportBuilt && connected && m_mode == Mode::Configuration && m_view.PrintExportEnabled;
+    // The journal pages have nothing to print or export, whatever the
+    // selection would allow on the values page.
+    const bool printExport = kPrintExportBuilt && connected && m_mode == Mode::Configuration
+                             && !journalShown(Mode::Configuration) && m_view.PrintExportEnabled;
     m_printAction->setEnabled(printExport);
     m_exportAction->setEnabled(printExport);
 }
@@ -983,8 +991,9 @@ void TDevtuneForm::showNodePath()
     for (QTreeWidgetItem *i = tree->currentItem(); i && i->parent(); i = i->parent())
         parts.prepend(i->text(0));
     QString text = parts.join(u'.');
-    // Cut one character at a time and mark the cut with "..."; the page
-    // buttons sit beside the title, so its own width is the room.
+    title->setToolTip(text);
+    // Cut one character at a time and mark the cut with "..."; the whole
+    // path stays in the tooltip.
     const int room = title->contentsRect().width() - 2 * title->margin() - 4;
     const QFontMetrics fm(title->font());
     if (!text.isEmpty() && fm.horizontalAdvance(text) > room) {

@@ -89,8 +89,9 @@ public:
     QAction *KeyDefParamValueAction() const { return m_keyDefAction; }
     QAction *DeleteKeysAction() const { return m_deleteKeysAction; }
     QAction *ReadKeyAction() const { return m_readKeyAction; }
-    // The "Журнал изменений" buttons of the two modes.
+    // The "Журнал изменений" buttons of the two modes and the values page's.
     QAction *DevJournalAction() const { return m_devJournalButton; }
+    QAction *DevValuesAction() const { return m_devValuesPage; }
     QAction *KeyJournalAction() const { return m_keyJournalButton; }
     TMenuSpeedButton *DevKeySpeedButton() const { return m_modeButton; }
     // Which page the configuration side shows.
@@ -168,6 +169,7 @@ private:
     sardon::devtune::TDevNode *nodeOfItem(const QTreeWidgetItem *item) const;
     sardon::devtune::TDevice *deviceOfItem(const QTreeWidgetItem *item) const;
     void showNodePath();
+    void fitJournalGrids();   // after a font change
     void updateCommandState();
     // Mirrors a device node's subtree into its tree item (replacing what the
     // item held).

@@ -12,6 +12,7 @@
 #include "devtune/widgets/UAInspector.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -26,13 +27,32 @@ namespace {
 
 QString qs(const std::string &s) { return QString::fromStdString(s); }
 
-// Journal columns: heading and width.
+// Journal columns: heading and the widest text the column shows other than
+// it. The change column has no such text: it takes what the others leave.
 const struct
 {
     const char *title;
-    int width;
-} kJournalColumns[] = {{"Дата", 80}, {"Время", 70}, {"Изменение", 320}, {"Прибор", 60}};
+    const char *widest;
+} kJournalColumns[] = {{"Дата", "00.00.0000"}, {"Время", "00:00:00"}, {"Изменение", ""}, {"Прибор", "000"}};
 constexpr int kJournalChangeColumn = 2;
+// Room around a column's text: the grid's text indent on both sides and the
+// grid line.
+constexpr int kJournalColumnPadding = 12;
+
+// Every heading and the widest texts fit in the grid's present font; the
+// change column starts no wider than its heading, so that at the default
+// window size the columns after it stay in view.
+void fitJournalColumns(TYSGrid *grid)
+{
+    const QFontMetrics fm(grid->font());
+    for (int col = 0; col < 4; ++col) {
+        const int text = std::max(fm.horizontalAdvance(QString::fromUtf8(kJournalColumns[col].title)),
+                                  fm.horizontalAdvance(QString::fromUtf8(kJournalColumns[col].widest)));
+        grid->SetColWidth(col, text + kJournalColumnPadding);
+    }
+    if (auto *stretch = grid->findChild<TGridColumnStretch *>())
+        stretch->fit();
+}
 
 } // namespace
 
@@ -73,6 +93,15 @@ void TDevtuneForm::mirrorKeyDeviceItems(const TDevNode &deviceNode)
     bool below = false;
     for (QTreeWidgetItem *i = current ? current->parent() : nullptr; i; i = i->parent())
         below = below || i == item;
+    // The items are made anew from the nodes; the nodes keep their keys, so
+    // the selection and the open keys stay where they were unless their node
+    // went.
+    const QVariant currentKey = below ? current->data(0, kKeyNodeRole) : QVariant();
+    QList<int> expanded;
+    for (auto it = m_keyItems.cbegin(); it != m_keyItems.cend(); ++it)
+        if (it.value() != item && it.value()->isExpanded())
+            expanded << it.key();
+    bool selectionKept = false;
     {
         QSignalBlocker block(m_keyTree);
         m_keyTree->setUpdatesEnabled(false);
@@ -82,9 +111,16 @@ void TDevtuneForm::mirrorKeyDeviceItems(const TDevNode &deviceNode)
         qDeleteAll(item->takeChildren());
         addNodeItems(item, deviceNode, kKeyNodeRole, m_keyItems);
         item->setExpanded(deviceNode.Expanded());
+        for (int key : expanded)
+            if (QTreeWidgetItem *open = m_keyItems.value(key))
+                open->setExpanded(true);
+        if (QTreeWidgetItem *again = currentKey.isValid() ? m_keyItems.value(currentKey.toInt()) : nullptr) {
+            m_keyTree->setCurrentItem(again);
+            selectionKept = true;
+        }
         m_keyTree->setUpdatesEnabled(true);
     }
-    if (below)
+    if (below && !selectionKept)
         KeyTreeViewChange();
 }
 
@@ -244,8 +280,7 @@ void TDevtuneForm::deviceChanged(TDevNode *deviceNode, int oldAddress)
 void TDevtuneForm::setupJournalGrid(TYSGrid *grid, TJournalView &view)
 {
     grid->SetColCount(4);
-    for (int col = 0; col < 4; ++col)
-        grid->SetColWidth(col, kJournalColumns[col].width);
+    fitJournalColumns(grid);
     // The change texts take whatever width the window gives the journal.
     new TGridColumnStretch(grid, kJournalChangeColumn);
     grid->SetHotHint(true);
@@ -258,6 +293,13 @@ void TDevtuneForm::setupJournalGrid(TYSGrid *grid, TJournalView &view)
         if (const TProgEventRecord *record = view.Row(row))
             data = qs(view.CellText(*record, col));
     };
+}
+
+void TDevtuneForm::fitJournalGrids()
+{
+    for (TYSGrid *grid : {m_devHistoryGrid, m_keyHistoryGrid})
+        if (grid)
+            fitJournalColumns(grid);
 }
 
 bool TDevtuneForm::journalShown(Mode mode) const
@@ -288,11 +330,9 @@ void TDevtuneForm::ShowJournal(Mode mode)
     const bool config = mode == Mode::Configuration;
     refreshJournal(mode);
     (config ? m_devPages : m_keyPages)->setCurrentIndex(config ? DevJournalPage : KeyJournalPage);
-    m_printAction->setEnabled(false);
-    m_exportAction->setEnabled(false);
     if (config)
         m_defValueAction->setEnabled(false);
-    updateKeyActions();
+    updateCommandState();   // print and export go off with the page shown
 }
 
 void TDevtuneForm::journalAppended(const TProgEventRecord *record)

@@ -1,16 +1,23 @@
 #include "devtune/ui/UProgress.h"
 
+#include "devtune/ui/dialog_width.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sardon::devtune {
 
 namespace {
 constexpr int kMarqueeTickMs = 100;
+constexpr int kWidth = 320;
+constexpr int kHeight = 80;
 }
 
 TProgressForm::TProgressForm(QWidget *parent)
@@ -20,7 +27,7 @@ TProgressForm::TProgressForm(QWidget *parent)
     , m_marqueeTimer(new QTimer(this))
 {
     setModal(true);
-    setFixedSize(320, 80);
+    setFixedSize(kWidth, kHeight);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
 
@@ -44,6 +51,11 @@ TProgressForm::TProgressForm(QWidget *parent)
 int TProgressForm::Wait(const QString &title)
 {
     setWindowTitle(title);
+    // Wide enough for the command's whole name, never wider than the screen.
+    int titleWidth = std::max(kWidth, TitleBarWidth(this, title));
+    if (const QScreen *screen = this->screen())
+        titleWidth = std::min(titleWidth, screen->availableGeometry().width());
+    setFixedSize(titleWidth, kHeight);
     ResultText.clear();
     m_bar->setValue(0);
     setMarquee(true);

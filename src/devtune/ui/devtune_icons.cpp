@@ -178,6 +178,25 @@ int deviceTypeIndex(const QString &typeName)
     return i >= 0 ? kFirstDeviceType + int(i) : kOtherDevice;
 }
 
+QIcon printerIcon()
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    drawBody(p, Qt::white, QRect(4, 1, 8, 5));          // the sheet going in
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x263238));
+    p.setBrush(QColor(0x90A4AE));
+    p.drawRoundedRect(QRectF(0.5, 5.5, 15, 6), 1.5, 1.5);  // the body
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawBody(p, Qt::white, QRect(3, 9, 10, 6));          // the printed sheet
+    p.setPen(QColor(0x546E7A));
+    p.drawLine(5, 11, 11, 11);
+    p.drawLine(5, 13, 9, 13);
+    p.setPen(QColor(0x43A047));
+    p.drawPoint(13, 7);                                   // the ready light
+    return QIcon(pm);
+}
+
 QIcon icon(int index)
 {
     static QHash<int, QIcon> cache;

@@ -22,4 +22,7 @@ const QStringList &deviceLineTypeNames();
 
 QIcon icon(int index);
 
+// The print button's picture: a printer with a sheet coming out.
+QIcon printerIcon();
+
 } // namespace sardon::devtune::icons
