@@ -32,6 +32,8 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # sardon_test_target(TARGET): compiles TARGET as test code (see Precompiled.cmake).
 function(sardon_test_target name)
     target_compile_options(${name} PRIVATE ${SARDON_TEST_COMPILE_OPTIONS})
+    # GoogleTest's macro GTEST_HAS_PTHREAD is part of the test header's state.
+    target_link_libraries(${name} PRIVATE GTest::gtest)
     set_target_properties(${name} PROPERTIES SARDON_PCH test)
 endfunction()
 

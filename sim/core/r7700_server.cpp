@@ -40,7 +40,7 @@ std::string randomChallenge()
     return bytes.toHex().toUpper().toStdString();
 }
 
-QString quoted(const std::string &text)
+QString quotedText(const std::string &text)
 {
     const QString s = QString::fromStdString(text);
     return s.size() > kLogTextChars ? s.left(kLogTextChars) + QStringLiteral("…") : s;
@@ -239,7 +239,7 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
     }
     TSimpleXMLParser parser;
     std::string bytes = text.toStdString();
-    qCDebug(lcSimServer).noquote() << QStringLiteral("%1 -> %2").arg(clientName, quoted(bytes));
+    qCDebug(lcSimServer).noquote() << QStringLiteral("%1 -> %2").arg(clientName, quotedText(bytes));
     const bool parsed = parser.Parse(std::move(bytes));
     // A bare element with a handler of its own ("<Приборы />") is answered
     // like a command of that name.
@@ -265,7 +265,7 @@ std::string R7700Server::request(const QString &clientName, const QString &text,
         result = handler->second(call);
     }
     qCInfo(lcSimServer).noquote() << QStringLiteral("%1 (%2): %3").arg(clientName, QString::fromStdString(client.name), QString::fromStdString(name));
-    qCDebug(lcSimServer).noquote() << QStringLiteral("%1 <- %2").arg(clientName, quoted(result));
+    qCDebug(lcSimServer).noquote() << QStringLiteral("%1 <- %2").arg(clientName, quotedText(result));
     return result;
 }
 
@@ -379,7 +379,7 @@ uint R7700Server::raiseEvent(const std::string &text, const QString &target)
         ++queued;
     }
     qCInfo(lcSimServer).noquote() << QStringLiteral("event to %1 of %2 clients").arg(queued).arg(m_clients.size());
-    qCDebug(lcSimServer).noquote() << QStringLiteral("event: %1").arg(quoted(text));
+    qCDebug(lcSimServer).noquote() << QStringLiteral("event: %1").arg(quotedText(text));
     return queued;
 }
 

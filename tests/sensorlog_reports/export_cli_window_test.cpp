@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -285,7 +286,9 @@ TEST(ExportCommandLineAndWindow, ALoadCutByTheServiceIsWaitedOutOrReportedIncomp
     }
     {
         // Cut every time: the sensor never arrived, which is not "no such sensor".
-        CuttingService service(1000);
+        // The client reconnects at once after each loss, hundreds of times a
+        // second, so "every time" must not run out within the time limit.
+        CuttingService service(std::numeric_limits<int>::max());
         const QString output = dir.filePath(QStringLiteral("always.txt"));
         EXPECT_EQ(runExport(serviceExport(service, output, 2)), kExportDataIncomplete);
         EXPECT_GE(service.loadsStarted(), 2) << "it did not wait for a reconnect";

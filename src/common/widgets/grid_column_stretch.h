@@ -12,8 +12,12 @@ namespace sardon {
 
 class TAbstractStringGrid;
 
+// Q_OBJECT so that the grid's findChild<TGridColumnStretch *>() finds this
+// object and not whatever QObject child comes first.
 class TGridColumnStretch : public QObject
 {
+    Q_OBJECT
+
 public:
     // Owned by the grid; the column keeps its present width as its least.
     TGridColumnStretch(TAbstractStringGrid *grid, int column);
