@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     TSensorlogSettings settings;
     QByteArray legacyPassword;
     settings.load(key, &legacyPassword);
-    PasswordVault vault(QStringLiteral("sardon-sensorlog"));
+    PasswordVault vault(TSensorlogSession::keyringService());
     const auto readRemembered = [&]() -> std::optional<QString> {
         if (std::optional<QString> kept = vault.read(kRememberedPasswordName))
             return kept;

@@ -16,6 +16,7 @@ PLOT_TOP, PLOT_BOTTOM, RIGHT_MARGIN = 25, 280, 30
 # The sensor grid's rows, its heading row included: 11 pixels more than the
 # grid font's pixel size, 22 with the fresh settings on Xvfb's 96 dpi.
 GRID_ROW = 22
+GRID_HEADING = 2 * GRID_ROW  # two rows: the captions wrap onto a second line
 GRAPH_TOGGLES = ("Минимум - максимум", "Усредненный", "Гистограмма", "Вертикальное масштабирование",
                  "Переводить АЦП в единицы СИ")
 
@@ -83,7 +84,7 @@ def graph(w):
 def row_point(w, row):
     """The middle of a visible row of the grid, below its heading row."""
     x, y, _, _ = grid(w)
-    return x + 40, y + GRID_ROW * (row + 1) + GRID_ROW // 2
+    return x + 40, y + GRID_HEADING + GRID_ROW * row + GRID_ROW // 2
 
 
 def pick_sensor(w, row=0):

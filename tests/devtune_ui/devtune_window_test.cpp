@@ -10,6 +10,7 @@
 #include "common/widgets/UDivisorSpinEdit.h"
 #include "devtune/ui/UProgress.h"
 #include "common/link/UR7700Client.h"
+#include "common/keyring/keyring_notice.h"
 #include "devtune/ui/USequrity.h"
 #include "devtune/ui/USettingsForm.h"
 #include "common/widgets/UYSGrid.h"
@@ -192,6 +193,30 @@ TEST_F(DevtuneWindowTest, SecurityDialogAsksForAMissingLoginAndItsCancelLeavesNo
             EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: есть"));
         }
     }
+}
+
+// Without a keyring the login dialog says, the first time only, that the
+// password will not be remembered: the suite's one text, before it is typed.
+TEST_F(DevtuneWindowTest, NoKeyringIsToldInTheLoginDialogOnce)
+{
+    sardon::KeyringNotice::reset();
+    WorkstationStub stub;
+    ASSERT_TRUE(stub.attached());
+    auto form = window(stub, {{}, {}, 0x70u});
+    QStringList notices;
+    for (int i = 0; i < 2; ++i) {
+        bool asked = false;
+        whenModal<TSequrityForm>([&](TSequrityForm *dialog) {
+            asked = true;
+            notices << (dialog->notice()->isVisibleTo(dialog) ? dialog->notice()->text() : QString());
+            dialog->reject();
+        });
+        QTimer::singleShot(0, form.get(), &TDevtuneForm::JoinMenuItemClick);
+        ASSERT_TRUE(waitFor([&] { return asked; }, 5000));
+    }
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[0], sardon::passwordNotRememberedText(QStringLiteral("хранилище паролей отключено")));
+    EXPECT_TRUE(notices[1].isEmpty());
 }
 
 TEST_F(DevtuneWindowTest, RefusedRightsShowTheirBoxAndDropTheLink)

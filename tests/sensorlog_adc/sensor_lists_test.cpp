@@ -107,6 +107,28 @@ TEST_F(SensorListsTest, ColumnsShareTheWidthInProportion)
     EXPECT_EQ(proportionalWidths({1, 1, 1}, 100), (std::vector<int>{33, 33, 33}));
 }
 
+TEST_F(SensorListsTest, ColumnsKeepTheirLeastWidthAndTheOthersShareTheRest)
+{
+    const struct {
+        std::vector<int> widths, least;
+        int total;
+        std::vector<int> expected;
+    } cases[] = {
+        // Least widths that the shares already pass change nothing.
+        {{40, 40, 20}, {10, 10, 10}, 200, {80, 80, 39}},
+        // The first column needs 120: the others share the 80 left in proportion 2:1.
+        {{40, 40, 20}, {120, 10, 10}, 200, {120, 53, 26}},
+        // Holding one column pushes another below its least: both are held.
+        {{10, 80, 10}, {50, 10, 45}, 120, {50, 25, 45}},
+        // More than the total: every column at its least, the grid scrolls.
+        {{1, 1, 1}, {60, 60, 60}, 100, {60, 60, 60}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "total " << c.total);
+        EXPECT_EQ(proportionalWidths(c.widths, c.total, c.least), c.expected);
+    }
+}
+
 TEST_F(SensorListsTest, AddOffersConfiguredLoopsThatAreNotSensors)
 {
     const auto loops = listedLoops(TSensorDialogMode::Add, store, lists);

@@ -14,6 +14,7 @@
 #include "sensorlog/ui/loading_form.h"
 #include "sensorlog/core/acp_file.h"
 #include "common/core/date_time_value.h"
+#include "common/keyring/keyring_notice.h"
 
 #include "wait_for.h"
 
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -269,15 +271,21 @@ TEST(SensorlogWindow, ServiceSensorsFillTheGridAndThePasswordIsAsked)
     session.setSettings(settings);
     TSensorlogForm window(session);
     window.show();
-    QString title;
+    // Without a keyring the dialog says that "remember" cannot be kept.
+    qputenv("SARDON_NO_KEYRING", "1");
+    sardon::KeyringNotice::reset();
+    QString title, notice;
     whenReady([&] { return window.passwordForm()->isVisible(); }, [&] {
         title = window.passwordForm()->windowTitle();
+        if (window.passwordForm()->notice()->isVisibleTo(window.passwordForm()))
+            notice = window.passwordForm()->notice()->text();
         window.passwordForm()->passwordEdit()->setText(QStringLiteral("7700"));
         window.passwordForm()->okButton()->click();
     });
     session.OpenDataSource();
     ASSERT_TRUE(waitFor([&] { return window.grid()->RowCount() == int(service.installation().sensors.size()); }));
     EXPECT_EQ(title, QStringLiteral("Безопасность"));
+    EXPECT_EQ(notice, sardon::passwordNotRememberedText(QStringLiteral("хранилище паролей отключено")));
     EXPECT_TRUE(window.addAction()->isEnabled());
     EXPECT_TRUE(window.restoreListAction()->isEnabled());
     EXPECT_EQ(window.grid()->CellDisplayText(0, 0), QStringLiteral("2"));

@@ -287,3 +287,23 @@ TEST(SensorlogGraphWindow, TheToolbarWithCaptionsFitsTheDefaultWidth)
     EXPECT_FALSE(extension->isVisible());
     EXPECT_FALSE(f.window->reports()->printAction()->icon().isNull()) << "Печать without a picture";
 }
+
+// At the default width every column's caption shows whole (on up to two
+// lines); the description column gives up what the others need.
+TEST(SensorlogGraphWindow, EveryGridCaptionShowsAtTheDefaultWidth)
+{
+    WindowFixture f(fileWith({{1, 1}}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    ASSERT_EQ(f.window->width(), 800);
+    auto *grid = f.window->grid();
+    int total = 0;
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        const QString caption = sensorGridHeading(c);
+        EXPECT_GE(grid->ColWidth(c), grid->HeadingFitWidth(caption)) << caption.toStdString();
+        total += grid->ColWidth(c);
+    }
+    EXPECT_LE(total, grid->viewport()->width()) << "the columns pass the grid's width";
+    // The two-line captions need no more than twice the one-line width of the widest word.
+    EXPECT_LT(grid->HeadingFitWidth(sensorGridHeading(6)),
+              grid->fontMetrics().horizontalAdvance(sensorGridHeading(6)));
+}

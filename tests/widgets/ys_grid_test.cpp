@@ -335,6 +335,28 @@ TEST_F(YSGrid, RowHeightFollowsTheFont)
     EXPECT_EQ(grid->RowHeight(), 27);
 }
 
+// A two-line heading is two rows high: rows, clicks and cells start below it.
+TEST_F(YSGrid, TwoHeadingLinesMoveTheRowsDownAndWrapBetweenWords)
+{
+    grid->SetHeadingLines(2);
+    ASSERT_EQ(grid->HeadingHeight(), 40);
+    EXPECT_EQ(grid->RowAt(5, 39), -1);
+    EXPECT_EQ(grid->RowAt(5, 40), 0);
+    EXPECT_EQ(grid->RowAt(5, 60), 1);
+    EXPECT_EQ(grid->CellRect(1, 0).top(), 60);
+    const QFontMetrics fm(grid->font());
+    const QString caption = QStringLiteral("Фиксируемое изменение");
+    // The narrower of the two words' lines, plus the heading's margins.
+    const int wider = std::max(fm.horizontalAdvance(QStringLiteral("Фиксируемое")),
+                               fm.horizontalAdvance(QStringLiteral("изменение")));
+    EXPECT_EQ(grid->HeadingFitWidth(caption), wider + 8);
+    // One word cannot wrap.
+    EXPECT_EQ(grid->HeadingFitWidth(QStringLiteral("Прибор")), fm.horizontalAdvance(QStringLiteral("Прибор")) + 8);
+    grid->SetHeadingLines(1);
+    EXPECT_EQ(grid->HeadingFitWidth(caption), fm.horizontalAdvance(caption) + 8);
+    EXPECT_EQ(grid->RowAt(5, 20), 0);
+}
+
 TEST_F(YSGrid, DraggingAHeadingBorderResizesWithinLimits)
 {
     // Columns 0..2 at 0-60, 60-120, 120-180.

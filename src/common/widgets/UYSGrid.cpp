@@ -193,15 +193,15 @@ void TAbstractStringGrid::SelectRow(int row)
 int TAbstractStringGrid::RowAt(int x, int y) const
 {
     const QRect area = viewport()->rect();
-    if (!area.contains(x, y) || y < m_rowHeight)
+    if (!area.contains(x, y) || y < HeadingHeight())
         return -1;
-    const int row = m_topRow + (y - m_rowHeight) / m_rowHeight;
+    const int row = m_topRow + (y - HeadingHeight()) / m_rowHeight;
     return row < m_rowCount ? row : -1;
 }
 
 int TAbstractStringGrid::VisibleRowCount() const
 {
-    return std::max(1, (viewport()->height() - m_rowHeight) / m_rowHeight);
+    return std::max(1, (viewport()->height() - HeadingHeight()) / m_rowHeight);
 }
 
 QString TAbstractStringGrid::CellDisplayText(int row, int col)
@@ -217,7 +217,7 @@ QRect TAbstractStringGrid::CellRect(int row, int col) const
 {
     if (col < m_leftCol || col >= ColCount() || row < m_topRow)
         return QRect();
-    return QRect(ColumnLeft(col), m_rowHeight * (1 + row - m_topRow), m_colWidths[col], m_rowHeight);
+    return QRect(ColumnLeft(col), HeadingHeight() + m_rowHeight * (row - m_topRow), m_colWidths[col], m_rowHeight);
 }
 
 QSize TAbstractStringGrid::sizeHint() const
@@ -282,13 +282,13 @@ void TAbstractStringGrid::paintEvent(QPaintEvent *)
 
     int x = 0;
     for (int c = m_leftCol; c <= lastCol; ++c) {
-        paintHeading(p, c, QRect(x, 0, m_colWidths[c], m_rowHeight));
+        paintHeading(p, c, QRect(x, 0, m_colWidths[c], HeadingHeight()));
         x += m_colWidths[c];
     }
     if (x < area.width())
-        p.fillRect(QRect(x, 0, area.width() - x, m_rowHeight), window);
+        p.fillRect(QRect(x, 0, area.width() - x, HeadingHeight()), window);
 
-    int y = m_rowHeight;
+    int y = HeadingHeight();
     for (int r = m_topRow; r < m_rowCount && y < area.height(); ++r, y += m_rowHeight) {
         x = 0;
         for (int c = m_leftCol; c <= lastCol; ++c) {
@@ -304,7 +304,7 @@ void TAbstractStringGrid::paintEvent(QPaintEvent *)
     // Selection: lines one pixel inside the row's top and bottom and at its left.
     if (m_selectedRow >= m_topRow && m_selectedRow < m_topRow + VisibleRowCount() + 1
         && m_selectedRow < m_rowCount) {
-        const int top = m_rowHeight * (1 + m_selectedRow - m_topRow);
+        const int top = HeadingHeight() + m_rowHeight * (m_selectedRow - m_topRow);
         const int rowRight = std::min(right, area.width()) - 1;
         p.setPen(m_frameColor);
         p.drawLine(0, top + 1, rowRight, top + 1);
@@ -326,7 +326,44 @@ void TAbstractStringGrid::paintHeading(QPainter &p, int col, const QRect &rect)
     const QRect textRect(rect.left() + kHeadingTextLeft + shift, rect.top() + shift,
                          rect.width() - kHeadingTextLeft, rect.height());
     p.setPen(color);
-    drawCentredLine(p, textRect, cutToWidth(p.fontMetrics(), text, textRect.width()));
+    if (m_headingLines > 1 && p.fontMetrics().horizontalAdvance(text) > textRect.width())
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    else
+        drawCentredLine(p, textRect, cutToWidth(p.fontMetrics(), text, textRect.width()));
+}
+
+void TAbstractStringGrid::SetHeadingLines(int lines)
+{
+    lines = std::clamp(lines, 1, 2);
+    if (lines == m_headingLines)
+        return;
+    m_headingLines = lines;
+    updateScrollBars();
+    viewport()->update();
+}
+
+int TAbstractStringGrid::HeadingHeight() const
+{
+    // Whole rows, so that a row's place follows from the row height alone.
+    return m_rowHeight * m_headingLines;
+}
+
+int TAbstractStringGrid::HeadingFitWidth(const QString &text) const
+{
+    // The narrowest column whose heading shows the whole text in at most the
+    // heading's lines, breaking only between words.
+    const QFontMetrics fm(font());
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int best = fm.horizontalAdvance(text);
+    if (m_headingLines == 2) {
+        for (int split = 1; split < words.size(); ++split) {
+            const int first = fm.horizontalAdvance(words.mid(0, split).join(QLatin1Char(' ')));
+            const int second = fm.horizontalAdvance(words.mid(split).join(QLatin1Char(' ')));
+            best = std::min(best, std::max(first, second));
+        }
+    }
+    // The heading's left margin, a pixel of slack each side of the text.
+    return best + kHeadingTextLeft + 4;
 }
 
 void TAbstractStringGrid::paintCell(QPainter &p, int row, int col, const QRect &rect)
@@ -396,7 +433,7 @@ void TAbstractStringGrid::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
-    if (pos.y() < m_rowHeight) {
+    if (pos.y() < HeadingHeight()) {
         if (event->button() != Qt::LeftButton)
             return;
         const int border = resizeBorderAt(pos.x());
@@ -440,7 +477,7 @@ void TAbstractStringGrid::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (event->buttons() == Qt::NoButton) {
-        const bool onBorder = pos.y() < m_rowHeight && resizeBorderAt(pos.x()) >= 0;
+        const bool onBorder = pos.y() < HeadingHeight() && resizeBorderAt(pos.x()) >= 0;
         if (onBorder)
             viewport()->setCursor(Qt::SplitHCursor);
         else
@@ -518,7 +555,7 @@ void TAbstractStringGrid::setTopRow(int row)
 
 int TAbstractStringGrid::maxTopRow() const
 {
-    const int fit = std::max(0, (viewport()->height() - m_rowHeight) / m_rowHeight);
+    const int fit = std::max(0, (viewport()->height() - HeadingHeight()) / m_rowHeight);
     return std::max(0, m_rowCount - std::max(1, fit));
 }
 
@@ -538,7 +575,7 @@ void TAbstractStringGrid::updateScrollBars()
 {
     m_syncingScrollBars = true;
     QScrollBar *v = verticalScrollBar();
-    const int fit = std::max(0, (viewport()->height() - m_rowHeight) / m_rowHeight);
+    const int fit = std::max(0, (viewport()->height() - HeadingHeight()) / m_rowHeight);
     v->setRange(0, m_rowCount > fit ? maxTopRow() : 0);
     v->setPageStep(std::max(1, fit));
     m_topRow = std::clamp(m_topRow, 0, v->maximum());

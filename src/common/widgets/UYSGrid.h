@@ -79,6 +79,13 @@ public:
     int RowAt(int x, int y) const;
 
     int RowHeight() const { return m_rowHeight; }
+    // Lines of heading text (1 or 2, 1 by default); a caption wider than its
+    // column wraps between words onto the further lines.
+    int HeadingLines() const { return m_headingLines; }
+    void SetHeadingLines(int lines);
+    int HeadingHeight() const;
+    // The least column width whose heading shows `text` whole in HeadingLines() lines.
+    int HeadingFitWidth(const QString &text) const;
     int TopRow() const { return m_topRow; }
     int LeftCol() const { return m_leftCol; }
     int PressedHeading() const { return m_pressedCol; } // -1: none
@@ -138,6 +145,7 @@ private:
     int m_leftCol = 0;
     int m_selectedRow = -1;
     int m_rowHeight = kDefaultRowHeight;
+    int m_headingLines = 1;
     int m_pressedCol = -1;
     int m_resizingCol = -1;
     int m_wheelRemainder = 0;

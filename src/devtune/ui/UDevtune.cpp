@@ -14,6 +14,7 @@
 #include "devtune/ui/devtune_icons.h"
 #include "devtune/core/devtune_commands.h"
 #include "devtune/ui/logging.h"
+#include "common/keyring/keyring_notice.h"
 #include "common/keyring/password_vault.h"
 #include "common/core/error.h"
 #include "common/core/program_folders.h"
@@ -584,6 +585,11 @@ void TDevtuneForm::connectLink()
     QString login = m_settings.login;
     QString password = m_settings.password;
     while (login.isEmpty() || password.isEmpty()) {
+        // Said before the password is typed, so that "remember" is not trusted in vain.
+        if (const std::optional<QString> notice = sardon::KeyringNotice::take(*m_vault))
+            m_sequrityForm->showNotice(*notice);
+        else
+            m_sequrityForm->showNotice(QString());
         if (!m_sequrityForm->Ask(login, password)) {
             linkStateChanged();
             return;
@@ -593,13 +599,8 @@ void TDevtuneForm::connectLink()
         if (m_sequrityForm->Remember()) {
             m_settings.login = login;
             m_settings.password = password;
-            if (!m_vault->write(login, password) && !m_keyringWarned) {
-                m_keyringWarned = true;
-                QMessageBox::information(this, windowTitle(),
-                    QStringLiteral("Пароль не будет сохранён: хранилище паролей рабочего стола недоступно (%1). "
-                                   "Имя сохранено, пароль будет запрошен при следующем подключении.")
-                        .arg(m_vault->errorString()));
-            }
+            if (!m_vault->write(login, password))
+                qCWarning(lcWindow).noquote() << "password not kept:" << m_vault->errorString();
         }
     }
     if (!m_session->connectAs(login, password) && !Connected())

@@ -212,7 +212,6 @@ private:
     // A plain-text password an older version left in the settings file; it
     // stays there until the keyring has taken it.
     QString m_legacyPassword;
-    bool m_keyringWarned = false;
 
     TDevtuneSession *m_session = nullptr;
     sardon::devtune::TNodeView m_view;             // what the configuration side shows now

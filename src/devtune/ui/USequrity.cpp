@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,7 +17,10 @@ TSequrityForm::TSequrityForm(QWidget *parent)
     , m_login(new QLineEdit(this))
     , m_password(new QLineEdit(this))
     , m_remember(new QCheckBox(QStringLiteral("Использовать их при следующем подключении"), this))
+    , m_notice(new QLabel(this))
 {
+    m_notice->setWordWrap(true);
+    m_notice->hide();
     setWindowTitle(QStringLiteral("Безопасность"));
     m_password->setEchoMode(QLineEdit::Password);
 
@@ -33,6 +37,7 @@ TSequrityForm::TSequrityForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_remember);
+    layout->addWidget(m_notice);
     layout->addWidget(buttons);
     // At least the designed width, and wide enough for the check box's text.
     setFixedWidth(std::max(340, sizeHint().width()));
@@ -50,5 +55,11 @@ bool TSequrityForm::Ask(const QString &login, const QString &password)
 QString TSequrityForm::Login() const { return m_login->text(); }
 QString TSequrityForm::Password() const { return m_password->text(); }
 bool TSequrityForm::Remember() const { return m_remember->isChecked(); }
+
+void TSequrityForm::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
 
 } // namespace sardon::devtune

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace sardon::devtune {
@@ -22,11 +23,16 @@ public:
     QString Login() const;
     QString Password() const;
     bool Remember() const;
+    // A line above the buttons (that the password will not be remembered);
+    // an empty text hides it.
+    void showNotice(const QString &text);
+    QLabel *notice() const { return m_notice; }
 
 private:
     QLineEdit *m_login;
     QLineEdit *m_password;
     QCheckBox *m_remember;
+    QLabel *m_notice;
 };
 
 } // namespace sardon::devtune

@@ -82,5 +82,9 @@ QString sensorGridCell(const TSensorRecord &sensor, const TConfigLists &lists, i
 // Column widths that share `total` pixels in proportion to `widths`; the last
 // column takes the remainder minus one pixel.
 std::vector<int> proportionalWidths(const std::vector<int> &widths, int total);
+// The same, but no column narrower than its `least` width (its caption's,
+// say): the others share what those leave. When the least widths alone pass
+// `total`, every column gets its least and the grid scrolls.
+std::vector<int> proportionalWidths(const std::vector<int> &widths, int total, const std::vector<int> &least);
 
 } // namespace sardon::sensorlog

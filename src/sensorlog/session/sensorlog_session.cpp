@@ -2,6 +2,8 @@
 
 #include "common/core/date_time_value.h"
 #include "common/core/error.h"
+#include "common/keyring/keyring_notice.h"
+#include "common/keyring/password_vault.h"
 #include "common/link/UR7700Client.h"
 #include "common/core/text_codec.h"
 #include "sensorlog/core/acp_file.h"
@@ -482,6 +484,12 @@ void TSensorlogSession::sendPassword(const QByteArray &scrambled)
 {
     if (m_client && m_client->Send(adc::buildPassword(scrambled)))
         m_passwordSent = true;
+}
+
+std::optional<QString> TSensorlogSession::passwordNotice() const
+{
+    PasswordVault vault(keyringService());
+    return KeyringNotice::take(vault);
 }
 
 void TSensorlogSession::answerPassword(const QString &password, bool remember)

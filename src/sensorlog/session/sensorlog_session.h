@@ -62,6 +62,11 @@ public:
     bool hasPassword() const { return m_password.has_value(); }
     // The password to remember at exit; nothing when the user did not ask.
     std::optional<QString> passwordToRemember() const { return m_passwordToRemember; }
+    // The keyring the password is remembered in.
+    static QString keyringService() { return QStringLiteral("sardon-sensorlog"); }
+    // What the password dialog says when the keyring cannot remember the
+    // password: once a run, nothing while the keyring answers.
+    std::optional<QString> passwordNotice() const;
 
     // ------------------------------------------------------------ data source
 

@@ -62,6 +62,8 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     m_grid = new TYSGrid(this);
     m_grid->SetColCount(kSensorGridColumns);
     m_grid->SetHotHint(true);
+    // The captions are long; two lines let all ten show at the default width.
+    m_grid->SetHeadingLines(2);
     m_grid->OnGetColumnName = [](int col, QColor &, QString &data) { data = sensorGridHeading(col); };
     m_grid->OnGetCellData = [this](int row, int col, QColor &color, QString &data) {
         const auto &rows = m_session.visibleSensors();
@@ -584,7 +586,10 @@ void TSensorlogForm::fitColumns()
     const std::vector<int> current = columnWidths();
     if (!m_fittedWidths.empty() && current != m_fittedWidths)
         m_widths = current;
-    m_fittedWidths = proportionalWidths(m_widths, m_grid->viewport()->width());
+    std::vector<int> least;
+    for (int c = 0; c < kSensorGridColumns; ++c)
+        least.push_back(m_grid->HeadingFitWidth(sensorGridHeading(c)));
+    m_fittedWidths = proportionalWidths(m_widths, m_grid->viewport()->width(), least);
     for (int c = 0; c < kSensorGridColumns; ++c)
         m_grid->SetColWidth(c, m_fittedWidths[std::size_t(c)]);
 }
@@ -674,6 +679,7 @@ void TSensorlogForm::updateAvailability()
 void TSensorlogForm::onPasswordWanted()
 {
     m_passwordForm->passwordEdit()->clear();
+    m_passwordForm->showNotice(m_session.passwordNotice().value_or(QString()));
     if (m_passwordForm->exec() == QDialog::Accepted)
         m_session.answerPassword(m_passwordForm->password(), m_passwordForm->remember());
     else

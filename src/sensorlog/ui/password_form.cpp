@@ -13,11 +13,14 @@ TPasswordForm::TPasswordForm(QWidget *parent)
     : QDialog(parent)
     , m_password(new QLineEdit)
     , m_remember(new QCheckBox(QStringLiteral("Использовать его при следующем подключении")))
+    , m_notice(new QLabel)
     , m_ok(new QPushButton(QStringLiteral("ОК!")))
     , m_cancel(new QPushButton(QStringLiteral("Прервать")))
 {
     setWindowTitle(QStringLiteral("Безопасность"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_notice->setWordWrap(true);
+    m_notice->hide();
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -29,6 +32,7 @@ TPasswordForm::TPasswordForm(QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("Введите пароль для подключения к удаленному серверу:")));
     layout->addWidget(m_password);
     layout->addWidget(m_remember);
+    layout->addWidget(m_notice);
     layout->addLayout(buttons);
 }
 
@@ -40,6 +44,12 @@ QString TPasswordForm::password() const
 bool TPasswordForm::remember() const
 {
     return m_remember->isChecked();
+}
+
+void TPasswordForm::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 } // namespace sardon::sensorlog

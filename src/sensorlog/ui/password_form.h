@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -17,6 +18,10 @@ public:
 
     QString password() const;
     bool remember() const;
+    // A line under the check box (that the password will not be remembered);
+    // an empty text hides it.
+    void showNotice(const QString &text);
+    QLabel *notice() const { return m_notice; }
 
     QLineEdit *passwordEdit() const { return m_password; }
     QCheckBox *rememberBox() const { return m_remember; }
@@ -26,6 +31,7 @@ public:
 private:
     QLineEdit *m_password;
     QCheckBox *m_remember;
+    QLabel *m_notice;
     QPushButton *m_ok;
     QPushButton *m_cancel;
 };
