@@ -43,6 +43,10 @@ TReceivedBase::TReceivedBase(const QString &baseFolder)
 
 void TReceivedBase::begin()
 {
+    // Something else where the base folder should be is not ours to replace.
+    const QFileInfo current(m_folder);
+    if (current.exists() && !current.isDir())
+        throw Error(QStringLiteral("TfrmClientCSO.WriteFile"), QStringLiteral("Каталог не создан: ") + m_folder);
     QDir(m_receiving).removeRecursively();
     if (!QDir().mkpath(m_receiving))
         throw Error(QStringLiteral("TfrmClientCSO.WriteFile"), QStringLiteral("Каталог не создан: ") + m_receiving);
@@ -63,6 +67,8 @@ void TReceivedBase::commit()
     const QByteArray receiving = QFile::encodeName(m_receiving);
     const QByteArray folder = QFile::encodeName(m_folder);
     const QFileInfo current(m_folder);
+    if (current.exists() && !current.isDir())
+        throw Error(QStringLiteral("TfrmClientCSO.WriteFile"), QStringLiteral("Каталог не создан: ") + m_folder);
     if (!current.exists()) {
         QDir().mkpath(QFileInfo(m_folder).absolutePath());
         if (!renamePath(m_receiving, m_folder))
