@@ -116,6 +116,12 @@ void AdcService::handle(Client &client, const QByteArray &message)
         return;
     switch (header->code) {
     case adc::kHello:
+        // Once per connection: every further hello would send the whole
+        // history again to a client that may not even read it.
+        if (client.greeted) {
+            qCInfo(lcSimAdc).noquote() << QStringLiteral("repeated hello ignored");
+            break;
+        }
         client.greeted = true;
         if (!m_options.password.isEmpty())
             send(client, adc::buildMessage(adc::kPasswordRequest));
@@ -137,6 +143,8 @@ void AdcService::handle(Client &client, const QByteArray &message)
     }
     case adc::kSensorCommand:
         if (client.ready) {
+            if (m_commands.size() == kKeptCommands)
+                m_commands.pop_front();
             m_commands.push_back(message);
             applyCommand(message);
             emit commandReceived();
@@ -190,6 +198,13 @@ void AdcService::send(Client &client, const QByteArray &bytes)
     QTcpSocket *socket = client.socket;
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
+    if (socket->bytesToWrite() > m_options.maxUnsentBytes) {
+        qCWarning(lcSimAdc).noquote() << QStringLiteral("client dropped: %1 bytes sent to it wait unread")
+                                             .arg(socket->bytesToWrite());
+        client.ready = false;
+        socket->abort();
+        return;
+    }
     if (m_dropMidMessage) {
         socket->write(bytes.left(std::max<qsizetype>(1, bytes.size() / 2)));
         socket->flush();

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -37,6 +38,9 @@ struct AdcServiceOptions
     int historyStepSeconds = 300;
     int blockBytes = 4096;            // largest data block sent
     std::uint32_t seed = 7700;
+    // A client with this much sent to it and not yet read is dropped: it
+    // does not read, and what it is sent must not pile up here.
+    qint64 maxUnsentBytes = 64 << 20;
 };
 
 class AdcService : public QObject
@@ -55,8 +59,9 @@ public:
     int clientCount() const { return int(m_clients.size()); }
     // Clients that passed hello (and the password, when asked).
     int readyClientCount() const;
-    // Sensor commands received, oldest first.
-    const std::vector<QByteArray> &receivedCommands() const { return m_commands; }
+    // The last kKeptCommands sensor commands received, oldest first.
+    static constexpr std::size_t kKeptCommands = 1024;
+    const std::deque<QByteArray> &receivedCommands() const { return m_commands; }
 
     // ------------------------------------------------------ control operations
     // Sends the next message of every client only in part, then drops it.
@@ -97,7 +102,7 @@ private:
     QTcpServer *m_server = nullptr;
     QTimer *m_live = nullptr;
     std::vector<std::unique_ptr<Client>> m_clients;
-    std::vector<QByteArray> m_commands;
+    std::deque<QByteArray> m_commands;
     std::mt19937 m_random;
     int m_chunkSize = 0;
     bool m_dropMidMessage = false;

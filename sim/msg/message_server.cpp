@@ -18,10 +18,10 @@ struct MessageServer::Link
 {
     QTcpSocket *socket = nullptr;
     net::TFrameAssembler assembler;
-    std::deque<QByteArray> backlog; // packets read while the client was stalled
     QByteArray clientName;
     net::TSardonLinkKind kind = net::TSardonLinkKind::RequestAnswer;
     bool accepted = false;
+    bool dropping = false; // dropped for what it left unread; gone once the current call returns
 };
 
 namespace {
@@ -29,6 +29,9 @@ qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
+// What a link's socket reads ahead of us: nothing more is read while a
+// client is stalled, and TCP holds the sender back meanwhile.
+constexpr qint64 kSocketReadBuffer = 256 * 1024;
 } // namespace
 
 MessageServer::MessageServer(std::uint32_t lengthAddend, QObject *parent)
@@ -66,6 +69,20 @@ QList<QByteArray> MessageServer::clientNames() const
     return names;
 }
 
+qint64 MessageServer::waitingBytes(const QByteArray &clientName) const
+{
+    const auto found = m_clients.find(clientName);
+    return found == m_clients.end() ? 0 : found->second.waitingBytes;
+}
+
+qint64 MessageServer::partialBytes() const
+{
+    qint64 total = 0;
+    for (const auto &link : m_links)
+        total += qint64(link->assembler.pending());
+    return total;
+}
+
 int MessageServer::linkCount(const QByteArray &clientName) const
 {
     const auto found = m_clients.find(clientName);
@@ -83,6 +100,7 @@ void MessageServer::onNewConnection()
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         auto link = std::make_unique<Link>();
         link->socket = socket;
+        socket->setReadBufferSize(kSocketReadBuffer);
         link->assembler = net::TFrameAssembler(net::sardonFrameFormat(m_addend));
         Link *raw = link.get();
         m_links.push_back(std::move(link));
@@ -98,18 +116,16 @@ bool MessageServer::stalled(const Client *client) const
 
 void MessageServer::onReadyRead(Link *link)
 {
+    // A stalled client's packets stay unread until it resumes.
+    if (stalled(clientOf(link->clientName)))
+        return;
     if (m_readBuffer.isEmpty())
-        m_readBuffer.resize(256 * 1024);
+        m_readBuffer.resize(kSocketReadBuffer);
     bool refused = false;
     auto status = net::TFrameAssembler::Status::Ok;
     const auto onMessage = [&](QByteArray message) {
         if (refused)
             return;
-        Client *client = clientOf(link->clientName);
-        if (stalled(client) || !link->backlog.empty()) {
-            link->backlog.push_back(std::move(message));
-            return;
-        }
         QString error;
         auto packet = net::decodeSardonPacket(std::move(message), m_addend, &error);
         if (!packet) {
@@ -120,10 +136,18 @@ void MessageServer::onReadyRead(Link *link)
         process(link, std::move(*packet));
     };
     while (!refused && status == net::TFrameAssembler::Status::Ok) {
+        if (stalled(clientOf(link->clientName)))
+            return;
         const qint64 got = link->socket->read(m_readBuffer.data(), m_readBuffer.size());
         if (got <= 0)
             break;
         status = link->assembler.feed(m_readBuffer.constData(), std::size_t(got), onMessage);
+        if (partialBytes() > m_limits.partialPackets) {
+            qCWarning(lcSimMsg) << "link of" << link->clientName << "dropped: packets under way on all links"
+                                << "pass" << m_limits.partialPackets << "bytes";
+            link->socket->abort();
+            return;
+        }
     }
     if (refused || status != net::TFrameAssembler::Status::Ok) {
         qCWarning(lcSimMsg) << "link of" << link->clientName << "dropped: unreadable stream";
@@ -178,10 +202,8 @@ void MessageServer::handleOpen(Link *link, const net::TSardonPacket &packet)
     }
     // Packets that waited for a receive-only link go down it now.
     if (link->kind == net::TSardonLinkKind::ReceiveOnly) {
-        auto waiting = std::move(client.waiting);
-        client.waiting.clear();
-        for (const QByteArray &bytes : waiting)
-            link->socket->write(bytes);
+        while (!client.waiting.empty())
+            writeBytes(link, takeWaiting(client));
     }
 }
 
@@ -207,12 +229,16 @@ void MessageServer::handleDispatch(Link *link, net::TSardonPacket packet)
         for (qsizetype i = 0; i < dispatch->recipients.size(); ++i) {
             const QByteArray recipient = dispatch->recipients.at(i);
             net::TSardonPacket notice;
-            if (Client *target = clientOf(recipient); target && !target->links.empty()) {
-                // The last recipient takes the payload itself; the others a copy.
-                deliver(*target, i + 1 == dispatch->recipients.size() ? std::move(relayed) : relayed);
+            Client *target = clientOf(recipient);
+            // The last recipient takes the payload itself; the others a copy.
+            if (target && !target->links.empty()
+                && deliver(*target, i + 1 == dispatch->recipients.size() ? std::move(relayed) : relayed)) {
                 emit packetRelayed(link->clientName, recipient, size);
                 notice.type = net::packet_type::DispatchDone;
                 notice.payload = net::TDispatchNotice{number, {}}.encode();
+            } else if (target && !target->links.empty()) {
+                notice.type = net::packet_type::DispatchFailed;
+                notice.payload = net::TDispatchNotice{number, QByteArrayLiteral("Queue full: ") + recipient}.encode();
             } else {
                 notice.type = net::packet_type::DispatchFailed;
                 notice.payload = net::TDispatchNotice{number, QByteArrayLiteral("Client not found: ") + recipient}.encode();
@@ -251,9 +277,7 @@ void MessageServer::answerRequest(Link *link, std::optional<net::TSardonPacket> 
         return;
     }
     if (!client->waiting.empty()) {
-        const QByteArray bytes = std::move(client->waiting.front());
-        client->waiting.pop_front();
-        link->socket->write(bytes);
+        writeBytes(link, takeWaiting(*client));
         return;
     }
     net::TSardonPacket nothing;
@@ -261,17 +285,48 @@ void MessageServer::answerRequest(Link *link, std::optional<net::TSardonPacket> 
     writePacket(client, link, nothing);
 }
 
-void MessageServer::deliver(Client &client, net::TSardonPacket packet)
+bool MessageServer::deliver(Client &client, net::TSardonPacket packet)
 {
     for (Link *link : client.links) {
         if (stalled(&client))
             break;
         if (link->kind == net::TSardonLinkKind::ReceiveOnly) {
             writePacket(&client, link, std::move(packet));
-            return;
+            return true;
         }
     }
-    client.waiting.push_back(net::encodeSardonPacket(std::move(packet), m_addend));
+    QByteArray bytes = net::encodeSardonPacket(std::move(packet), m_addend);
+    if (client.waitingBytes + bytes.size() > m_limits.waitingPerClient) {
+        qCWarning(lcSimMsg) << "packet for" << client.name << "refused: its queue holds" << client.waitingBytes
+                            << "bytes";
+        return false;
+    }
+    client.waitingBytes += bytes.size();
+    client.waiting.push_back(std::move(bytes));
+    return true;
+}
+
+QByteArray MessageServer::takeWaiting(Client &client)
+{
+    QByteArray bytes = std::move(client.waiting.front());
+    client.waiting.pop_front();
+    client.waitingBytes -= bytes.size();
+    return bytes;
+}
+
+void MessageServer::writeBytes(Link *link, const QByteArray &bytes)
+{
+    if (link->dropping || link->socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (link->socket->bytesToWrite() > m_limits.unsentPerLink) {
+        qCWarning(lcSimMsg) << "link of" << link->clientName << "dropped: it leaves"
+                            << link->socket->bytesToWrite() << "bytes unread";
+        // Not at once: the callers still hold the client whose last link this may be.
+        link->dropping = true;
+        QMetaObject::invokeMethod(link->socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        return;
+    }
+    link->socket->write(bytes);
 }
 
 void MessageServer::writePacket(Client *client, Link *link, net::TSardonPacket packet)
@@ -291,7 +346,7 @@ void MessageServer::writePacket(Client *client, Link *link, net::TSardonPacket p
         QTimer::singleShot(0, this, [this, name] { dropLinksOf(name); });
         return;
     }
-    link->socket->write(bytes);
+    writeBytes(link, bytes);
 }
 
 void MessageServer::closeLink(Link *link)
@@ -344,19 +399,14 @@ void MessageServer::resume(const QByteArray &name)
     for (Link *link : links) {
         if (link->kind != net::TSardonLinkKind::ReceiveOnly)
             continue;
-        auto waiting = std::move(client->waiting);
-        client->waiting.clear();
-        for (const QByteArray &bytes : waiting)
-            link->socket->write(bytes);
+        while (!client->waiting.empty())
+            writeBytes(link, takeWaiting(*client));
         break;
     }
+    // What they sent meanwhile waited unread.
     for (Link *link : links) {
-        while (!link->backlog.empty() && link->accepted) {
-            const QByteArray message = std::move(link->backlog.front());
-            link->backlog.pop_front();
-            if (auto packet = net::decodeSardonPacket(message, m_addend, nullptr))
-                process(link, std::move(*packet));
-        }
+        if (clientOf(name) && link->accepted)
+            onReadyRead(link);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "sitedoc/reports/report_command_line.h"
 #include "sitedoc/session/console_loader.h"
 #include "sitedoc/session/exit_codes.h"
+#include "sitedoc/session/password_hash.h"
+#include "sitedoc/session/password_prompt.h"
 #include "sitedoc/session/sitedoc_bus.h"
 #include "sitedoc/session/sitedoc_session.h"
 #include "sitedoc/ui/report_wiring.h"
@@ -39,10 +41,26 @@ int runReports(const QCommandLineParser &options)
     const SitedocFolders folders = SitedocFolders::current();
     SitedocSettings settings;
     Registry registry;
-    settings.load(registry.openKey(kSettingsKeyPath, false));
+    QString storedPassword;
+    settings.load(registry.openKey(kSettingsKeyPath, false), &storedPassword);
     const reports::ReportCommandDefaults defaults = reportCommandDefaults(settings, folders);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // The reports show the whole installation: the password that guards the
+    // window guards them here too.
+    if (const QString hash = TSitedocSession::programPasswordHashOf(storedPassword); !hash.isEmpty()) {
+        const TPasswordGate gate =
+            askProgramPassword([&hash](const QString &entry) { return PasswordHash::verify(hash, entry); });
+        if (gate == TPasswordGate::Refused) {
+            err << "sitedoc: wrong program password; no report written\n";
+            return reports::kPasswordRefused;
+        }
+        if (gate == TPasswordGate::CannotAsk) {
+            err << "sitedoc: a program password is set and standard input gave none; type it on a terminal "
+                   "or give it as the first line of standard input (a pipe or a file readable only by you)\n";
+            return reports::kPasswordNotGiven;
+        }
+    }
     const reports::ConsoleLoader loadConsole = [&err](PlanModel &model) {
         link::TR7700Client client;
         client.setRequestTimeout(TSitedocSession::kRequestTimeoutMs);

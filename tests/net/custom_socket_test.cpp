@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QStringBuilder>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -163,4 +164,36 @@ TEST_F(CustomSocketTest, AddressAndPortAreRefusedWhileActive)
     EXPECT_EQ(errors[0][0].toString(), QStringLiteral("TCustomSocket.SetIPAddress: Клиент активен"));
     EXPECT_EQ(errors[1][0].toString(), QStringLiteral("TCustomSocket.SetPort: Клиент активен"));
     EXPECT_EQ(socket->IPAddress(), QStringLiteral("127.0.0.1"));
+}
+
+// A peer that floods while the owner takes nothing (a modal dialog is open):
+// the queue stops at its limit, the rest waits on the peer's side, and every
+// message still arrives, in order, once the owner drains the queue.
+TEST_F(CustomSocketTest, FloodingPeerIsHeldBackWhileTheOwnerDoesNotDrain)
+{
+    constexpr std::size_t kLimit = 1u << 20;
+    constexpr int kMessages = 1024;
+    const QByteArray body(64 * 1024 - 8, 'x');
+    socket->setReceiveLimit(kLimit);
+    socket->SetActive(true);
+    ASSERT_TRUE(waitFor([&] { return !peers.empty() && socket->isConnected(); }));
+    for (int i = 0; i < kMessages; ++i)
+        peers[0]->write(message(i, body)); // 64 MiB, far beyond what loopback buffers hold
+    ASSERT_TRUE(waitFor([&] { return socket->queuedBytes() >= kLimit; }));
+    // Long enough for the whole flood to cross loopback if nothing held it back.
+    QTest::qWait(500);
+    const std::size_t oneMessage = std::size_t(body.size()) + 8 + 64;
+    EXPECT_LT(socket->queuedBytes(), kLimit + oneMessage);
+    EXPECT_GT(peers[0]->bytesToWrite(), 0) << "the peer was not held back";
+
+    std::vector<QByteArray> got;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto &m : drain())
+            got.push_back(std::move(m));
+        return got.size() >= std::size_t(kMessages);
+    }, 30000));
+    ASSERT_EQ(got.size(), std::size_t(kMessages));
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_EQ(codeOf(got[std::size_t(i)]), i);
+    EXPECT_EQ(socket->queuedBytes(), 0u);
 }

@@ -50,3 +50,24 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"notSettings", "<Ответ описание=\"Ошибка\"/>", "localhost", TSettingsCheck::NotSettings},
         SettingsCase{"broken", "<Настройки><Сервер", "localhost", TSettingsCheck::NotSettings}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// After failures the pauses double up to the longest; a success ends them.
+TEST(WorkstationSync, RetryWaitsLongerAfterEachFailureInARow)
+{
+    TSyncRetry retry;
+    EXPECT_TRUE(retry.due(0));
+    std::int64_t now = 1000;
+    std::vector<std::int64_t> pauses;
+    for (int i = 0; i < 6; ++i) {
+        retry.failed(now);
+        pauses.push_back(retry.pauseMs());
+        EXPECT_FALSE(retry.due(now + retry.pauseMs() - 1));
+        EXPECT_TRUE(retry.due(now + retry.pauseMs()));
+        now += retry.pauseMs();
+    }
+    EXPECT_EQ(pauses, (std::vector<std::int64_t>{5000, 10000, 20000, 40000, 60000, 60000}));
+    retry.succeeded();
+    EXPECT_TRUE(retry.due(now));
+    retry.failed(now);
+    EXPECT_EQ(retry.pauseMs(), TSyncRetry::kFirstPauseMs);
+}

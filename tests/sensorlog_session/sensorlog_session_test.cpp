@@ -8,6 +8,7 @@
 #include "sensorlog/core/acp_file.h"
 #include "sensorlog/session/sensorlog_session.h"
 
+#include "link_test_support.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <signal.h>
 
 #include <memory>
 
@@ -317,7 +322,7 @@ TEST(SensorlogWorkstationSync, OffDoesNothingAndAMissingWorkstationMeansNoLink)
     session.setWorkstationClassId(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
     QSignalSpy changes(&session, &TSensorlogSession::syncStateChanged);
     session.periodBeganAt(45000.5);
-    EXPECT_EQ(session.syncState(), TSyncState::NoLink);
+    ASSERT_TRUE(waitFor([&] { return session.syncState() == TSyncState::NoLink; }, 10000));
     ASSERT_EQ(changes.count(), 2); // request under way, then no link
 }
 
@@ -330,11 +335,56 @@ TEST(SensorlogWorkstationSync, TheWorkstationsSettingsDecideBetweenEnabledAndMis
     settings.ipAddress = QStringLiteral("127.0.0.1");
     session.setSettings(settings);
     session.periodBeganAt(45000.5);
+    ASSERT_TRUE(waitFor([&] { return session.syncState() != TSyncState::Request; }, 15000));
     EXPECT_EQ(session.syncState(), TSyncState::Enabled);
 
     // The local service is not the one configured.
     settings.ipAddress = QStringLiteral("192.0.2.77");
     session.setSettings(settings);
     session.periodBeganAt(45000.75);
+    ASSERT_TRUE(waitFor([&] { return session.syncState() != TSyncState::Request; }, 15000));
     EXPECT_EQ(session.syncState(), TSyncState::Mismatch);
+}
+
+// A workstation that holds its name on the bus but answers nothing (stopped):
+// the window goes on while the request waits on the link's thread, the wait
+// ends after the request timeout, and the steps that follow do not ask again
+// at once.
+TEST(SensorlogWorkstationSync, StoppedWorkstationHoldsNeitherTheWindowNorEveryStep)
+{
+    sardon::linktest::SimProcess workstation;
+    ASSERT_TRUE(workstation.started());
+    const auto pid = pid_t(workstation.process().processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Resume
+    {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+
+    TSensorlogSession session;
+    session.setWorkstationClassId(workstation.classId());
+    session.setWorkstationRequestTimeout(700);
+    TSensorlogSettings settings;
+    settings.synchronise = true;
+    settings.ipAddress = QStringLiteral("127.0.0.1");
+    session.setSettings(settings);
+    QSignalSpy changes(&session, &TSensorlogSession::syncStateChanged);
+
+    session.periodBeganAt(45000.5);
+    // Back at once: the request is under way, not waited for here.
+    EXPECT_EQ(session.syncState(), TSyncState::Request);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; session.periodBeganAt(45000.5 + ticks); });
+    ticker.start(20);
+    ASSERT_TRUE(waitFor([&] { return session.syncState() == TSyncState::NoLink; }, 10000));
+    // The window's timer kept running meanwhile, every step of it.
+    EXPECT_GE(ticks, 5);
+    // The steps during the wait and after the failure asked nothing more.
+    QTest::qWait(300);
+    ticker.stop();
+    ASSERT_EQ(changes.count(), 2) << "asked again at a step after the failure";
+    EXPECT_EQ(changes[0][0].value<TSyncState>(), TSyncState::Request);
+    EXPECT_EQ(session.syncState(), TSyncState::NoLink);
 }

@@ -6,6 +6,12 @@
 #include "sensorlog/core/UAcpRecords.h"
 #include "sensorlog/core/adc_protocol.h"
 
+#include "common/net/frame_assembler.h"
+#include "wait_for.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +124,76 @@ TEST(AdcHistory, StopAndDeleteRecordsFollowTheLastSample)
         }
         EXPECT_EQ(checked, 2);
     }
+}
+
+
+// ------------------------------------------------------------------ limits
+
+// Bytes that arrive on a socket of the test, cut into the service's messages.
+struct ServiceReader
+{
+    explicit ServiceReader(quint16 port)
+    {
+        net::TFrameFormat format;
+        format.maxTotal = adc::kMaxMessageSize;
+        assembler = net::TFrameAssembler(format);
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] {
+            const QByteArray bytes = socket.readAll();
+            received += bytes.size();
+            assembler.feed(bytes.constData(), std::size_t(bytes.size()), [this](QByteArray m) {
+                const auto header = adc::readHeader(adc::bytesOf(m));
+                if (header)
+                    codes.push_back(header->code);
+            });
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(5000);
+    }
+    int count(std::int32_t code) const { return int(std::count(codes.begin(), codes.end(), code)); }
+
+    QTcpSocket socket;
+    net::TFrameAssembler assembler;
+    std::vector<std::int32_t> codes;
+    qint64 received = 0;
+};
+
+// Each hello would send the whole history again: one connection gets it once.
+TEST(AdcServiceLimits, RepeatedHelloSendsTheHistoryOnce)
+{
+    AdcService service(AdcInstallation::demo(nullptr), quietOptions());
+    service.listen(QHostAddress::LocalHost, 0);
+    ServiceReader client(service.serverPort());
+    for (int i = 0; i < 20; ++i)
+        client.socket.write(adc::buildHello());
+    ASSERT_TRUE(sardon::testing::waitFor([&] { return client.count(adc::kRefresh) >= 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(client.count(adc::kConfigurationSize), 1);
+    EXPECT_EQ(client.count(adc::kRefresh), 1);
+}
+
+// A client that stops reading is dropped; one that reads keeps its connection.
+TEST(AdcServiceLimits, ClientThatDoesNotReadIsDropped)
+{
+    AdcServiceOptions options = quietOptions();
+    options.maxUnsentBytes = 1 << 20;
+    AdcService service(AdcInstallation::demo(nullptr), options);
+    service.listen(QHostAddress::LocalHost, 0);
+    QTcpSocket deaf;
+    deaf.setReadBufferSize(1); // takes nothing more off the wire
+    deaf.connectToHost(QHostAddress::LocalHost, service.serverPort());
+    ASSERT_TRUE(deaf.waitForConnected(5000));
+    deaf.write(adc::buildHello());
+    ServiceReader reader(service.serverPort());
+    reader.socket.write(adc::buildHello());
+    ASSERT_TRUE(sardon::testing::waitFor([&] { return service.readyClientCount() == 2; }));
+    const qint64 before = reader.received;
+    const QByteArray chunk(1 << 20, '\0');
+    for (int i = 0; i < 64 && service.clientCount() == 2; ++i) {
+        service.sendRaw(chunk);
+        ASSERT_TRUE(sardon::testing::waitFor([&] { return reader.received >= before + (i + 1) * chunk.size(); }));
+    }
+    EXPECT_TRUE(sardon::testing::waitFor([&] { return service.clientCount() == 1; })) << "the deaf client stays";
+    EXPECT_EQ(reader.socket.state(), QAbstractSocket::ConnectedState);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using namespace sardon;
@@ -48,15 +49,19 @@ protected:
     }
 
     // A base of plans whose files hold distinct bytes; sizes make each "m" file span many reads.
-    void writeBase(int plans)
+    // Another edition of the base holds other bytes under the same names.
+    void writeBase(int plans, int edition = 0)
     {
+        QDir(m_keeperBase).removeRecursively();
+        QDir().mkpath(m_keeperBase);
         QByteArray index(220, '\0');
         index[28] = char(plans);
+        index[100] = char(edition);
         writeFile(m_keeperBase + QStringLiteral("/ghbase.dat"), index);
         for (int i = 1; i <= plans; ++i) {
             QByteArray plan;
             for (int k = 0; k < 150000 * i; ++k)
-                plan.append(char((k * 31 + i) & 0xFF));
+                plan.append(char((k * 31 + i + edition) & 0xFF));
             writeFile(m_keeperBase + QStringLiteral("/m%1.dat").arg(i), plan);
             writeFile(m_keeperBase + QStringLiteral("/g%1.emf").arg(i), QByteArray(5000, char('a' + i)));
             writeFile(m_keeperBase + QStringLiteral("/e%1.dat").arg(i), QByteArray(300, char('e' + i)));
@@ -95,6 +100,15 @@ protected:
                 << qPrintable(name);
         // Nothing half written beside the files.
         EXPECT_EQ(QDir(m_clientBase).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+    }
+
+    // Every file of a folder by name, with its bytes.
+    static std::map<QString, QByteArray> folderFiles(const QString &folder)
+    {
+        std::map<QString, QByteArray> files;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            files[name] = fileBytes(QDir(folder).filePath(name));
+        return files;
     }
 
     bool logHas(const QString &text) const
@@ -207,6 +221,50 @@ TEST_F(ServerLink, LinkDroppedMidFileReconnectsAndTheBaseArrivesWhole)
     ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 20000));
     EXPECT_GE(disconnected.size(), 1);
     EXPECT_EQ(m_keeper->requestsReceived(), 2);
+    expectSameBase(3);
+}
+
+// A changed base with fewer plans: the plans the server no longer has do not
+// stay behind to be loaded with the new ones.
+TEST_F(ServerLink, ChangedBaseReplacesTheOldOneWholly)
+{
+    writeBase(3);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    expectSameBase(3);
+    writeBase(1, /*edition*/ 1);
+    m_keeper->announceBaseChange({clientName()});
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 2; }, 15000));
+    expectSameBase(1); // and nothing of plans 2 and 3
+    EXPECT_EQ(m_session->planCount(), 1);
+}
+
+// A new base whose transfer breaks off: until it has arrived whole, the base
+// in use is the old one, every file of it as it was.
+TEST_F(ServerLink, TransferCutMidwayLeavesTheOldBaseAsItWas)
+{
+    writeBase(2);
+    start();
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 1; }, 15000));
+    const std::map<QString, QByteArray> old = folderFiles(m_clientBase);
+    ASSERT_EQ(old.size(), 7u);
+
+    writeBase(3, /*edition*/ 1);
+    int relayed = 0;
+    QObject::connect(m_server.get(), &sim::MessageServer::packetRelayed, m_server.get(),
+                     [&](const QByteArray &from, const QByteArray &to) {
+                         // The new index has gone; cut the plan after it half way.
+                         if (from == kBaseKeeperName && to == clientName() && ++relayed == 2)
+                             m_server->dropNextPacketTo(clientName());
+                     });
+    std::map<QString, QByteArray> whileBroken;
+    QObject::connect(&m_session->client(), &net::TSardonClient::OnDisconnect, m_session.get(),
+                     [&] { if (whileBroken.empty()) whileBroken = folderFiles(m_clientBase); });
+    m_keeper->announceBaseChange({clientName()});
+    ASSERT_TRUE(waitFor([&] { return !whileBroken.empty(); }, 15000));
+    EXPECT_TRUE(whileBroken == old) << "the base in use changed before the new one was whole";
+    // Back on line, the new base is asked for again and arrives whole.
+    ASSERT_TRUE(waitFor([&] { return m_restarts->size() == 2; }, 20000));
     expectSameBase(3);
 }
 

@@ -3,6 +3,7 @@
 #include "common/core/registry.h"
 #include "common/core/text_codec.h"
 #include "sitedoc/session/exit_codes.h"
+#include "sitedoc/session/password_hash.h"
 #include "sitedoc/session/sitedoc_settings.h"
 #include "wait_for.h"
 
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace sardon;
 using namespace sardon::sitedoc;
@@ -167,6 +170,50 @@ TEST_F(Startup, ReportFromTheCommandLineUsesTheStoredRowColours)
     EXPECT_TRUE(page.contains(QStringLiteral("<TD>Ссылка</TD>"))) << page.left(3000).toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("<TD>Раздел</TD>")));
     EXPECT_FALSE(page.contains(QStringLiteral(">Прибор</TD>")));
+}
+
+// The reports show the whole installation: with a program password set,
+// the command line asks for it as the window does. Standard input that gives
+// nothing, and a wrong password, each end the run with a status of their own
+// before any report is written.
+TEST_F(Startup, ReportFromTheCommandLineAsksForTheProgramPassword)
+{
+    {
+        Registry registry(m_dir.filePath(QStringLiteral("registry.ini")));
+        RegistryKey key = registry.openKey(kSettingsKeyPath, true);
+        key.writeString(QStringLiteral("mainstr"), PasswordHash::make(QStringLiteral("секрет12")));
+        ASSERT_TRUE(registry.sync());
+    }
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> input; // nothing: standard input closed at once
+        int status;
+    };
+    for (const Case &c : {Case{"no input", std::nullopt, 5}, Case{"wrong", QByteArray("секрет13\n"), 4},
+                          Case{"right", QByteArray("секрет12\n"), 0}}) {
+        QTemporaryDir out;
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(kProgram, {QStringLiteral("--report"), QStringLiteral("plans"), QStringLiteral("--base"),
+                                 QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase"), QStringLiteral("--output"),
+                                 out.path()});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        if (c.input)
+            process.write(*c.input);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(30000)) << c.name;
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), c.status) << c.name << ": " << errors.toStdString();
+        const QStringList written = QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        if (c.status == 0) {
+            EXPECT_TRUE(written.contains(QStringLiteral("plans.htm"))) << c.name;
+        } else {
+            EXPECT_TRUE(written.isEmpty()) << c.name;
+            EXPECT_TRUE(errors.contains(QStringLiteral("password"))) << c.name << ": " << errors.toStdString();
+        }
+        EXPECT_FALSE(errors.contains(QStringLiteral("секрет"))) << c.name;
+    }
 }
 
 TEST_F(Startup, HelpListsTheReportOptions)

@@ -15,6 +15,11 @@
 
 namespace sardon::link {
 
+// How long the programs let a request wait for the workstation: requests
+// that should answer at once (a device's own answer comes later, as an
+// event) fail after this long instead of the bus's 25 s.
+inline constexpr int kRequestTimeoutMs = 5000;
+
 // A failed call to the server: the operation's name and the reason, so that
 // message() (and what()) read "operation: reason" as every protocol error of
 // the programs does.

@@ -4,12 +4,30 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 namespace sardon::net {
+
+namespace {
+
+// Under the lock: whether the worker, stopped for a full queue, may read
+// again. Half the limit first, so that a queue at the edge does not wake the
+// worker for every message taken.
+bool releasePause(TSocketShared &shared)
+{
+    if (!shared.readingPaused || shared.receivedBytes > shared.receiveLimit / 2)
+        return false;
+    shared.readingPaused = false;
+    return true;
+}
+
+} // namespace
 
 TACustomSocket::TACustomSocket(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<TSocketShared>())
 {
+    m_shared->receiveLimit = kDefaultReceiveLimit;
 }
 
 TACustomSocket::~TACustomSocket()
@@ -43,6 +61,8 @@ void TACustomSocket::SetActive(bool active)
         {
             QMutexLocker locker(&m_shared->lock);
             m_shared->received.clear();
+            m_shared->receivedBytes = 0;
+            m_shared->readingPaused = false;
             m_shared->toSend.clear();
         }
         m_thread = new QThread(this);
@@ -69,6 +89,8 @@ void TACustomSocket::SetActive(bool active)
     m_worker = nullptr; // deleted with the thread's end
     QMutexLocker locker(&m_shared->lock);
     m_shared->received.clear();
+    m_shared->receivedBytes = 0;
+    m_shared->readingPaused = false;
     m_shared->toSend.clear();
 }
 
@@ -104,11 +126,18 @@ bool TACustomSocket::Send(QByteArray bytes)
 
 bool TACustomSocket::takeMessage(QByteArray &message)
 {
-    QMutexLocker locker(&m_shared->lock);
-    if (m_shared->received.empty())
-        return false;
-    message = std::move(m_shared->received.front());
-    m_shared->received.pop_front();
+    bool resume = false;
+    {
+        QMutexLocker locker(&m_shared->lock);
+        if (m_shared->received.empty())
+            return false;
+        message = std::move(m_shared->received.front());
+        m_shared->received.pop_front();
+        m_shared->receivedBytes -= std::min(m_shared->receivedBytes, queuedCost(message));
+        resume = releasePause(*m_shared);
+    }
+    if (resume)
+        wakeReader();
     return true;
 }
 
@@ -116,6 +145,36 @@ std::size_t TACustomSocket::queuedMessages() const
 {
     QMutexLocker locker(&m_shared->lock);
     return m_shared->received.size();
+}
+
+std::size_t TACustomSocket::queuedBytes() const
+{
+    QMutexLocker locker(&m_shared->lock);
+    return m_shared->receivedBytes;
+}
+
+void TACustomSocket::setReceiveLimit(std::size_t bytes)
+{
+    bool resume = false;
+    {
+        QMutexLocker locker(&m_shared->lock);
+        m_shared->receiveLimit = std::max<std::size_t>(bytes, 1);
+        resume = releasePause(*m_shared);
+    }
+    if (resume)
+        wakeReader();
+}
+
+void TACustomSocket::wakeReader()
+{
+    if (m_worker)
+        QMetaObject::invokeMethod(m_worker, &TSocketThreadWorker::resumeReading, Qt::QueuedConnection);
+}
+
+std::size_t TACustomSocket::receiveLimit() const
+{
+    QMutexLocker locker(&m_shared->lock);
+    return m_shared->receiveLimit;
 }
 
 } // namespace sardon::net

@@ -68,6 +68,16 @@ public:
     // The oldest received message not yet taken; false when none.
     bool takeMessage(QByteArray &message);
     std::size_t queuedMessages() const;
+    // What the queued messages count for against the receive limit.
+    std::size_t queuedBytes() const;
+
+    // Reading from the network stops while the received messages not yet
+    // taken come to this many bytes, and resumes once the owner has taken
+    // them down to half of it; the peer is held back by TCP meanwhile. A
+    // single message larger than the limit is still taken whole.
+    static constexpr std::size_t kDefaultReceiveLimit = 32u << 20;
+    void setReceiveLimit(std::size_t bytes);
+    std::size_t receiveLimit() const;
 
 signals:
     void OnConnected();                 // a connection attempt starts
@@ -77,6 +87,8 @@ signals:
     void dataReady();                   // the receive queue went from empty to non-empty
 
 private:
+    void wakeReader();
+
     std::shared_ptr<TSocketShared> m_shared;
     QThread *m_thread = nullptr;
     TSocketThreadWorker *m_worker = nullptr;

@@ -10,6 +10,10 @@ namespace sardon::net {
 
 namespace {
 constexpr qint64 kReadChunk = 64 * 1024;
+// What the socket itself may hold unread: while the receive queue is full we
+// stop reading, and this keeps the socket from reading on for us, so that
+// TCP's own flow control holds the peer back.
+constexpr qint64 kSocketReadBuffer = 4 * kReadChunk;
 }
 
 TSocketThreadWorker::TSocketThreadWorker(std::shared_ptr<TSocketShared> shared, QString host,
@@ -30,6 +34,7 @@ void TSocketThreadWorker::start()
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     m_buffer.resize(kReadChunk);
+    m_socket->setReadBufferSize(kSocketReadBuffer);
     connect(m_retry, &QTimer::timeout, this, &TSocketThreadWorker::attempt);
     connect(m_socket, &QTcpSocket::connected, this, &TSocketThreadWorker::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &TSocketThreadWorker::onReadyRead);
@@ -78,7 +83,23 @@ void TSocketThreadWorker::onConnected()
 
 void TSocketThreadWorker::onReadyRead()
 {
+    readAvailable(false);
+}
+
+void TSocketThreadWorker::readAvailable(bool pastTheLimit)
+{
     for (;;) {
+        {
+            QMutexLocker locker(&m_shared->lock);
+            if (!pastTheLimit && m_shared->receivedBytes >= m_shared->receiveLimit) {
+                // The owner is not taking what we read (a modal dialog, a
+                // slow handler): stop until it has drained the queue.
+                if (!m_shared->readingPaused)
+                    qCDebug(lcNet) << "receive queue full, reading paused for" << m_host << m_port;
+                m_shared->readingPaused = true;
+                return;
+            }
+        }
         const qint64 got = m_socket->read(m_buffer.data(), kReadChunk);
         if (got <= 0)
             break;
@@ -87,6 +108,7 @@ void TSocketThreadWorker::onReadyRead()
         const auto status = m_assembler.feed(m_buffer.constData(), std::size_t(got), [&](QByteArray message) {
             QMutexLocker locker(&m_shared->lock);
             filled = filled || m_shared->received.empty();
+            m_shared->receivedBytes += queuedCost(message);
             m_shared->received.push_back(std::move(message));
         });
         if (filled)
@@ -104,6 +126,14 @@ void TSocketThreadWorker::onReadyRead()
             return;
         }
     }
+}
+
+void TSocketThreadWorker::resumeReading()
+{
+    if (m_stopping || !m_socket)
+        return;
+    qCDebug(lcNet) << "reading resumed for" << m_host << m_port;
+    onReadyRead();
 }
 
 void TSocketThreadWorker::onBytesWritten(qint64 count)
@@ -161,6 +191,13 @@ void TSocketThreadWorker::dropConnection(const QString &text)
 
 void TSocketThreadWorker::onDisconnected()
 {
+    if (!m_up)
+        return;
+    // What the peer sent before it closed and we had not read yet (reading
+    // was paused) would go with the socket: it is queued now, past the
+    // limit, as it is no more than the socket's bounded read buffer.
+    if (!m_dropped)
+        readAvailable(true);
     if (!m_up)
         return;
     m_up = false;

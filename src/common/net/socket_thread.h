@@ -28,10 +28,21 @@ struct TSocketShared
     QMutex lock;
     std::deque<QByteArray> toSend;    // guarded by lock
     std::deque<QByteArray> received;  // guarded by lock
+    std::size_t receivedBytes = 0;    // guarded by lock: what `received` holds, with each message's keep
+    std::size_t receiveLimit = 0;     // guarded by lock: reading stops while receivedBytes is at or past it
+    bool readingPaused = false;       // guarded by lock: the worker stopped reading for the limit
     std::atomic<bool> connected{false};
     std::atomic<std::uint64_t> bytesSent{0};
     std::atomic<std::uint64_t> bytesReceived{0};
 };
+
+// What a received message counts for against the receive limit: its bytes
+// and what keeping it in the queue costs besides, so that a flood of tiny
+// messages is bounded as well as a few big ones.
+inline std::size_t queuedCost(const QByteArray &message)
+{
+    return std::size_t(message.size()) + 64;
+}
 
 class TSocketThreadWorker : public QObject
 {
@@ -44,6 +55,8 @@ public slots:
     void start();
     void stop();
     void flushSendQueue();
+    // The owner drained the receive queue below the limit: go on reading.
+    void resumeReading();
 
 signals:
     void connecting();
@@ -56,6 +69,9 @@ private:
     void attempt();
     void onConnected();
     void onReadyRead();
+    // Reads what the socket holds into the receive queue; stops at the
+    // receive limit unless pastTheLimit.
+    void readAvailable(bool pastTheLimit);
     void onBytesWritten(qint64 count);
     void onError(QAbstractSocket::SocketError error);
     void onDisconnected();

@@ -4,6 +4,7 @@
 // the protocol state (connected, database loaded, rights, the device list).
 // The window calls it and shows what its signals say.
 
+#include "common/link/UR7700PublicClient.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "devtune/core/apply_values.h"
 #include "devtune/core/device_tree.h"
@@ -39,9 +40,7 @@ public:
     // local event loop until the answer arrives or cancelWait() is called.
     using Waiter = std::function<bool(const QString &title)>;
 
-    // Requests that should answer at once (the device's own answer comes
-    // later, as an event) fail after this long instead of the bus's 25 s.
-    static constexpr int kRequestTimeoutMs = 5000;
+    static constexpr int kRequestTimeoutMs = link::kRequestTimeoutMs;
 
     explicit TDevtuneSession(QObject *parent = nullptr);
     ~TDevtuneSession() override;

@@ -3,6 +3,8 @@
 #include "common/core/date_time_value.h"
 #include "common/xml/USimpleXMLParser.h"
 
+#include <algorithm>
+
 namespace sardon::sensorlog {
 
 std::string settingsRequestCommand()
@@ -46,6 +48,18 @@ TSettingsCheck checkWorkstationSettings(const std::string &answer, const QString
     else
         return TSettingsCheck::Match; // another kind of service: nothing to compare
     return designatesThisComputer(host.trimmed(), localNames) ? TSettingsCheck::Match : TSettingsCheck::Mismatch;
+}
+
+void TSyncRetry::failed(std::int64_t nowMs)
+{
+    m_pauseMs = m_pauseMs == 0 ? kFirstPauseMs : std::min(m_pauseMs * 2, kLongestPauseMs);
+    m_nextMs = nowMs + m_pauseMs;
+}
+
+void TSyncRetry::succeeded()
+{
+    m_pauseMs = 0;
+    m_nextMs = 0;
 }
 
 } // namespace sardon::sensorlog

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 
 namespace sardon::sensorlog {
@@ -24,5 +25,26 @@ enum class TSettingsCheck { Match, Mismatch, NotSettings };
 // name one of localNames (compared without case; "LOCALHOST" always counts).
 TSettingsCheck checkWorkstationSettings(const std::string &answer, const QString &configuredAddress,
                                         const QStringList &localNames);
+
+// After a synchronisation failed the workstation is not asked again at every
+// step of the period: the next attempt waits, twice as long after each
+// failure in a row, up to a longest pause; a success ends the waiting.
+// Times are milliseconds of a monotonic clock.
+class TSyncRetry
+{
+public:
+    static constexpr std::int64_t kFirstPauseMs = 5000;
+    static constexpr std::int64_t kLongestPauseMs = 60000;
+
+    bool due(std::int64_t nowMs) const { return nowMs >= m_nextMs; }
+    void failed(std::int64_t nowMs);
+    void succeeded();
+    // The pause the last failure started (0 after a success).
+    std::int64_t pauseMs() const { return m_pauseMs; }
+
+private:
+    std::int64_t m_pauseMs = 0;
+    std::int64_t m_nextMs = 0;
+};
 
 } // namespace sardon::sensorlog

@@ -5,6 +5,7 @@
 #include "common/keyring/keyring_notice.h"
 #include "common/keyring/password_vault.h"
 #include "common/link/UR7700Client.h"
+#include "common/link/r7700_client_thread.h"
 #include "common/core/text_codec.h"
 #include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/adc_protocol.h"
@@ -17,6 +18,9 @@
 #include <QNetworkInterface>
 #include <QTimer>
 
+#include <chrono>
+#include <utility>
+
 namespace sardon::sensorlog {
 
 QString sensorlogTitle(const QString &file)
@@ -28,6 +32,7 @@ QString sensorlogTitle(const QString &file)
 TSensorlogSession::TSensorlogSession(QObject *parent)
     : QObject(parent)
     , m_title(sensorlogTitle())
+    , m_workstationTimeoutMs(link::kRequestTimeoutMs)
 {
 }
 
@@ -80,38 +85,79 @@ QStringList localNames()
     return names;
 }
 
+std::int64_t monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One synchronisation, on the link's thread: the workstation's settings are
+// checked, then its event view is moved to the period's begin.
+TSyncState synchroniseWorkstation(link::TR7700Client &link, const QString &configuredAddress, double periodBegin)
+{
+    try {
+        if (!link.Active())
+            link.setActive(true);
+        if (!link.Active())
+            return TSyncState::NoLink;
+        const TSettingsCheck check = checkWorkstationSettings(link.Request(settingsRequestCommand()),
+                                                              configuredAddress, localNames());
+        if (check == TSettingsCheck::NotSettings)
+            throw Error(QStringLiteral("SynchronizeWithR7700"), QStringLiteral("Настройки не получены"));
+        link.Request(gotoEventCommand(periodBegin));
+        return check == TSettingsCheck::Mismatch ? TSyncState::Mismatch : TSyncState::Enabled;
+    } catch (const Error &e) { // the link's errors and ours
+        qCInfo(lcSensorlogSession) << "workstation synchronisation:" << e.what();
+        link.setActive(false);
+        return TSyncState::NoLink;
+    }
+}
+
 } // namespace
 
 void TSensorlogSession::periodBeganAt(double periodBegin)
 {
     if (!m_settings.synchronise)
         return;
+    if (m_link && m_link->busy()) {
+        m_pendingBegin = periodBegin;
+        return;
+    }
+    if (!m_syncRetry.due(monotonicMs()))
+        return; // the workstation failed a moment ago: it is not asked at every step
+    synchronise(periodBegin);
+}
+
+void TSensorlogSession::synchronise(double periodBegin)
+{
     setSyncState(TSyncState::Request);
     if (!m_link) {
-        m_link = std::make_unique<link::TR7700Client>();
-        if (!m_workstationClassId.isEmpty())
-            m_link->setClassID(m_workstationClassId);
-        connect(m_link.get(), &link::TR7700Client::OnCloseServer, this,
-                [this] { setSyncState(TSyncState::NoLink); });
+        m_link = std::make_unique<link::TR7700ClientThread>(m_workstationClassId, m_workstationTimeoutMs);
+        connect(m_link.get(), &link::TR7700ClientThread::OnCloseServer, this, [this] {
+            m_syncRetry.failed(monotonicMs());
+            if (m_settings.synchronise)
+                setSyncState(TSyncState::NoLink);
+        });
     }
-    try {
-        if (!m_link->Active())
-            m_link->setActive(true);
-        if (!m_link->Active()) {
-            setSyncState(TSyncState::NoLink);
-            return;
-        }
-        const TSettingsCheck check = checkWorkstationSettings(m_link->Request(settingsRequestCommand()),
-                                                              m_settings.ipAddress, localNames());
-        if (check == TSettingsCheck::NotSettings)
-            throw Error(QStringLiteral("SynchronizeWithR7700"), QStringLiteral("Настройки не получены"));
-        m_link->Request(gotoEventCommand(periodBegin));
-        setSyncState(check == TSettingsCheck::Mismatch ? TSyncState::Mismatch : TSyncState::Enabled);
-    } catch (const Error &e) { // the link's errors and ours
-        qCInfo(lcSensorlogSession) << "workstation synchronisation:" << e.what();
-        m_link->setActive(false);
-        setSyncState(TSyncState::NoLink);
-    }
+    auto outcome = std::make_shared<TSyncState>(TSyncState::NoLink);
+    const QString address = m_settings.ipAddress;
+    m_link->run([outcome, address, periodBegin](link::TR7700Client &link) {
+        *outcome = synchroniseWorkstation(link, address, periodBegin);
+    }, [this, outcome] { synchronised(*outcome); });
+}
+
+void TSensorlogSession::synchronised(TSyncState state)
+{
+    if (state == TSyncState::NoLink)
+        m_syncRetry.failed(monotonicMs());
+    else
+        m_syncRetry.succeeded();
+    const std::optional<double> pending = std::exchange(m_pendingBegin, std::nullopt);
+    if (!m_settings.synchronise)
+        return; // turned off while the workstation was asked
+    setSyncState(state);
+    if (pending && m_syncRetry.due(monotonicMs()))
+        synchronise(*pending);
 }
 
 void TSensorlogSession::setEmbeddedSensor(std::optional<TSensorKey> sensor)

@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace sardon::link {
-class TR7700Client;
+class TR7700ClientThread;
 }
 
 namespace sardon::sensorlog {
@@ -110,11 +110,18 @@ public:
     // ------------------------------------------------- workstation synchronisation
 
     // The graph's period now begins at this moment: with SYNCHACPARM on, the
-    // workstation is asked for its settings and moved to the event of that time.
+    // workstation is asked for its settings and moved to the event of that
+    // time. The asking happens on the link's own thread; the state tells how
+    // it went. Steps while a request is under way are kept (the latest one
+    // follows it); after a failure the workstation is asked again only once
+    // the pause of TSyncRetry has passed.
     void periodBeganAt(double periodBegin);
     TSyncState syncState() const { return m_syncState; }
     // The workstation server to talk to (tests); the default one otherwise.
+    // Set before the first synchronisation.
     void setWorkstationClassId(const QString &classId) { m_workstationClassId = classId; }
+    // How long each workstation call may wait (tests); the suite's request timeout otherwise.
+    void setWorkstationRequestTimeout(int ms) { m_workstationTimeoutMs = ms; }
 
     // ------------------------------------------------------------ graph
 
@@ -172,6 +179,8 @@ private:
     void setTitle(const QString &title);
     void setSyncState(TSyncState state);
     void rereadFile();
+    void synchronise(double periodBegin);
+    void synchronised(TSyncState state);
 
     TSensorlogSettings m_settings;
     TSensorRecords m_store;
@@ -195,9 +204,12 @@ private:
     int m_pendingConnection = 0;                // the connection the user is asked for
     bool m_drainScheduled = false;
 
-    std::unique_ptr<link::TR7700Client> m_link;
     QString m_workstationClassId;
+    int m_workstationTimeoutMs;
     TSyncState m_syncState = TSyncState::Disabled;
+    TSyncRetry m_syncRetry;
+    std::optional<double> m_pendingBegin;          // a step that came while a request was under way
+    std::unique_ptr<link::TR7700ClientThread> m_link;
 };
 
 // The window title for a source and the loaded file.

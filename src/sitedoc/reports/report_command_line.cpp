@@ -61,7 +61,9 @@ void addReportOptions(QCommandLineParser &parser)
                                      "physical or plan:N (the N-th plan of the base). May be given more than once. "
                                      "Exit status 0 when every report was written, 1 when one failed, 2 for bad "
                                      "options, 3 when the graphic base cannot be read. The console's zones and devices come from the "
-                                     "workstation when it answers."),
+                                     "workstation when it answers. When a program password is set it is asked "
+                                     "on a terminal (not echoed) or read as the first line of standard input; "
+                                     "exit status 4 for a wrong one, 5 when standard input gives none."),
                       QStringLiteral("kind")});
     parser.addOption({kBase, QStringLiteral("Graphic base folder for --report (default: the configured one)."),
                       QStringLiteral("dir")});

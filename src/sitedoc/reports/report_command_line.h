@@ -21,6 +21,8 @@ enum ReportExit {
     kSomeReportFailed = 1,
     kReportUsageError = 2,
     kBaseNotLoaded = 3,
+    kPasswordRefused = 4,       // a program password is set and the one given was wrong
+    kPasswordNotGiven = 5,      // a program password is set and standard input gave none
 };
 
 // What the program's settings and folders give when the options do not.

@@ -13,6 +13,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <algorithm>
+
 namespace sardon::sitedoc::server {
 
 namespace {
@@ -36,7 +38,7 @@ TClientCSOSession::TClientCSOSession(TClientCSOOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_log(m_options.logFolder)
-    , m_writer(m_options.baseFolder)
+    , m_received(m_options.baseFolder)
 {
     m_factory.SetPort(m_options.port);
     m_client.SetConnectionFactory(&m_factory);
@@ -198,6 +200,23 @@ void TClientCSOSession::handleFiles(const TAppMessage &message)
     const TFileList list = parseFileList(message.payload);
     std::optional<TBaseFileName> last;
     int written = 0;
+    // The keeper sends a base's index first: a message holding one begins a
+    // new base, received beside the one in use.
+    const bool newBase = std::any_of(list.files.begin(), list.files.end(), [](const TListedFile &file) {
+        const std::optional<TBaseFileName> name = classifyBaseFileName(file.name);
+        return name && name->kind == TBaseFileName::Kind::Index;
+    });
+    try {
+        if (newBase) {
+            m_received.begin();
+            m_indexReceived = false;
+            m_baseComplete = false;
+        }
+    } catch (const Error &e) {
+        m_log.add(e.message());
+        emit failed(e.message());
+        return;
+    }
     for (const TListedFile &file : list.files) {
         const std::optional<TBaseFileName> name = classifyBaseFileName(file.name);
         if (!name) {
@@ -207,7 +226,7 @@ void TClientCSOSession::handleFiles(const TAppMessage &message)
             continue;
         }
         try {
-            m_writer.write(*name, message.payload.constData() + file.offset, file.size);
+            m_received.write(*name, message.payload.constData() + file.offset, file.size);
         } catch (const Error &e) {
             m_log.add(e.message());
             emit failed(e.message());
@@ -219,6 +238,7 @@ void TClientCSOSession::handleFiles(const TAppMessage &message)
         if (name->kind == TBaseFileName::Kind::Index || name->kind == TBaseFileName::Kind::Plan)
             last = name;
         if (name->kind == TBaseFileName::Kind::Index) {
+            m_indexReceived = true;
             const auto offset = file.offset + kIndexPlanCountAt;
             m_planCount = file.size >= kIndexPlanCountAt + 4
                 ? std::max<qint64>(0, io::loadLittle<std::int32_t>(message.payload.constData() + offset))
@@ -235,25 +255,39 @@ void TClientCSOSession::handleFiles(const TAppMessage &message)
         if (m_planCount == 0) {
             announceNoPlans();
             // Nothing more will come for a base without plans: it is complete now.
-            if (!m_baseComplete) {
-                m_baseComplete = true;
-                setState(State::Complete);
-                emit loadingRestartRequested();
-            }
+            if (!completeBase())
+                return;
         }
     } else if (last && last->kind == TBaseFileName::Kind::Plan) {
         if (qint64(last->plan) - 1 < m_planCount - 1) {
             m_log.add(QStringLiteral("Обработано: ") + count + QStringLiteral(" m") + QString::number(last->plan));
-        } else if (!m_baseComplete) {
-            m_baseComplete = true;
-            setState(State::Complete);
-            emit loadingRestartRequested();
+        } else if (!completeBase()) {
+            return;
         }
     } else {
         m_log.add(QStringLiteral("Обработано: ") + count);
     }
     sendMessage(message_kind::Acknowledgement, kHaveRec, message.senderName, message.reference, message.number);
     m_log.add(QStringLiteral("Посылка подтверждения"));
+}
+
+bool TClientCSOSession::completeBase()
+{
+    // Plan files without the index they belong to are no base to replace ours with.
+    if (m_baseComplete || !m_indexReceived)
+        return true;
+    try {
+        m_received.commit();
+    } catch (const Error &e) {
+        // Not acknowledged: the base in use stays, and the keeper does not go on.
+        m_log.add(e.message());
+        emit failed(e.message());
+        return false;
+    }
+    m_baseComplete = true;
+    setState(State::Complete);
+    emit loadingRestartRequested();
+    return true;
 }
 
 void TClientCSOSession::announceNoPlans()

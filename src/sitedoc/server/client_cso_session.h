@@ -7,6 +7,7 @@
 
 #include "sitedoc/server/app_message.h"
 #include "sitedoc/server/base_file_writer.h"
+#include "sitedoc/server/received_base.h"
 #include "sitedoc/server/server_log.h"
 
 #include "common/net/sardon_client.h"
@@ -75,11 +76,14 @@ private:
                      std::int32_t reference = -1, std::optional<TMessageNumber> number = std::nullopt);
     void requestBase();
     void announceNoPlans();
+    // The received base takes the place of the one in use (once per base);
+    // false when it could not, which has been reported.
+    bool completeBase();
     void setState(State state);
 
     TClientCSOOptions m_options;
     TServerLog m_log;
-    TBaseFolderWriter m_writer;
+    TReceivedBase m_received;
     net::TSardonClient m_client;
     net::TSardonTCPClientConnectionFactory m_factory;
     net::TSardonCommand m_command;
@@ -90,6 +94,7 @@ private:
     bool m_started = false;
     bool m_dataArrived = false;
     bool m_baseComplete = false;
+    bool m_indexReceived = false;    // the base being received has its index
     qint64 m_planCount = 0;
     State m_state = State::Idle;
 };

@@ -67,14 +67,9 @@ bool TSitedocSession::loadSettings(sardon::Registry &registry)
     const bool read = m_settings.load(registry.openKey(kSettingsKeyPath, false), &storedProgram, &storedConsole);
     if (!read)
         return false;
-    if (PasswordHash::isHashForm(storedProgram)) {
-        m_settings.programPasswordHash = storedProgram;
-    } else if (!storedProgram.isEmpty()) {
-        // An older version's reversible form: read once, kept from now on as a hash.
-        const QString password = unscramble(storedProgram);
-        m_settings.programPasswordHash = password.isEmpty() ? QString() : PasswordHash::make(password);
+    m_settings.programPasswordHash = programPasswordHashOf(storedProgram);
+    if (!storedProgram.isEmpty() && !PasswordHash::isHashForm(storedProgram))
         qCInfo(lcSettings) << "program password converted to its hash form";
-    }
     PasswordVault vault(kKeyringService);
     if (!storedConsole.isEmpty()) {
         m_settings.consolePassword = unscramble(storedConsole);
@@ -103,6 +98,15 @@ void TSitedocSession::saveSettings(sardon::Registry &registry)
     m_settings.save(key, keepLegacyConsole);
     if (!registry.sync())
         qCWarning(lcSettings).noquote() << "settings not saved:" << registry.errorString();
+}
+
+QString TSitedocSession::programPasswordHashOf(const QString &stored)
+{
+    if (stored.isEmpty() || PasswordHash::isHashForm(stored))
+        return stored;
+    // An older version's reversible form: read once, kept from now on as a hash.
+    const QString password = unscramble(stored);
+    return password.isEmpty() ? QString() : PasswordHash::make(password);
 }
 
 bool TSitedocSession::checkProgramPassword(const QString &entry) const

@@ -11,6 +11,7 @@
 // - serverBaseWanted(address) is raised instead of the local loading when a
 //   server address is set; graphicBaseFolder() is where the base is read from.
 
+#include "common/link/UR7700PublicClient.h"
 #include "sitedoc/model/object_tree.h"
 #include "sitedoc/model/plan_model.h"
 #include "sitedoc/session/sitedoc_folders.h"
@@ -43,7 +44,7 @@ public:
     static constexpr int kTickMs = 100;
     static constexpr int kLastStep = 9;
     // A workstation that does not answer holds one loading step this long at most.
-    static constexpr int kRequestTimeoutMs = 5000;
+    static constexpr int kRequestTimeoutMs = link::kRequestTimeoutMs;
     static constexpr int kMinPasswordLength = 6;
     static constexpr int kMaxPasswordLength = 10;
 
@@ -68,6 +69,8 @@ public:
     // passwords an older version stored in its reversible form.
     bool loadSettings(sardon::Registry &registry);
     void saveSettings(sardon::Registry &registry);
+    // The hash form of a stored "mainstr" value, whichever form it was stored in.
+    static QString programPasswordHashOf(const QString &stored);
     bool hasProgramPassword() const { return !m_settings.programPasswordHash.isEmpty(); }
     bool checkProgramPassword(const QString &entry) const;
     void setProgramPassword(const QString &password);
