@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace sardon::io {
@@ -152,22 +157,129 @@ void ChunkedReader::consume(std::size_t n)
 
 namespace {
 
+constexpr char kTemporaryMark[] = ".~";
+constexpr char kTemporarySuffix[] = ".tmp";
+
 QByteArray siblingName(const QByteArray &target)
 {
     static std::atomic<unsigned> counter{0};
-    return target + ".~" + QByteArray::number(static_cast<qint64>(::getpid())) + "-"
-        + QByteArray::number(counter++) + ".tmp";
+    return target + kTemporaryMark + QByteArray::number(static_cast<qint64>(::getpid())) + "-"
+        + QByteArray::number(counter++) + kTemporarySuffix;
+}
+
+// The PID of a name "NAME.~PID-N.tmp", 0 when the name is not of that form.
+pid_t replacementOwner(std::string_view name)
+{
+    constexpr std::string_view suffix(kTemporarySuffix);
+    if (name.size() <= suffix.size() || !name.ends_with(suffix))
+        return 0;
+    name.remove_suffix(suffix.size());
+    const auto digitsBack = [&name]() -> std::string_view {
+        std::size_t n = 0;
+        while (n < name.size() && name[name.size() - 1 - n] >= '0' && name[name.size() - 1 - n] <= '9')
+            ++n;
+        const std::string_view digits = name.substr(name.size() - n);
+        name.remove_suffix(n);
+        return digits;
+    };
+    if (digitsBack().empty() || !name.ends_with('-'))
+        return 0;
+    name.remove_suffix(1);
+    const std::string_view pid = digitsBack();
+    if (pid.empty() || pid.size() > 9 || !name.ends_with(kTemporaryMark) || name.size() <= 2)
+        return 0;
+    pid_t value = 0;
+    for (const char c : pid)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+bool processGone(pid_t pid)
+{
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray realFolder(const QByteArray &path)
+{
+    char buffer[PATH_MAX];
+    return ::realpath(folderOf(path).constData(), buffer) ? QByteArray(buffer) : QByteArray();
+}
+
+// Where a write to `given` goes once links are followed. A link that is an
+// open descriptor of a process (the entries of /proc/PID/fd, reached by
+// /dev/stdout and /dev/fd/N too) ends the walk: following it would name the
+// file behind the descriptor and replace it, where the caller meant the
+// descriptor (`--output /dev/stdout >> log.txt`).
+struct WriteTarget
+{
+    QByteArray path;
+    int ownDescriptor = -1;  // a descriptor of this process to write to
+    bool descriptor = false; // an open descriptor of some process
+    int error = 0;
+};
+
+WriteTarget resolveWriteTarget(QByteArray path)
+{
+    static const QByteArray ownFds = "/proc/" + QByteArray::number(static_cast<qint64>(::getpid())) + "/fd";
+    for (int step = 0; step < 40; ++step) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return {path};
+        const QByteArray folder = realFolder(path);
+        if (folder.startsWith("/proc/") && folder.endsWith("/fd")) {
+            WriteTarget t{path, -1, true};
+            bool ok = false;
+            const int fd = path.mid(path.lastIndexOf('/') + 1).toInt(&ok);
+            if (folder == ownFds && ok && fd >= 0)
+                t.ownDescriptor = fd;
+            return t;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+        if (n < 0)
+            return {path};
+        QByteArray next(buffer, n);
+        if (!next.startsWith('/'))
+            next = folderOf(path) + '/' + next;
+        path = next;
+    }
+    return {path, -1, false, ELOOP};
 }
 
 } // namespace
 
-ReplacementFile::ReplacementFile(const QString &target)
-    : m_target(QFile::encodeName(target))
+int removeStaleReplacements(const QByteArray &folder)
 {
-    // Replace what a link points to, not the link.
-    const QString canonical = QFileInfo(target).canonicalFilePath();
-    if (!canonical.isEmpty())
-        m_target = QFile::encodeName(canonical);
+    DIR *dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const pid_t owner = replacementOwner(entry->d_name);
+        if (!owner || !processGone(owner))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+ReplacementFile::ReplacementFile(const QString &target, FileAccess access)
+    : m_given(QFile::encodeName(target))
+    , m_target(m_given)
+    , m_access(access)
+{
 }
 
 ReplacementFile::~ReplacementFile()
@@ -175,29 +287,73 @@ ReplacementFile::~ReplacementFile()
     discard();
 }
 
+bool ReplacementFile::fail()
+{
+    m_error = errno ? errno : EIO;
+    m_fd.close();
+    m_temporary.clear();
+    return false;
+}
+
 bool ReplacementFile::open()
 {
+    discard();
+    m_error = 0;
+    m_inPlace = false;
+    const WriteTarget where = resolveWriteTarget(m_given);
+    m_target = where.path;
+    if (where.error) {
+        errno = where.error;
+        return fail();
+    }
+    if (where.ownDescriptor >= 0) {
+        m_inPlace = true;
+        m_fd = FileDescriptor(::fcntl(where.ownDescriptor, F_DUPFD_CLOEXEC, 0));
+        return m_fd ? true : fail();
+    }
     struct stat st;
     const bool exists = ::stat(m_target.constData(), &st) == 0;
-    m_temporary = siblingName(m_target);
-    m_fd = FileDescriptor(::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (m_fd) {
-        if (exists)
-            ::fchmod(m_fd.get(), st.st_mode & 07777);
-        return true;
+    if (where.descriptor || (exists && !S_ISREG(st.st_mode))) {
+        m_inPlace = true;
+        m_fd = FileDescriptor(::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        return m_fd ? true : fail();
     }
-    // A folder we may not create files in: write the target in place.
-    m_temporary.clear();
-    m_fd = FileDescriptor(::open(m_target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    return bool(m_fd);
+
+    removeStaleReplacements(folderOf(m_target));
+    m_temporary = siblingName(m_target);
+    // A file that replaces one starts private and takes the target's rights
+    // once it is ours, so it is never readable by more than the target was.
+    const bool fresh = !exists && m_access == FileAccess::KeepTarget;
+    m_fd = FileDescriptor(
+        ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fresh ? 0666 : 0600));
+    if (!m_fd)
+        return fail();
+    if (exists) {
+        const mode_t mode = m_access == FileAccess::OwnerOnly ? (st.st_mode & 0700) : (st.st_mode & 07777);
+        if (mode != 0600 && ::fchmod(m_fd.get(), mode) != 0) {
+            const int e = errno;
+            discard();
+            errno = e;
+            return fail();
+        }
+    }
+    return true;
 }
 
 bool ReplacementFile::commit()
 {
+    errno = 0;
     const bool closed = m_fd.close();
-    if (m_temporary.isEmpty())
+    if (m_temporary.isEmpty()) {
+        if (!m_inPlace)
+            return false; // not open
+        m_inPlace = false;
+        if (!closed)
+            m_error = errno ? errno : EIO;
         return closed;
+    }
     if (!closed || ::rename(m_temporary.constData(), m_target.constData()) != 0) {
+        m_error = errno ? errno : EIO;
         discard();
         return false;
     }
@@ -211,6 +367,100 @@ void ReplacementFile::discard()
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+}
+
+namespace {
+
+// A file with no name in the folder for temporary files, gone with its last
+// descriptor.
+FileDescriptor unnamedScratchFile(QByteArray &folder)
+{
+    const char *tmp = ::getenv("TMPDIR");
+    folder = tmp && *tmp ? QByteArray(tmp) : QByteArrayLiteral("/tmp");
+    FileDescriptor fd;
+#ifdef O_TMPFILE
+    fd = FileDescriptor(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd)
+        return fd;
+#endif
+    QByteArray name = folder + "/sardon-scratch-XXXXXX";
+    fd = FileDescriptor(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd)
+        ::unlink(name.constData());
+    return fd;
+}
+
+bool copyFile(int from, int to)
+{
+    if (::lseek(from, 0, SEEK_SET) != 0)
+        return false;
+    constexpr std::size_t kBlock = 256 * 1024;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+    for (;;) {
+        const ssize_t got = readUpTo(from, buffer.get(), kBlock);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!writeAll(to, buffer.get(), static_cast<std::size_t>(got)))
+            return false;
+    }
+}
+
+} // namespace
+
+NamedReplacement::NamedReplacement(const QString &target, FileAccess access)
+    : m_file(target, access)
+{
+}
+
+NamedReplacement::~NamedReplacement()
+{
+    discard();
+}
+
+bool NamedReplacement::open()
+{
+    discard();
+    m_error = 0;
+    if (!m_file.open())
+        return false;
+    if (!m_file.inPlace()) {
+        m_writeName = m_file.temporaryName();
+        m_scratchFolder = folderOf(m_file.targetName());
+        return true;
+    }
+    m_scratch = unnamedScratchFile(m_scratchFolder);
+    if (!m_scratch) {
+        m_error = errno ? errno : EIO;
+        m_file.discard();
+        return false;
+    }
+    // The writer opens the scratch file again through its descriptor's name.
+    m_writeName = "/proc/self/fd/" + QByteArray::number(m_scratch.get());
+    return true;
+}
+
+bool NamedReplacement::commit()
+{
+    m_writeName.clear();
+    if (m_scratch) {
+        errno = 0;
+        const bool copied = copyFile(m_scratch.get(), m_file.fd());
+        if (!copied)
+            m_error = errno ? errno : EIO;
+        m_scratch.close();
+        const bool committed = m_file.commit();
+        return copied && committed;
+    }
+    return m_file.commit();
+}
+
+void NamedReplacement::discard()
+{
+    m_writeName.clear();
+    m_scratch.close();
+    m_file.discard();
 }
 
 } // namespace sardon::io

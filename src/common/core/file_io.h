@@ -87,21 +87,41 @@ private:
     std::int64_t m_consumed = 0;
 };
 
-// A file written beside its target ("NAME.~PID-N.tmp") and renamed over it
-// when complete, so that a failed or interrupted write never destroys the
-// previous file nor leaves a partial one under the target's name. A target
-// that is a link is replaced where it points; an existing target's mode is
-// kept. Where the folder does not allow new files the target is rewritten in
-// place instead. Not committed, the replacement is removed when it goes.
+// Who may read a replacement: the target's own permissions (new files get
+// 0666 less the umask), or its owner alone (0600 for a new file, and an
+// existing file loses every right of group and others).
+enum class FileAccess {
+    KeepTarget,
+    OwnerOnly,
+};
+
+// A file that is either written complete or not at all.
+//
+// A regular target (or a missing one) is written beside itself under
+// "NAME.~PID-N.tmp" and renamed over it when complete, so a failed or
+// interrupted write never destroys the previous file nor leaves a partial
+// one under its name. When that replacement cannot be made (no space, no
+// inodes, a name too long, a folder closed to us) open() fails and the
+// target stays as it was: there is no fallback that rewrites it in place.
+// A link is followed and the file it names is replaced, the link stays.
+// Replacements left by a process that died are removed at the next write
+// into that folder.
+//
+// Anything else is written where it is, never replaced nor truncated: a
+// device, a pipe, a terminal, a socket, and a descriptor named by
+// /dev/stdout, /dev/fd/N or /proc/self/fd/N, whose open file (and its
+// append mode) is shared. Such a write cannot be undone when it fails part
+// way.
 class ReplacementFile
 {
 public:
-    explicit ReplacementFile(const QString &target);
+    explicit ReplacementFile(const QString &target, FileAccess access = FileAccess::KeepTarget);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile &) = delete;
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
-    // Creates the replacement (or opens the target in place); false when neither can be written.
+    // Creates the replacement (or opens the target in place); false when it
+    // cannot, error() telling why.
     bool open();
     int fd() const { return m_fd.get(); }
     // Closes and renames over the target; false when that fails (the replacement is then removed).
@@ -109,13 +129,61 @@ public:
     // Closes and removes the replacement without touching the target.
     void discard();
 
+    // The target is written where it is (see above).
+    bool inPlace() const { return m_inPlace; }
     // The name the replacement is written under (empty when writing in place).
     QByteArray temporaryName() const { return m_temporary; }
+    // The file the replacement goes to once links are followed.
+    QByteArray targetName() const { return m_target; }
+    // The errno of the last failure, 0 when none.
+    int error() const { return m_error; }
 
 private:
+    bool fail();
+
+    QByteArray m_given;
     QByteArray m_target;
     QByteArray m_temporary;
+    FileAccess m_access;
     FileDescriptor m_fd;
+    bool m_inPlace = false;
+    int m_error = 0;
 };
+
+// A replacement for writers that open their file by name themselves (a
+// spreadsheet library): it hands them a name to write, and puts what they
+// wrote in place of the target like ReplacementFile. For a target written
+// in place, the name is that of an unnamed scratch file that is copied to
+// the target on commit, since such writers may need to seek.
+class NamedReplacement
+{
+public:
+    explicit NamedReplacement(const QString &target, FileAccess access = FileAccess::KeepTarget);
+    ~NamedReplacement();
+    NamedReplacement(const NamedReplacement &) = delete;
+    NamedReplacement &operator=(const NamedReplacement &) = delete;
+
+    bool open();
+    // The name to give the writer; valid between open() and commit().
+    QByteArray writeName() const { return m_writeName; }
+    // A folder where the writer may keep scratch files of its own.
+    QByteArray scratchFolder() const { return m_scratchFolder; }
+    // Call once the writer has closed its file.
+    bool commit();
+    void discard();
+    int error() const { return m_error ? m_error : m_file.error(); }
+
+private:
+    ReplacementFile m_file;
+    FileDescriptor m_scratch;
+    QByteArray m_writeName;
+    QByteArray m_scratchFolder;
+    int m_error = 0;
+};
+
+// Removes from folder the replacements of our own naming ("NAME.~PID-N.tmp")
+// whose process no longer runs: the remains of a write that was killed.
+// Returns how many went.
+int removeStaleReplacements(const QByteArray &folder);
 
 } // namespace sardon::io
