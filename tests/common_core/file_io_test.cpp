@@ -177,7 +177,7 @@ struct NoRoomCase
     bool opens; // the replacement is made but cannot be filled
 };
 
-// A tmpfs of 64 KiB, mounted over folder for the test's length.
+// A small tmpfs mounted over folder for the test's length.
 bool mountTiny(const QString &folder, const char *options)
 {
     return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) == 0;
@@ -191,6 +191,18 @@ TEST(ReplacementFile, FailsAndKeepsTheOldFileWhenThereIsNoRoom)
 {
     const QByteArray old(20000, 'o');
     const QByteArray fresh(200000, 'n');
+    // The old file on a tmpfs with too little room for the new one.
+    const auto onTinyTmpfs = [&](const char *options) {
+        return [&, options](const QString &folder, std::string &skip) {
+            if (!mountTiny(folder, options)) {
+                skip = "tmpfs cannot be mounted here";
+                return QString();
+            }
+            const QString target = folder + QStringLiteral("/report.txt");
+            writeAll(target, old);
+            return target;
+        };
+    };
     const NoRoomCase cases[] = {
         {"name too long for the replacement",
          [&](const QString &folder, std::string &) {
@@ -199,28 +211,8 @@ TEST(ReplacementFile, FailsAndKeepsTheOldFileWhenThereIsNoRoom)
              return target;
          },
          false},
-        {"no inodes left",
-         [&](const QString &folder, std::string &skip) {
-             if (!mountTiny(folder, "size=128k,nr_inodes=2")) {
-                 skip = "tmpfs cannot be mounted here";
-                 return QString();
-             }
-             const QString target = folder + QStringLiteral("/report.txt");
-             writeAll(target, old);
-             return target;
-         },
-         false},
-        {"no space left",
-         [&](const QString &folder, std::string &skip) {
-             if (!mountTiny(folder, "size=64k,nr_inodes=16")) {
-                 skip = "tmpfs cannot be mounted here";
-                 return QString();
-             }
-             const QString target = folder + QStringLiteral("/report.txt");
-             writeAll(target, old);
-             return target;
-         },
-         true},
+        {"no inodes left", onTinyTmpfs("size=128k,nr_inodes=2"), false},
+        {"no space left", onTinyTmpfs("size=64k,nr_inodes=16"), true},
     };
     for (const NoRoomCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,42 @@ FileDescriptor openForReading(const QString &path)
     return FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
 }
 
+namespace {
+
+// Opening never waits (a FIFO without a writer or reader would stall here),
+// and only a regular file is kept; it is then made blocking again.
+FileDescriptor openRegular(const QString &path, int flags, bool *notRegular)
+{
+    if (notRegular)
+        *notRegular = false;
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd)
+        return fd;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return FileDescriptor();
+    if (!S_ISREG(st.st_mode)) {
+        if (notRegular)
+            *notRegular = true;
+        errno = EINVAL;
+        return FileDescriptor();
+    }
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+FileDescriptor openRegularForReading(const QString &path, bool *notRegular)
+{
+    return openRegular(path, O_RDONLY, notRegular);
+}
+
+FileDescriptor openRegularForAppending(const QString &path, bool *notRegular)
+{
+    return openRegular(path, O_WRONLY | O_APPEND, notRegular);
+}
+
 ssize_t readUpTo(int fd, void *buffer, std::size_t count)
 {
     std::size_t got = 0;
@@ -141,7 +177,12 @@ ChunkedReader::ChunkedReader(int fd, std::size_t chunkSize, std::size_t longestR
 
 ssize_t ChunkedReader::fill()
 {
-    const ssize_t got = readUpTo(m_fd, m_buffer.get() + m_held, m_chunk);
+    return fill(m_chunk);
+}
+
+ssize_t ChunkedReader::fill(std::size_t most)
+{
+    const ssize_t got = readUpTo(m_fd, m_buffer.get() + m_held, std::min(most, m_chunk));
     if (got > 0)
         m_held += static_cast<std::size_t>(got);
     return got;
@@ -367,6 +408,20 @@ void ReplacementFile::discard()
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+}
+
+int replaceFileContents(const QString &path, const void *data, std::size_t size, FileAccess access)
+{
+    ReplacementFile file(path, access);
+    if (!file.open())
+        return file.error();
+    errno = 0;
+    if (!writeAll(file.fd(), data, size)) {
+        const int error = errno ? errno : EIO;
+        file.discard();
+        return error;
+    }
+    return file.commit() ? 0 : file.error();
 }
 
 namespace {

@@ -40,6 +40,14 @@ private:
 // Opens read-only (close-on-exec); an invalid descriptor when it cannot.
 FileDescriptor openForReading(const QString &path);
 
+// Opens a regular file read-only; an invalid descriptor when it cannot, or
+// when the path names something else (a FIFO, a device, a folder: errno is
+// then EINVAL and *notRegular true), which is refused without waiting for a
+// writer to come.
+FileDescriptor openRegularForReading(const QString &path, bool *notRegular = nullptr);
+// The same for appending to a regular file.
+FileDescriptor openRegularForAppending(const QString &path, bool *notRegular = nullptr);
+
 // Reads up to count bytes, fewer only at the end of the file; -1 on error.
 ssize_t readUpTo(int fd, void *buffer, std::size_t count);
 // Writes all count bytes; false on error.
@@ -72,6 +80,8 @@ public:
 
     // Bytes read, 0 at the end of the file, -1 on a read error.
     ssize_t fill();
+    // The same, reading no more than most bytes (at most one chunk).
+    ssize_t fill(std::size_t most);
     const std::uint8_t *data() const { return m_buffer.get(); }
     std::size_t size() const { return m_held; }
     // Drops n bytes from the front.
@@ -149,6 +159,16 @@ private:
     bool m_inPlace = false;
     int m_error = 0;
 };
+
+// Writes size bytes as the whole new content of path through a
+// ReplacementFile. Returns 0, or the errno of the failure, the target then
+// being as it was (unless it is written in place).
+int replaceFileContents(const QString &path, const void *data, std::size_t size,
+                        FileAccess access = FileAccess::KeepTarget);
+inline int replaceFileContents(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::KeepTarget)
+{
+    return replaceFileContents(path, bytes.constData(), static_cast<std::size_t>(bytes.size()), access);
+}
 
 // A replacement for writers that open their file by name themselves (a
 // spreadsheet library): it hands them a name to write, and puts what they

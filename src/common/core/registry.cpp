@@ -375,15 +375,8 @@ bool Registry::writeLocked(const registry::Hive &hive)
 {
     // The file holds saved logins and passwords: only its owner reads it,
     // from the moment it exists, whatever rights an older one had.
-    io::ReplacementFile file(filePath_, io::FileAccess::OwnerOnly);
-    bool ok = file.open();
-    if (ok) {
-        const QByteArray bytes = registry::serializeRegistryFile(hive);
-        ok = io::writeAll(file.fd(), bytes.constData(), std::size_t(bytes.size())) && file.commit();
-    }
-    if (!ok) {
-        const int error = file.error() ? file.error() : errno;
-        file.discard();
+    const int error = io::replaceFileContents(filePath_, registry::serializeRegistryFile(hive), io::FileAccess::OwnerOnly);
+    if (error) {
         errorString_ = QStringLiteral("Не удалось записать файл настроек «%1»: %2")
                            .arg(QDir::toNativeSeparators(filePath_), QString::fromLocal8Bit(std::strerror(error)));
         return false;
