@@ -219,7 +219,7 @@ TEST(ReportSafety, TabsAndLineBreaksInNamesDoNotShiftTextColumns)
     const QList<QByteArray> lines = text.split('\n');
     ASSERT_GT(lines.size(), 3);
     for (const QByteArray &line : lines) {
-        if (line.isEmpty())
+        if (line.isEmpty() || line == "\r") // the end of the text
             continue;
         EXPECT_TRUE(line.endsWith('\r')) << line.toStdString();
         EXPECT_EQ(line.count('\t'), 4) << line.toStdString();

@@ -1,7 +1,8 @@
 #include "common/core/file_io.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QDateTime>
+#include <QHash>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -316,6 +318,30 @@ int removeStaleReplacements(const QByteArray &folder)
     return removed;
 }
 
+namespace {
+
+// Once a minute per folder at most: a received base writes thousands of
+// files into one folder in a few seconds, and one look is enough for them.
+void removeStaleReplacementsNow(const QByteArray &folder)
+{
+    static std::mutex mutex;
+    static QHash<QByteArray, qint64> lastLook;
+    constexpr qint64 kLookEveryMs = 60 * 1000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        const std::lock_guard lock(mutex);
+        const auto it = lastLook.constFind(folder);
+        if (it != lastLook.constEnd() && now - it.value() < kLookEveryMs && now >= it.value())
+            return;
+        if (lastLook.size() > 1024)
+            lastLook.clear();
+        lastLook.insert(folder, now);
+    }
+    removeStaleReplacements(folder);
+}
+
+} // namespace
+
 ReplacementFile::ReplacementFile(const QString &target, FileAccess access)
     : m_given(QFile::encodeName(target))
     , m_target(m_given)
@@ -360,7 +386,7 @@ bool ReplacementFile::open()
         return m_fd ? true : fail();
     }
 
-    removeStaleReplacements(folderOf(m_target));
+    removeStaleReplacementsNow(folderOf(m_target));
     m_temporary = siblingName(m_target);
     // A file that replaces one starts private and takes the target's rights
     // once it is ours, so it is never readable by more than the target was.

@@ -115,7 +115,7 @@ enum class FileAccess {
 // target stays as it was: there is no fallback that rewrites it in place.
 // A link is followed and the file it names is replaced, the link stays.
 // Replacements left by a process that died are removed at the next write
-// into that folder.
+// into that folder (a folder is looked at once a minute at most).
 //
 // Anything else is written where it is, never replaced nor truncated: a
 // device, a pipe, a terminal, a socket, and a descriptor named by

@@ -1,5 +1,6 @@
 #include "sensorlog/reports/report_text.h"
 
+#include "common/core/tsv_text.h"
 #include "sensorlog/reports/encoded_output.h"
 
 namespace sardon::sensorlog::reports {
