@@ -523,16 +523,19 @@ TEST(AcpFile, WhatIsNotARegularFileIsRefused)
     QTemporaryDir dir;
     const QString fifo = dir.filePath("data.acp");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Should the load wait on the FIFO after all, a writer comes and goes, so
-    // that the test fails instead of hanging.
+    // Should anything wait on the FIFO after all, the other end comes and
+    // goes now and then, so that the test fails instead of hanging.
     std::atomic<bool> done{false};
     std::thread guard([&] {
-        for (int i = 0; i < 60 && !done; ++i)
+        for (int i = 0; !done; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!done) {
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
+            if (i < 20)
+                continue;
+            for (const int mode : {O_WRONLY, O_RDONLY}) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), mode | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
     });
     const QString refused = QStringLiteral("CreateOrOpenAcpFile: Это не обычный файл (канал, устройство или каталог)");

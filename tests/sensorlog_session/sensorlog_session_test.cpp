@@ -251,14 +251,28 @@ TEST_F(PasswordTest, CancelSendsNothing)
 
 // ---------------------------------------------------------------- file source
 
+namespace {
+
+// The settings of a session that reads path, re-reading it at every tick
+// when asked.
+TSensorlogSettings fileSource(const QString &path, bool rereadEveryTick = false)
+{
+    TSensorlogSettings settings;
+    settings.source = kSourceFile;
+    settings.acpFile = path;
+    settings.updateCheck = rereadEveryTick;
+    settings.updateSeconds = 1;
+    return settings;
+}
+
+} // namespace
+
 TEST(SensorlogFileSource, CommandsGoToTheFileAndTheStoreAtOnce)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.acp"));
     TSensorlogSession session;
-    TSensorlogSettings settings;
-    settings.source = kSourceFile;
-    settings.acpFile = path;
+    const TSensorlogSettings settings = fileSource(path);
     session.setSettings(settings);
     session.OpenDataSource(); // a missing file is created
     EXPECT_TRUE(session.fileLoaded());
@@ -287,12 +301,7 @@ TEST(SensorlogFileSource, ReReadingDoesNotTakeOurOwnCommandTwice)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.acp"));
     TSensorlogSession session;
-    TSensorlogSettings settings;
-    settings.source = kSourceFile;
-    settings.acpFile = path;
-    settings.updateCheck = true;
-    settings.updateSeconds = 1;
-    session.setSettings(settings);
+    session.setSettings(fileSource(path, true));
     session.OpenDataSource();
     ASSERT_TRUE(session.fileLoaded());
 
@@ -338,12 +347,7 @@ TEST(SensorlogFileSource, ReReadingLoadsARewrittenFileAfresh)
     };
     overwrite(fileOf({AcpSettings{1, 1, 1, 60, kStateAdded, 1}}));
     TSensorlogSession session;
-    TSensorlogSettings settings;
-    settings.source = kSourceFile;
-    settings.acpFile = path;
-    settings.updateCheck = true;
-    settings.updateSeconds = 1;
-    session.setSettings(settings);
+    session.setSettings(fileSource(path, true));
     session.OpenDataSource();
     ASSERT_EQ(session.store().size(), 1u);
 
