@@ -271,7 +271,7 @@ struct WriteTarget
 
 WriteTarget resolveWriteTarget(QByteArray path)
 {
-    static const QByteArray ownFds = "/proc/" + QByteArray::number(static_cast<qint64>(::getpid())) + "/fd";
+    const QByteArray ownFds = "/proc/" + QByteArray::number(static_cast<qint64>(::getpid())) + "/fd";
     for (int step = 0; step < 40; ++step) {
         struct stat st;
         if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
