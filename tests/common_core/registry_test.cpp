@@ -11,6 +11,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 using sardon::Registry;
 using sardon::RegistryKey;
 
@@ -388,6 +390,23 @@ TEST_F(RegistryTest, OversizedFileIsTreatedAsDamaged)
     Registry reg(file());
     EXPECT_FALSE(reg.keyExists(QStringLiteral("Software")));
     ASSERT_EQ(problems.size(), 1);
+}
+
+// A settings file that others could read (an older version's, or one copied
+// in) holds saved passwords: the next save leaves it to its owner alone.
+TEST_F(RegistryTest, SaveTightensAFileOthersCanRead)
+{
+    writeRaw(file(), "[Software\\KAVREL\\SARDON\\R7700\\sensorlog]\n\"HLM\"=\"x\"\n");
+    ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        Registry reg(file());
+        reg.openKey(kSensorlogKey, true).writeInteger(QStringLiteral("Top"), 1);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(contents(file()).contains("\"HLM\"=\"x\""));
 }
 
 TEST_F(RegistryTest, NewFileIsPrivateAndFailedSavesAreReported)

@@ -9,6 +9,16 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
 using namespace sardon::sensorlog;
 using namespace sardon::sensorlog::testing;
 
@@ -190,7 +200,9 @@ TEST(AcpFile, MissingFileIsCreatedAndTheStoreKept)
     EXPECT_EQ(readFile(path), RecordBytes().header().bytes);
     // A new file is read on from its header, not loaded again at every refresh.
     const QString other = dir.filePath("other.acp");
-    EXPECT_EQ(ReadAcpFileFrom(store, other, LoadAcpFile(store, other).endOffset), std::int64_t(kAcpFileHeaderSize));
+    AcpReadMark created = LoadAcpFile(store, other).mark;
+    EXPECT_TRUE(ReadAcpFileFrom(store, other, created));
+    EXPECT_EQ(created.offset, std::int64_t(kAcpFileHeaderSize));
 
     const Outcome inMissingFolder = loadOutcome([&] { return LoadAcpFile(store, dir.filePath("no/such/folder.acp")); });
     EXPECT_FALSE(inMissingFolder.ok);
@@ -425,7 +437,9 @@ TEST(AcpFile, ReReadTakesOnlyWhatTheFileGained)
     EXPECT_EQ(report.endOffset, std::int64_t(first.size()));
     const auto sampleTimes = [&] { return kindsAndTimes(store.find(1, 1)->history.bytes()); };
 
-    EXPECT_EQ(ReadAcpFileFrom(store, path, report.endOffset), report.endOffset) << "nothing new";
+    AcpReadMark mark = report.mark;
+    EXPECT_TRUE(ReadAcpFileFrom(store, path, mark));
+    EXPECT_EQ(mark.offset, report.endOffset) << "nothing new";
 
     // The writer is part-way through the second sample: only the first is taken.
     const auto s3 = encodeAcpRecord(AcpSample{1, 1, 30, 3});
@@ -434,21 +448,108 @@ TEST(AcpFile, ReReadTakesOnlyWhatTheFileGained)
     grown.insert(grown.end(), s3.begin(), s3.end());
     grown.insert(grown.end(), s4.begin(), s4.begin() + 5);
     writeFile(path, grown);
-    const auto afterFirst = ReadAcpFileFrom(store, path, report.endOffset);
-    ASSERT_TRUE(afterFirst);
-    EXPECT_EQ(*afterFirst, std::int64_t(first.size() + s3.size()));
+    ASSERT_TRUE(ReadAcpFileFrom(store, path, mark));
+    EXPECT_EQ(mark.offset, std::int64_t(first.size() + s3.size()));
     EXPECT_EQ(sampleTimes(), (std::vector<std::pair<int, double>>{{1, 1}, {2, 2}, {2, 3}}));
 
     grown.insert(grown.end(), s4.begin() + 5, s4.end());
     writeFile(path, grown);
-    const auto afterSecond = ReadAcpFileFrom(store, path, *afterFirst);
-    EXPECT_EQ(afterSecond, std::int64_t(grown.size()));
+    ASSERT_TRUE(ReadAcpFileFrom(store, path, mark));
+    EXPECT_EQ(mark.offset, std::int64_t(grown.size()));
     EXPECT_EQ(sampleTimes(), (std::vector<std::pair<int, double>>{{1, 1}, {2, 2}, {2, 3}, {2, 4}}));
     EXPECT_EQ(store.find(1, 1)->curAdc, 40);
 
     // A file cut below what was read, or replaced by a foreign one, must be loaded afresh.
+    const AcpReadMark before = mark;
     writeFile(path, first);
-    EXPECT_EQ(ReadAcpFileFrom(store, path, *afterSecond), std::nullopt);
+    EXPECT_FALSE(ReadAcpFileFrom(store, path, mark));
+    EXPECT_EQ(mark.offset, before.offset) << "the mark stays where it was";
     writeFile(path, Bytes(grown.size(), 'x'));
-    EXPECT_EQ(ReadAcpFileFrom(store, path, *afterSecond), std::nullopt);
+    EXPECT_FALSE(ReadAcpFileFrom(store, path, mark));
+}
+
+// A data file that is rewritten in place by a longer one, or replaced by
+// another under the same name, is not read on as if it had grown: the reader
+// is told to load it afresh, so sensors and records of two files never mix.
+TEST(AcpFile, ReReadTellsARewrittenOrReplacedFileFromAGrownOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.acp");
+    RecordBytes oldFile = RecordBytes().header().add(AcpSettings{1, 1, 3, 60, 0, 1}).add(AcpSample{1, 1, 10, 2});
+    RecordBytes newFile = RecordBytes().header().add(AcpSettings{2, 2, 3, 60, 0, 5});
+    for (int i = 0; i < 8; ++i)
+        newFile.add(AcpSample{2, 2, std::uint8_t(20 + i), 6.0 + i});
+    // Large files: the bytes before the old end differ only in the middle.
+    RecordBytes big = RecordBytes().header().add(AcpSettings{3, 3, 3, 60, 0, 1});
+    for (int i = 0; i < 2000; ++i)
+        big.add(AcpSample{3, 3, std::uint8_t(i), 2.0 + i});
+    Bytes bigChanged = big.bytes;
+    bigChanged[bigChanged.size() / 2] ^= 0x55;
+    const auto s = encodeAcpRecord(AcpSample{3, 3, 1, 9000});
+    bigChanged.insert(bigChanged.end(), s.begin(), s.end());
+
+    const auto replaceByRename = [&](const Bytes &bytes) {
+        const QString other = dir.filePath("other.acp");
+        return writeFile(other, bytes) && std::rename(QFile::encodeName(other).constData(),
+                                                      QFile::encodeName(path).constData()) == 0;
+    };
+    const struct {
+        const char *name;
+        Bytes first;
+        std::function<bool()> change;
+    } cases[] = {
+        {"rewritten in place, longer", oldFile.bytes, [&] { return writeFile(path, newFile.bytes); }},
+        {"replaced under the name, longer", oldFile.bytes, [&] { return replaceByRename(newFile.bytes); }},
+        {"replaced, same head and tail, other middle", big.bytes, [&] { return replaceByRename(bigChanged); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path, c.first));
+        TSensorRecords store;
+        AcpReadMark mark = LoadAcpFile(store, path).mark;
+        const std::size_t sensors = store.size();
+        const Bytes history(store[0].history.bytes().begin(), store[0].history.bytes().end());
+        ASSERT_TRUE(c.change());
+        EXPECT_FALSE(ReadAcpFileFrom(store, path, mark));
+        EXPECT_EQ(store.size(), sensors) << "nothing of the new file is taken";
+        EXPECT_EQ(Bytes(store[0].history.bytes().begin(), store[0].history.bytes().end()), history);
+    }
+}
+
+// A FIFO or a folder as the data file is refused at once with a message,
+// rather than waiting for a writer that never comes.
+TEST(AcpFile, WhatIsNotARegularFileIsRefused)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("data.acp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should anything wait on the FIFO after all, the other end comes and
+    // goes now and then, so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread guard([&] {
+        for (int i = 0; !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (i < 20)
+                continue;
+            for (const int mode : {O_WRONLY, O_RDONLY}) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), mode | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    });
+    const QString refused = QStringLiteral("CreateOrOpenAcpFile: Это не обычный файл (канал, устройство или каталог)");
+    TSensorRecords store;
+    for (const QString &path : {fifo, dir.path()}) {
+        const Outcome r = loadOutcome([&] { return LoadAcpFile(store, path); });
+        EXPECT_FALSE(r.ok) << path.toStdString();
+        EXPECT_EQ(r.error, refused) << path.toStdString();
+    }
+    AcpReadMark mark;
+    mark.offset = kAcpFileHeaderSize;
+    EXPECT_EQ(outcome([&] { ReadAcpFileFrom(store, fifo, mark); }).error, refused);
+    EXPECT_FALSE(outcome([&] { AppendSensorSettings(store, fifo, 4, 2, 1, 30, 7, 1); }).ok);
+    done = true;
+    guard.join();
+    EXPECT_EQ(store.size(), 0u);
 }

@@ -5,6 +5,7 @@
 
 #include "common/core/error.h"
 #include "common/core/text_codec.h"
+#include "sensorlog/core/config_lists.h"
 #include "sensorlog/reports/encoded_output.h"
 #include "sensorlog/reports/export_values.h"
 #include "sensorlog/reports/report_files.h"
@@ -265,4 +266,28 @@ TEST(ReportTexts, StatesFromSevenUpUseTheRowTable)
     EXPECT_FALSE(has(text, QStringLiteral("\tнет данных")));
     const std::string html = render(TTextFormat::Html, request);
     EXPECT_TRUE(has(html, QStringLiteral("BGCOLOR=RED")) || has(html, QStringLiteral("BGCOLOR=\"RED\"")));
+}
+
+// A loop type name from the ADC service with a tab or a line break in it
+// would shift the delimited text's columns and rows: there it becomes a
+// space. The HTML page keeps the name as it came.
+TEST(TextReports, TabsAndLineBreaksInNamesStayInTheirField)
+{
+    TConfigLists lists;
+    lists.setTypeName(1, 0xA5, QStringLiteral("Термо\tдатчик\r\nQL4"));
+    const History h = periodHistory();
+    const TReportRequest request = requestFor(h, 1);
+    const auto renderWith = [&](TTextFormat format) {
+        std::string bytes;
+        TEncodedOutput out([&](const char *d, std::size_t n) { bytes.append(d, n); return true; });
+        writeTextReport(format, request, &lists, out);
+        out.flush();
+        return QString::fromStdString(text::fromCp1251(bytes));
+    };
+    const QString text = renderWith(TTextFormat::Delimited);
+    EXPECT_TRUE(text.contains(QStringLiteral(", \tТип: Термо датчик  QL4\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("): Термо датчик  QL4\r\n"))) << text.toStdString();
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.count(u'\t') > 1) << line.toStdString();
+    EXPECT_TRUE(renderWith(TTextFormat::Html).contains(QStringLiteral("Термо\tдатчик\r\nQL4")));
 }

@@ -96,6 +96,32 @@ TEST(SensorWorkbook, EmptyPeriodAndTheValueLineOfTheSpreadsheet)
     EXPECT_EQ(cell(s, "A14"), QStringLiteral("За выбранный временной интервал изменение значения не происходило "));
 }
 
+// A period with more rows than a sheet holds is written as far as it fits,
+// with the summary and a line that says rows were left out; the caller gets
+// the warning (the command line then ends with "written but incomplete").
+TEST(SensorWorkbook, RowLimitKeepsTheRowsThatFitAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tmp.xlsx"));
+    const History h = periodHistory();
+    // Two listed rows fit: the list starts at row 9 and eight rows stay for what follows it.
+    const int limit = 8 + 2 + 8;
+    const TSensorWorkbookResult result = writeSensorWorkbook(requestFor(h, 3), nullptr, path, limit);
+    EXPECT_TRUE(result.warning.startsWith(
+        QStringLiteral("Достигнуто максимально допустимое число строк (18) в данной версии Excel.\nВывод данных в отчет не завершен.")));
+    const QJsonObject s = readBack(path)[0].toObject();
+    EXPECT_EQ(cell(s, "C9"), QStringLiteral("Изменён"));
+    EXPECT_EQ(cell(s, "C10"), QStringLiteral("25"));
+    EXPECT_EQ(cell(s, "A11"), QString());
+    EXPECT_EQ(cell(s, "A12"), QStringLiteral("Тип датчика к началу указанного интервала соответствовал: Тип устройства: 165"));
+    EXPECT_LE(s.value(QStringLiteral("maxRow")).toInt(), limit);
+    EXPECT_TRUE(cell(s, QString(QStringLiteral("A%1").arg(s.value(QStringLiteral("maxRow")).toInt())).toLatin1().constData())
+                    .startsWith(QStringLiteral("Достигнуто максимально допустимое число строк (18)")));
+
+    // A period that fits says nothing.
+    EXPECT_TRUE(writeSensorWorkbook(requestFor(h, 3), nullptr, path, 8 + 6 + 8).warning.isEmpty());
+}
+
 TEST(SensorWorkbook, UnwritableFolderFailsWithTheMessageAndNoFile)
 {
     const History h = periodHistory();

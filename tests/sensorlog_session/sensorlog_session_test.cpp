@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,14 +256,28 @@ TEST_F(PasswordTest, CancelSendsNothing)
 
 // ---------------------------------------------------------------- file source
 
+namespace {
+
+// The settings of a session that reads path, re-reading it at every tick
+// when asked.
+TSensorlogSettings fileSource(const QString &path, bool rereadEveryTick = false)
+{
+    TSensorlogSettings settings;
+    settings.source = kSourceFile;
+    settings.acpFile = path;
+    settings.updateCheck = rereadEveryTick;
+    settings.updateSeconds = 1;
+    return settings;
+}
+
+} // namespace
+
 TEST(SensorlogFileSource, CommandsGoToTheFileAndTheStoreAtOnce)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.acp"));
     TSensorlogSession session;
-    TSensorlogSettings settings;
-    settings.source = kSourceFile;
-    settings.acpFile = path;
+    const TSensorlogSettings settings = fileSource(path);
     session.setSettings(settings);
     session.OpenDataSource(); // a missing file is created
     EXPECT_TRUE(session.fileLoaded());
@@ -281,6 +296,74 @@ TEST(SensorlogFileSource, CommandsGoToTheFileAndTheStoreAtOnce)
     ASSERT_EQ(reader.store().size(), 1u);
     EXPECT_EQ(reader.store()[0].state, kStateDeleted);
     EXPECT_EQ(reader.store()[0].history.size(), 2 * kAcpSettingsSize);
+}
+
+// With re-reading on, a command's settings record is written to the file and
+// taken once: the next re-read starts after it, and what others appended
+// before it comes in too, in the file's order.
+TEST(SensorlogFileSource, ReReadingDoesNotTakeOurOwnCommandTwice)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.acp"));
+    TSensorlogSession session;
+    session.setSettings(fileSource(path, true));
+    session.OpenDataSource();
+    ASSERT_TRUE(session.fileLoaded());
+
+    session.SendSensorCommand(4, 2, kStateAdded, 60, 1);
+    ASSERT_TRUE(session.refreshTick());
+    ASSERT_EQ(session.store().size(), 1u);
+    EXPECT_EQ(session.store()[0].history.size(), kAcpSettingsSize);
+
+    // Another program appends between our commands.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const auto foreign = encodeAcpRecord(AcpSettings{4, 2, 1, 30, kStateChanged, 45000});
+        file.write(reinterpret_cast<const char *>(foreign.data()), qint64(foreign.size()));
+    }
+    session.SendSensorCommand(4, 2, kStateDeleted, 60, 1);
+    ASSERT_TRUE(session.refreshTick());
+    ASSERT_TRUE(session.refreshTick());
+    ASSERT_EQ(session.store().size(), 1u);
+    EXPECT_EQ(session.store()[0].history.size(), 3 * kAcpSettingsSize);
+    EXPECT_EQ(session.store()[0].state, kStateDeleted);
+    EXPECT_EQ(QFileInfo(path).size(), qint64(kAcpFileHeaderSize + 3 * kAcpSettingsSize));
+}
+
+// A data file rewritten in place by a longer one is loaded afresh.
+TEST(SensorlogFileSource, ReReadingLoadsARewrittenFileAfresh)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.acp"));
+    const auto fileOf = [](std::initializer_list<AcpSettings> records) {
+        const auto header = encodeAcpFileHeader();
+        QByteArray bytes(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
+        for (const AcpSettings &r : records) {
+            const auto rec = encodeAcpRecord(r);
+            bytes.append(reinterpret_cast<const char *>(rec.data()), qsizetype(rec.size()));
+        }
+        return bytes;
+    };
+    const auto overwrite = [&](const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    overwrite(fileOf({AcpSettings{1, 1, 1, 60, kStateAdded, 1}}));
+    TSensorlogSession session;
+    session.setSettings(fileSource(path, true));
+    session.OpenDataSource();
+    ASSERT_EQ(session.store().size(), 1u);
+
+    overwrite(fileOf({AcpSettings{7, 3, 1, 60, kStateAdded, 2}, AcpSettings{7, 4, 1, 60, kStateAdded, 2},
+                      AcpSettings{7, 5, 1, 60, kStateAdded, 2}}));
+    ASSERT_TRUE(session.refreshTick());
+    ASSERT_EQ(session.store().size(), 3u);
+    for (const TSensorRecord &s : session.store()) {
+        EXPECT_EQ(s.address, 7);
+        EXPECT_EQ(s.history.size(), kAcpSettingsSize);
+    }
 }
 
 TEST(SensorlogFileSource, ForeignFileLeavesThePlainTitle)

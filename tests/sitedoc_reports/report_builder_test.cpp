@@ -205,6 +205,32 @@ TEST(ReportSafety, HostileModelTextsStayTextInHtml)
     EXPECT_TRUE(textReport(model, {K::Plan, 0, -1}).contains(QByteArray::fromStdString(hostile)));
 }
 
+// A tab or a line break inside a name would shift the columns and rows of
+// a text report: there it becomes a space, so every line keeps the header's
+// columns. HTML keeps the text as it is, each cell still one cell.
+TEST(ReportSafety, TabsAndLineBreaksInNamesDoNotShiftTextColumns)
+{
+    PlanModel model = testdata::smallFacility();
+    model.plans[0].name = "План\tпервый\r\nэтаж";
+    model.plans[0].zones[0].name = "Зона\tс\nпереносом";
+    const QByteArray text = textReport(model, {K::Plan, 0, -1});
+    EXPECT_TRUE(text.contains("План первый  этаж")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\tЗона с переносом\t")) << text.toStdString();
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_GT(lines.size(), 3);
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty() || line == "\r") // the end of the text
+            continue;
+        EXPECT_TRUE(line.endsWith('\r')) << line.toStdString();
+        EXPECT_EQ(line.count('\t'), 4) << line.toStdString();
+    }
+
+    QTemporaryDir dir;
+    ReportRunner runner(model, settingsFor(OutputKind::Html, kAll, dir.path()));
+    const QByteArray html = readUtf8(runner.run({K::Plan, 0, -1}).file);
+    EXPECT_TRUE(html.contains("<TD>Зона&#9;с\nпереносом</TD>")) << html.toStdString();
+}
+
 TEST(ReportSafety, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     PlanModel model = testdata::smallFacility();

@@ -132,4 +132,22 @@ TEST(SheetRendering, ElementsTakeRowsInTurnAndColourOnlyWhenSet)
     EXPECT_EQ(state.SheetRow, 4);
 }
 
+// A spreadsheet cell keeps the tab and the line break of a name, and the
+// cells after it stay in their columns.
+TEST(SheetRendering, NamesKeepTheirTabsInOneCell)
+{
+    ReportState state;
+    state.OutputMode = OutputKind::Sheet;
+    RecordingSheet sheet;
+    ReportElements e(state, &sheet, testdata::fixedNow);
+    e.begin(kHeader);
+    e.caption(e.text("План\t1"));
+    e.dataRow(rowText({"Раздел", e.text("Зона\tс\r\nпереносом"), "x"}));
+    using Cell = std::tuple<int, int, std::string, TColor>;
+    EXPECT_EQ(sheet.cells, (std::vector<Cell>{{1, 2, "План\t1", -1},
+                                              {2, 1, "Раздел", -1},
+                                              {2, 2, "Зона\tс\r\nпереносом", -1},
+                                              {2, 3, "x", -1}}));
+}
+
 } // namespace

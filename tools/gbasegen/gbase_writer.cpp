@@ -2,15 +2,16 @@
 
 #include "common/core/byte_io.h"
 #include "common/core/error.h"
+#include "common/core/file_io.h"
 #include "sitedoc/model/gbase_layout.h"
 #include "plan_drawing.h"
 #include "common/core/text_codec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace sardon::sitedoc::gen {
@@ -284,9 +285,8 @@ QByteArray extensionFile(const TMapRec &plan)
 
 void GraphicBaseWriter::writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw sardon::Error({}, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const int error = sardon::io::replaceFileContents(path, bytes))
+        throw sardon::Error({}, QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void GraphicBaseWriter::write(const QString &directory, const BaseSpec &base, const WriteOptions &options)

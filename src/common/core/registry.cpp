@@ -1,5 +1,7 @@
 #include "common/core/registry.h"
 
+#include "common/core/file_io.h"
+
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
@@ -7,12 +9,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace sardon {
 
@@ -343,7 +346,8 @@ bool Registry::sync()
         if (onlyKeys)
             return true;
         const QString copy = damagedCopyPath(filePath_);
-        if (!QFile::copy(filePath_, copy)) {
+        if (!QFile::copy(filePath_, copy)
+            || !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             errorString_ = QStringLiteral("Не удалось сохранить копию повреждённого файла настроек «%1»; "
                                           "настройки не сохранены.")
                                .arg(QDir::toNativeSeparators(copy));
@@ -369,21 +373,14 @@ bool Registry::sync()
 
 bool Registry::writeLocked(const registry::Hive &hive)
 {
-    const bool isNew = !QFile::exists(filePath_);
-    QSaveFile file(filePath_);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = registry::serializeRegistryFile(hive);
-        ok = file.write(bytes) == bytes.size() && file.commit();
-    }
-    if (!ok) {
+    // The file holds saved logins and passwords: only its owner reads it,
+    // from the moment it exists, whatever rights an older one had.
+    const int error = io::replaceFileContents(filePath_, registry::serializeRegistryFile(hive), io::FileAccess::OwnerOnly);
+    if (error) {
         errorString_ = QStringLiteral("Не удалось записать файл настроек «%1»: %2")
-                           .arg(QDir::toNativeSeparators(filePath_), file.errorString());
+                           .arg(QDir::toNativeSeparators(filePath_), QString::fromLocal8Bit(std::strerror(error)));
         return false;
     }
-    // The file holds saved logins and passwords: only its owner reads it.
-    if (isNew)
-        QFile::setPermissions(filePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

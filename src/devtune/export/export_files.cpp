@@ -1,13 +1,15 @@
 #include "devtune/export/export_files.h"
 
 #include "common/core/error.h"
+#include "common/core/file_io.h"
 #include "common/core/text_codec.h"
 #include "devtune/export/config_html.h"
 #include "devtune/export/config_tables.h"
 #include "devtune/export/config_xml.h"
 
 #include <QDir>
-#include <QSaveFile>
+
+#include <cstring>
 
 namespace sardon::devtune::exporting {
 
@@ -34,10 +36,9 @@ QByteArray xmlBytes(const TDevNode *selected)
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes, const QString &operation)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const int error = sardon::io::replaceFileContents(path, bytes))
         throw sardon::Error(operation, QStringLiteral("Не удалось записать файл %1: %2")
-                                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 QString WriteExport(const TDevNode *selected, TExportFormat format, const QString &folder)

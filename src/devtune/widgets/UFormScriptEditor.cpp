@@ -3,15 +3,17 @@
 #include "devtune/widgets/RichMemo.h"
 #include "devtune/widgets/UFileChoise.h"
 #include "common/core/text_codec.h"
+#include "common/core/file_io.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace sardon::devtune {
 
@@ -51,9 +53,9 @@ void TFormScriptEditor::ShowCaret()
 
 bool TFormScriptEditor::SaveToFile(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FMemo->toPlainText().toUtf8()) < 0 || !file.commit()) {
-        FStatusBar->showMessage(QStringLiteral("Не удалось записать ") + path + QStringLiteral(": ") + file.errorString());
+    if (const int error = sardon::io::replaceFileContents(path, FMemo->toPlainText().toUtf8())) {
+        FStatusBar->showMessage(QStringLiteral("Не удалось записать ") + path + QStringLiteral(": ")
+                                + QString::fromLocal8Bit(std::strerror(error)));
         return false;
     }
     FStatusBar->showMessage(QStringLiteral("Записан ") + path);

@@ -156,14 +156,56 @@ private:
     TSensorRecords &store_;
 };
 
-void createWithHeader(const QByteArray &name)
+// The samples of a mark at offset, from the open file.
+std::optional<AcpReadMark> markAt(int fd, std::int64_t offset)
 {
-    FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    AcpReadMark mark;
+    mark.offset = offset;
+    mark.device = static_cast<std::uint64_t>(st.st_dev);
+    mark.inode = static_cast<std::uint64_t>(st.st_ino);
+    const auto sample = [fd](std::int64_t from, std::int64_t to, QByteArray &out) {
+        out.resize(static_cast<qsizetype>(to - from));
+        std::int64_t got = 0;
+        while (got < to - from) {
+            const ssize_t n = ::pread(fd, out.data() + got, static_cast<std::size_t>(to - from - got), from + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        return true;
+    };
+    if (!sample(0, std::min<std::int64_t>(offset, kAcpMarkSample), mark.head)
+        || !sample(std::max<std::int64_t>(0, offset - kAcpMarkSample), offset, mark.tail))
+        return std::nullopt;
+    return mark;
+}
+
+FileDescriptor openDataFile(const QString &path)
+{
+    bool notRegular = false;
+    FileDescriptor fd = io::openRegularForReading(path, &notRegular);
+    if (!fd)
+        fail(notRegular ? kAcpNotRegularText : kAcpReadErrorText);
+    return fd;
+}
+
+AcpReadMark createWithHeader(const QByteArray &name)
+{
+    FileDescriptor fd(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd)
         fail(kAcpWriteErrorText);
     const auto header = encodeAcpFileHeader();
-    if (!writeAll(fd.get(), header.data(), header.size()) || !fd.close())
+    if (!writeAll(fd.get(), header.data(), header.size()))
         fail(kAcpWriteErrorText);
+    std::optional<AcpReadMark> mark = markAt(fd.get(), kAcpFileHeaderSize);
+    if (!fd.close() || !mark)
+        fail(kAcpWriteErrorText);
+    return *mark;
 }
 
 constexpr std::size_t kLoadChunk = 512u << 10;
@@ -176,15 +218,13 @@ AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpP
     AcpLoadReport report;
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (::stat(name.constData(), &st) != 0 && errno == ENOENT) {
-        createWithHeader(name);
+    if (::lstat(name.constData(), &st) != 0 && errno == ENOENT) {
+        report.mark = createWithHeader(name);
         report.created = true;
         report.endOffset = kAcpFileHeaderSize;
         return report;
     }
-    const FileDescriptor fd = io::openForReading(path);
-    if (!fd)
-        fail(kAcpReadErrorText);
+    const FileDescriptor fd = openDataFile(path);
     store.clear();
     checkHeader(fd.get());
     const std::int64_t total = ::fstat(fd.get(), &st) == 0 ? st.st_size : 0;
@@ -205,39 +245,51 @@ AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpP
     throttle.finish(kAcpFileHeaderSize + in.consumed() + static_cast<std::int64_t>(in.size()));
     report.malformedRecords = loader.malformed;
     report.endOffset = kAcpFileHeaderSize + in.consumed();
+    if (std::optional<AcpReadMark> mark = markAt(fd.get(), report.endOffset))
+        report.mark = std::move(*mark);
     return report;
 }
 
-std::optional<std::int64_t> ReadAcpFileFrom(TSensorRecords &store, const QString &path, std::int64_t offset)
+bool ReadAcpFileFrom(TSensorRecords &store, const QString &path, AcpReadMark &mark, std::int64_t upTo)
 {
-    const FileDescriptor fd = io::openForReading(path);
-    if (!fd)
-        fail(kAcpReadErrorText);
+    const FileDescriptor fd = openDataFile(path);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         fail(kAcpReadErrorText);
-    if (offset < std::int64_t(kAcpFileHeaderSize) || st.st_size < offset)
-        return std::nullopt;
-    std::uint8_t header[kAcpFileHeaderSize];
-    if (readUpTo(fd.get(), header, sizeof header) != static_cast<ssize_t>(sizeof header) || !isAcpFileHeader(header))
-        return std::nullopt;
-    if (st.st_size == offset)
-        return offset;
-    if (::lseek(fd.get(), offset, SEEK_SET) != offset)
+    if (mark.offset < std::int64_t(kAcpFileHeaderSize) || st.st_size < mark.offset)
+        return false;
+    // Another file under the name, or this one rewritten: what was read is
+    // not what it holds now.
+    const std::optional<AcpReadMark> now = markAt(fd.get(), mark.offset);
+    if (!now || now->device != mark.device || now->inode != mark.inode || now->head != mark.head
+        || now->tail != mark.tail || !isAcpFileHeader(std::span(reinterpret_cast<const std::uint8_t *>(now->head.constData()),
+                                                                  std::size_t(now->head.size()))))
+        return false;
+    const std::int64_t end = upTo >= 0 ? std::min<std::int64_t>(upTo, st.st_size) : st.st_size;
+    if (end <= mark.offset)
+        return true;
+    if (::lseek(fd.get(), mark.offset, SEEK_SET) != mark.offset)
         fail(kAcpReadErrorText);
 
     AcpLoader loader(store);
     io::ChunkedReader in(fd.get(), kLoadChunk, kLongestRecord);
-    for (;;) {
-        const ssize_t got = in.fill();
+    std::int64_t left = end - mark.offset;
+    while (left > 0) {
+        // Never past `end`: what lies beyond is not ours to take yet.
+        const ssize_t got = in.fill(static_cast<std::size_t>(std::min<std::int64_t>(left, kLoadChunk)));
         if (got < 0)
             fail(kAcpReadErrorText);
         if (got == 0)
             break;
+        left -= got;
         in.consume(loader.feed(in.data(), in.size()));
     }
     // What is left is a record the writer has not finished: read it next time.
-    return offset + in.consumed();
+    if (std::optional<AcpReadMark> moved = markAt(fd.get(), mark.offset + in.consumed()))
+        mark = std::move(*moved);
+    else
+        fail(kAcpReadErrorText);
+    return true;
 }
 
 AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes)
@@ -255,14 +307,29 @@ AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> 
 }
 
 void AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8_t address, std::uint8_t loop,
-                          std::uint8_t state, std::int32_t interval, std::uint8_t threshold, double time)
+                          std::uint8_t state, std::int32_t interval, std::uint8_t threshold, double time,
+                          AcpReadMark *readMark)
 {
-    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    bool notRegular = false;
+    FileDescriptor fd = io::openRegularForAppending(path, &notRegular);
     if (!fd)
-        fail(kAcpWriteErrorText);
+        fail(notRegular ? kAcpNotRegularText : kAcpWriteErrorText);
     const auto rec = encodeAcpRecord(AcpSettings{address, loop, threshold, interval, state, time});
-    if (!writeAll(fd.get(), rec.data(), rec.size()) || !fd.close())
+    if (!writeAll(fd.get(), rec.data(), rec.size()))
         fail(kAcpWriteErrorText);
+    // Appending, the offset is now the end of our record.
+    const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
+    if (!fd.close())
+        fail(kAcpWriteErrorText);
+    if (readMark && end > 0) {
+        try {
+            // Taken now, or (after a record someone left unfinished) at the next read.
+            if (ReadAcpFileFrom(store, path, *readMark, end))
+                return;
+        } catch (const EAcpFileError &) {
+            // read back or not, the record is in the file: the store takes it below
+        }
+    }
     store.UpsertSensor(address, loop, 0, time, state, interval, threshold);
 }
 
@@ -390,8 +457,10 @@ public:
     {
         const QByteArray name = QFile::encodeName(path);
         struct stat st;
-        if (append && ::stat(name.constData(), &st) == 0) {
-            m_appended = FileDescriptor(::open(name.constData(), O_RDWR | O_CLOEXEC));
+        // Only a regular file is appended to; anything else (a device, a
+        // pipe) gets a whole file written where it is.
+        if (append && ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            m_appended = FileDescriptor(::open(name.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC));
             if (!m_appended)
                 fail(kAcpReadErrorText);
             checkHeader(m_appended.get());

@@ -1,15 +1,17 @@
 #include "sensorlog/core/acp_generator.h"
 
 #include "common/core/error.h"
+#include "common/core/file_io.h"
 
 #include "sensorlog/core/UAcpRecords.h"
 #include "common/core/date_time_value.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -186,8 +188,11 @@ void writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &optio
 {
     const QString operation = QStringLiteral("writeGeneratedAcpFile");
     const std::int64_t total = generatedAcpSize(options);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    io::ReplacementFile replacement(path);
+    if (!replacement.open())
+        throw sardon::Error(operation, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(replacement.error())));
+    QFile file; // buffers the generator's small writes
+    if (!file.open(replacement.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw sardon::Error(operation, path + QStringLiteral(": ") + file.errorString());
     std::int64_t done = 0;
     try {
@@ -203,8 +208,11 @@ void writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &optio
     } catch (const StopAsked &) {
         throw sardon::Error(operation, QStringLiteral("stopped; %1 left as it was").arg(path));
     }
-    if (!file.commit())
+    if (!file.flush())
         throw sardon::Error(operation, path + QStringLiteral(": ") + file.errorString());
+    file.close();
+    if (!replacement.commit())
+        throw sardon::Error(operation, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(replacement.error())));
 }
 
 } // namespace sardon::sensorlog

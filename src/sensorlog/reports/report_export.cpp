@@ -66,9 +66,12 @@ TExportResult writeReport(TExportFormat format, const TSensorRecords &store, con
     case TExportFormat::Xml:
         result.summary = writeTextReportFile(TTextFormat::Xml, request, lists, path);
         break;
-    case TExportFormat::Xlsx:
-        result.summary = writeSensorWorkbook(request, lists, path);
+    case TExportFormat::Xlsx: {
+        TSensorWorkbookResult written = writeSensorWorkbook(request, lists, path);
+        result.summary = written.summary;
+        result.warning = written.warning;
         break;
+    }
     case TExportFormat::ZoneXlsx:
     case TExportFormat::ZoneDailyXlsx: {
         TZoneReportRequest zone;

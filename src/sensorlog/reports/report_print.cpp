@@ -1,14 +1,16 @@
 #include "sensorlog/reports/report_print.h"
 
 #include "common/core/error.h"
+#include "common/core/file_io.h"
 #include "sensorlog/reports/report_files.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -158,10 +160,12 @@ TReportSummary printReport(QPagedPaintDevice &device, const TReportRequest &requ
 
 TReportSummary printReportToPdf(const QString &path, const TReportRequest &request, const TConfigLists *lists)
 {
-    const QString temporary = path + QStringLiteral(".~%1.tmp").arg(QCoreApplication::applicationPid());
+    io::NamedReplacement file(path);
+    if (!file.open())
+        throw Error(QStringLiteral("PrintReport"), writeErrorText(path));
     TReportSummary summary;
     {
-        QPdfWriter pdf(temporary);
+        QPdfWriter pdf(QFile::decodeName(file.writeName()));
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(300);
@@ -169,15 +173,13 @@ TReportSummary printReportToPdf(const QString &path, const TReportRequest &reque
         try {
             summary = printReport(pdf, request, lists);
         } catch (const Error &) {
-            QFile::remove(temporary);
             throw Error(QStringLiteral("PrintReport"), writeErrorText(path));
         }
     }
-    if (!QFile::exists(temporary) || QFile(temporary).size() == 0
-        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
+    struct stat st;
+    const QByteArray written = file.writeName();
+    if (::stat(written.constData(), &st) != 0 || st.st_size == 0 || !file.commit())
         throw Error(QStringLiteral("PrintReport"), writeErrorText(path));
-    }
     return summary;
 }
 

@@ -1,5 +1,6 @@
 #include "sensorlog/reports/report_text.h"
 
+#include "common/core/tsv_text.h"
 #include "sensorlog/reports/encoded_output.h"
 
 namespace sardon::sensorlog::reports {
@@ -189,7 +190,7 @@ public:
         m_out.text(r.clock);
         m_out.text(", \t");
         if (r.kind != TReportRow::Kind::Sample) {
-            m_out.text(r.text);
+            m_out.text(tsvField(r.text));
         } else if (showsConvertedOnly(m_valueType)) {
             m_out.text(r.convertedText);
         } else {
@@ -210,9 +211,10 @@ public:
     }
 
 private:
+    // Loop type names come from the ADC service's lists.
     void line(const QString &s)
     {
-        m_out.text(s);
+        m_out.text(tsvField(s));
         m_out.text(kEol);
     }
 

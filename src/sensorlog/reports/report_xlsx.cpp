@@ -2,17 +2,15 @@
 
 #include "common/core/date_time_value.h"
 #include "common/core/error.h"
+#include "common/core/file_io.h"
 #include "sensorlog/core/UCXXConvert.h"
 #include "sensorlog/reports/report_logging.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
@@ -24,30 +22,29 @@ const QString kOperation = QStringLiteral("ExportExcel");
 
 QString failureText() { return QStringLiteral("Ошибка вывода данных в MS EXCEL."); }
 
-// A workbook written beside its target and renamed over it when complete.
-// Its sheets keep only the row being written in memory.
+// A workbook that replaces its target only when complete (see
+// io::NamedReplacement). Its sheets keep only the row being written in
+// memory.
 class Workbook
 {
 public:
-    explicit Workbook(const QString &target)
-        : m_target(target),
-          m_temporary(target + QStringLiteral(".~%1.tmp").arg(QCoreApplication::applicationPid()))
+    explicit Workbook(const QString &target) : m_file(target)
     {
-        m_tmpdir = QFile::encodeName(QFileInfo(target).absolutePath());
+        if (!m_file.open())
+            throw Error(kOperation, failureText());
+        m_tmpdir = m_file.scratchFolder(); // not /tmp beside a file on disk: /tmp may live in memory
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        options.tmpdir = m_tmpdir.data(); // not /tmp, which may live in memory
-        m_book = workbook_new_opt(QFile::encodeName(m_temporary).constData(), &options);
+        options.tmpdir = m_tmpdir.data();
+        m_book = workbook_new_opt(m_file.writeName().constData(), &options);
         if (!m_book)
             throw Error(kOperation, failureText());
     }
 
     ~Workbook()
     {
-        if (m_book) {
+        if (m_book)
             lxw_workbook_free(m_book);
-            QFile::remove(m_temporary);
-        }
     }
 
     Workbook(const Workbook &) = delete;
@@ -89,18 +86,15 @@ public:
         const lxw_error closed = workbook_close(book);
         if (m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
             qCWarning(lcReports) << "workbook not written:" << lxw_strerror(m_error != LXW_NO_ERROR ? m_error : closed);
-            QFile::remove(m_temporary);
+            m_file.discard();
             throw Error(kOperation, failureText());
         }
-        if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            QFile::remove(m_temporary);
+        if (!m_file.commit())
             throw Error(kOperation, failureText());
-        }
     }
 
 private:
-    QString m_target;
-    QString m_temporary;
+    io::NamedReplacement m_file;
     QByteArray m_tmpdir;
     lxw_workbook *m_book = nullptr;
     lxw_error m_error = LXW_NO_ERROR;
@@ -111,11 +105,15 @@ private:
 class SensorSheet : public TReportRowSink
 {
 public:
-    SensorSheet(Workbook &book, lxw_worksheet *sheet, lxw_format *small, int valueType, int firstRow)
-        : m_book(book), m_sheet(sheet), m_small(small), m_valueType(valueType), m_row(firstRow) {}
+    SensorSheet(Workbook &book, lxw_worksheet *sheet, lxw_format *small, int valueType, int firstRow, int endRow)
+        : m_book(book), m_sheet(sheet), m_small(small), m_valueType(valueType), m_row(firstRow), m_end(endRow) {}
 
     void row(const TReportRow &r) override
     {
+        if (m_row >= m_end) {
+            m_truncated = true;
+            return;
+        }
         m_book.text(m_sheet, m_row, 0, r.date, m_small);
         m_book.text(m_sheet, m_row, 1, r.clock, m_small);
         if (r.kind != TReportRow::Kind::Sample) {
@@ -131,6 +129,7 @@ public:
     }
 
     int nextRow() const { return m_row; }
+    bool truncated() const { return m_truncated; }
 
 private:
     Workbook &m_book;
@@ -138,7 +137,20 @@ private:
     lxw_format *m_small;
     int m_valueType;
     int m_row;
+    int m_end;
+    bool m_truncated = false;
 };
+
+// Rows kept after the listed ones: a blank, at most six summary lines and the
+// line that says rows were left out.
+constexpr int kRowsAfterList = 8;
+
+QString rowLimitText(int limit)
+{
+    return QStringLiteral("Достигнуто максимально допустимое число строк (") + QString::number(limit)
+        + QStringLiteral(") в данной версии Excel.") + u'\n' + QStringLiteral("Вывод данных в отчет не завершен.")
+        + QStringLiteral("Укажите меньший интервал для построения отчета");
+}
 
 // ------------------------------------------------------------ zones
 
@@ -347,7 +359,8 @@ double sampleNumber(const TConversionSet *conversion, const TReportRow &row)
     return conversion->pointerValue(conversion->toScale(row.adc));
 }
 
-TReportSummary writeSensorWorkbook(const TReportRequest &request, const TConfigLists *lists, const QString &path)
+TSensorWorkbookResult writeSensorWorkbook(const TReportRequest &request, const TConfigLists *lists,
+                                          const QString &path, int rowLimit)
 {
     Workbook book(path);
     lxw_worksheet *sheet = book.addSheet();
@@ -381,13 +394,20 @@ TReportSummary writeSensorWorkbook(const TReportRequest &request, const TConfigL
     book.text(sheet, 7, 1, QStringLiteral("Время"), small);
     book.text(sheet, 7, 2, QStringLiteral("Значение АЦП/Состояние"), small);
 
-    SensorSheet rows(book, sheet, small, request.valueType, 8);
-    const TReportSummary summary = walkHistory(request, lists, rows);
+    constexpr int kFirstListed = 8;
+    SensorSheet rows(book, sheet, small, request.valueType, kFirstListed,
+                     std::max(kFirstListed, std::min(rowLimit, kXlsxRowLimit) - kRowsAfterList));
+    TSensorWorkbookResult result;
+    result.summary = walkHistory(request, lists, rows);
     int row = rows.nextRow() + 1;
-    for (const QString &line : summaryLines(summary, lists, QStringLiteral("Последнее полученное значение АЦП : ")))
+    for (const QString &line : summaryLines(result.summary, lists, QStringLiteral("Последнее полученное значение АЦП : ")))
         book.text(sheet, row++, 0, line, small);
+    if (rows.truncated()) {
+        result.warning = rowLimitText(std::min(rowLimit, kXlsxRowLimit));
+        book.text(sheet, row, 0, QString(result.warning).replace(u'\n', u' '), small);
+    }
     book.commit();
-    return summary;
+    return result;
 }
 
 std::vector<TZoneSensor> zoneSensors(const TSensorRecords &store, std::uint16_t zone, std::uint16_t typeCode)

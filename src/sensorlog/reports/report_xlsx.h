@@ -16,13 +16,23 @@ class TSensorRecords;
 
 namespace sardon::sensorlog::reports {
 
-// The .xlsx format's last column.
+// The .xlsx format's last column and row.
 inline constexpr int kXlsxColumnLimit = 16384;
+inline constexpr int kXlsxRowLimit = 1048576;
 
-// One sensor's period. A failure throws sardon::Error ("ExportExcel",
-// "Ошибка вывода данных в MS EXCEL.") and leaves no file behind; an earlier
-// file of that name stays as it was.
-TReportSummary writeSensorWorkbook(const TReportRequest &request, const TConfigLists *lists, const QString &path);
+struct TSensorWorkbookResult
+{
+    TReportSummary summary;
+    QString warning; // the rows ran out: the report holds those that fitted
+};
+
+// One sensor's period, in at most rowLimit rows: when the period has more
+// rows than fit, the workbook holds the first ones, the summary and a line
+// that says so, and the result carries the warning to show. A failure
+// throws sardon::Error ("ExportExcel", "Ошибка вывода данных в MS EXCEL.")
+// and leaves no file behind; an earlier file of that name stays as it was.
+TSensorWorkbookResult writeSensorWorkbook(const TReportRequest &request, const TConfigLists *lists,
+                                          const QString &path, int rowLimit = kXlsxRowLimit);
 
 struct TZoneSensor
 {

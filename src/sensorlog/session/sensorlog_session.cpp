@@ -230,9 +230,9 @@ void TSensorlogSession::OpenDataSource()
     switch (m_settings.source) {
     case kSourceFile: {
         try {
-            m_fileEnd = LoadAcpFile(m_store, m_settings.acpFile, [this](const AcpProgress &progress) {
-                            emit fileLoadProgress(progress.done, progress.total);
-                        }).endOffset;
+            m_fileMark = LoadAcpFile(m_store, m_settings.acpFile, [this](const AcpProgress &progress) {
+                             emit fileLoadProgress(progress.done, progress.total);
+                         }).mark;
             m_fileLoaded = true;
             setTitle(sensorlogTitle(m_settings.acpFile));
         } catch (const Error &e) {
@@ -334,14 +334,12 @@ void TSensorlogSession::rereadFile()
 {
     const std::size_t sensors = m_store.size();
     try {
-        const auto end = ReadAcpFileFrom(m_store, m_settings.acpFile, m_fileEnd);
-        if (!end) {
-            // Replaced or cut back: what was read no longer matches it.
+        if (!ReadAcpFileFrom(m_store, m_settings.acpFile, m_fileMark)) {
+            // Replaced, cut back or rewritten: what was read no longer matches it.
             qCInfo(lcSensorlogSession) << "data file changed under us, loading it again";
             OpenDataSource();
             return;
         }
-        m_fileEnd = *end;
     } catch (const Error &e) {
         emit failed(e.message());
         return;
@@ -402,8 +400,9 @@ void TSensorlogSession::SendSensorCommand(std::uint8_t address, std::uint8_t loo
     switch (m_settings.source) {
     case kSourceFile: {
         try {
+            // Read back through the mark, so that re-reading does not take it again.
             AppendSensorSettings(m_store, m_settings.acpFile, address, loop, state, interval, threshold,
-                                 datetime::now());
+                                 datetime::now(), m_fileLoaded ? &m_fileMark : nullptr);
         } catch (const Error &e) {
             emit failed(e.message());
         }

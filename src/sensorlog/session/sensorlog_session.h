@@ -6,6 +6,7 @@
 // its signals say.
 
 #include "sensorlog/core/UAcpRecords.h"
+#include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/adc_ingest.h"
 #include "sensorlog/core/config_lists.h"
@@ -192,7 +193,7 @@ private:
     std::unique_ptr<TTcpClient> m_client;
     QString m_title;
     bool m_fileLoaded = false;
-    std::int64_t m_fileEnd = 0;                 // the data file is read up to here
+    AcpReadMark m_fileMark;                     // how far the data file is read, and which file it was
     TPeriodApplier m_periodApplier;
     long long m_tick = 0;
 

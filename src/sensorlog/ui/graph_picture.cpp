@@ -1,13 +1,14 @@
 #include "sensorlog/ui/graph_picture.h"
 
 #include "common/core/error.h"
+#include "common/core/file_io.h"
 #include "sensorlog/reports/report_files.h"
 #include "sensorlog/widgets/UAcpGraphic.h"
 #include "sensorlog/widgets/graph_series_source.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace sardon::sensorlog {
 
@@ -31,14 +32,14 @@ QImage renderGraphPicture(TSensorRecords &store, std::uint8_t address, std::uint
 
 void saveGraphPicture(const QImage &image, const QString &path)
 {
-    QSaveFile file(path);
     const QByteArray format = QFileInfo(path).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0
         ? QByteArray("BMP")
         : QByteArray("PNG");
-    if (!file.open(QIODevice::WriteOnly)) // nothing written: the folder refuses
-        throw Error(QStringLiteral("ExportPicture"), reports::writeErrorText(path));
-    QImageWriter writer(&file, format);
-    if (image.isNull() || !writer.write(image) || !file.commit())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (image.isNull() || !writer.write(image) || io::replaceFileContents(path, bytes) != 0)
         throw Error(QStringLiteral("ExportPicture"), reports::writeErrorText(path));
 }
 

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -167,10 +166,10 @@ QString PhotoBase::personFile(const QString &directory, char kind, int personInd
 
 void PhotoBase::writeRecord(const QString &path, const QByteArray &bytes, int createCode, int writeCode)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    io::ReplacementFile file(path);
+    if (!file.open())
         fail(createCode, QStringLiteral("Невозможно создать файл: ") + path);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!io::writeAll(file.fd(), bytes.constData(), std::size_t(bytes.size())) || !file.commit())
         fail(writeCode, QStringLiteral("Невозможно записать файл: ") + path);
 }
 
@@ -244,8 +243,7 @@ void PhotoBase::writeIndex(const QString &directory, const std::vector<QByteArra
         w.raw(record.constData(), static_cast<std::size_t>(record.size()));
         w.zeros(kDivisionRecordSize - static_cast<std::size_t>(record.size()));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(w.data()) != w.data().size() || !file.commit())
+    if (io::replaceFileContents(path, w.data()) != 0)
         fail(211, QStringLiteral("Error 211. Невозможно создать файл: ") + path);
     header = next;
 }

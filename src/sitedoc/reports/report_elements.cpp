@@ -2,6 +2,7 @@
 
 #include "sitedoc/reports/html_escape.h"
 
+#include "common/core/tsv_text.h"
 
 #include <algorithm>
 
@@ -17,6 +18,17 @@ constexpr double kImageRowHeight = 400;
 std::string tabs(int count)
 {
     return std::string(static_cast<std::size_t>(std::max(count, 0)), '\t');
+}
+
+// Rows travel as tab-separated text in every mode, so a tab inside a model
+// text stands as this character until its cell is written. A spreadsheet
+// cannot hold the character itself.
+constexpr char kTabInCell = '\x1F';
+
+std::string sheetCell(std::string text)
+{
+    std::replace(text.begin(), text.end(), kTabInCell, '\t');
+    return text;
 }
 
 } // namespace
@@ -73,7 +85,7 @@ std::string ReportElements::caption(const std::string &title)
     case OutputKind::Text: return tabs(m_state.ColumnCount - 1) + title + '\t' + kCrLf;
     case OutputKind::Sheet:
         if (m_sheet)
-            m_sheet->writeCell(nextSheetRow(), 2, title, -1);
+            m_sheet->writeCell(nextSheetRow(), 2, sheetCell(title), -1);
         else
             nextSheetRow();
         return {};
@@ -89,7 +101,7 @@ std::string ReportElements::note(const std::string &text)
     case OutputKind::Sheet: {
         const int row = nextSheetRow();
         if (m_sheet)
-            m_sheet->writeCell(row, 1, text, -1);
+            m_sheet->writeCell(row, 1, sheetCell(text), -1);
         return {};
     }
     }
@@ -126,7 +138,7 @@ void ReportElements::writeSheetRow(const std::string &text)
         return;
     int column = 1;
     for (const std::string &field : splitFields(text))
-        m_sheet->writeCell(row, column++, field, m_state.CurrentRowColor);
+        m_sheet->writeCell(row, column++, sheetCell(field), m_state.CurrentRowColor);
 }
 
 std::string ReportElements::headerRow(const std::string &text)
@@ -177,7 +189,25 @@ std::string ReportElements::page(const std::string &title, const std::string &bo
 
 std::string ReportElements::text(const std::string &modelText) const
 {
-    return mode() == OutputKind::Html ? escapeHtml(modelText) : modelText;
+    switch (mode()) {
+    case OutputKind::Html: {
+        std::string html;
+        for (const char c : escapeHtml(modelText)) {
+            if (c == '\t')
+                html += "&#9;"; // a tab of the text, not the end of its cell
+            else
+                html += c;
+        }
+        return html;
+    }
+    case OutputKind::Text: return tsvField(modelText);
+    case OutputKind::Sheet: {
+        std::string cell = modelText;
+        std::replace(cell.begin(), cell.end(), '\t', kTabInCell);
+        return cell;
+    }
+    }
+    return modelText;
 }
 
 std::string ReportElements::textOrEmpty(const std::string &modelText) const

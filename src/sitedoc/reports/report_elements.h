@@ -46,7 +46,9 @@ public:
     std::string tableEnd() const;
     static std::string page(const std::string &title, const std::string &body);
 
-    // A model text as a cell or caption holds it: escaped in HTML, else as it is.
+    // A model text as a cell or caption holds it: escaped in HTML; in text
+    // output its tabs and line breaks become spaces, which would otherwise
+    // shift the columns and rows; a spreadsheet cell keeps them.
     std::string text(const std::string &modelText) const;
     // The same, or the empty-cell text when the model text is empty.
     std::string textOrEmpty(const std::string &modelText) const;

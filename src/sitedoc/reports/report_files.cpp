@@ -28,14 +28,8 @@ QString makeReportFolder(const QString &reportRoot, const QDate &day)
 
 void writeReportFile(const QString &path, const QByteArray &bytes)
 {
-    sardon::io::ReplacementFile file(path);
-    errno = 0;
-    bool ok = file.open() && sardon::io::writeAll(file.fd(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const int error = errno;
-    ok = ok && file.commit();
-    if (!ok) {
-        file.discard();
-        const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    if (const int error = sardon::io::replaceFileContents(path, bytes)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
         throw sardon::Error(QStringLiteral("WriteReportFile"),
                             QStringLiteral("Невозможно создать файл \"%1\". %2").arg(path, reason).trimmed());
     }

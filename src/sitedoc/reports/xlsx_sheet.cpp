@@ -3,11 +3,12 @@
 #include "sitedoc/reports/logging.h"
 
 #include "common/core/error.h"
+#include "common/core/file_io.h"
 
 #include <QFile>
 #include <QString>
 
-#include <cstdio>
+#include <cstring>
 
 #include <xlsxwriter.h>
 
@@ -35,11 +36,13 @@ lxw_col_t columnIndex(int column) { return static_cast<lxw_col_t>(column > 0 ? c
 
 } // namespace
 
-XlsxSheet::XlsxSheet(const QString &path) : m_path(path), m_partial(path + QStringLiteral(".~partial"))
+XlsxSheet::XlsxSheet(const QString &path) : m_path(path), m_file(std::make_unique<io::NamedReplacement>(path))
 {
+    if (!m_file->open())
+        throw saveError(path, QString::fromLocal8Bit(std::strerror(m_file->error())));
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
-    m_workbook = workbook_new_opt(QFile::encodeName(m_partial).constData(), &options);
+    m_workbook = workbook_new_opt(m_file->writeName().constData(), &options);
     if (m_workbook)
         m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     if (!m_sheet)
@@ -48,11 +51,9 @@ XlsxSheet::XlsxSheet(const QString &path) : m_path(path), m_partial(path + QStri
 
 XlsxSheet::~XlsxSheet()
 {
-    if (m_workbook) {
-        // Never saved: the partial file must not stay.
-        workbook_close(m_workbook);
-        QFile::remove(m_partial);
-    }
+    // Never saved: what the replacement holds goes with it.
+    if (m_workbook)
+        lxw_workbook_free(m_workbook);
 }
 
 lxw_format *XlsxSheet::format(TColor fill)
@@ -105,13 +106,11 @@ void XlsxSheet::save()
     m_workbook = nullptr;
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) {
-        QFile::remove(m_partial);
+        m_file->discard();
         throw saveError(m_path, QString::fromUtf8(lxw_strerror(error)));
     }
-    if (std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        QFile::remove(m_partial);
-        throw saveError(m_path, QString());
-    }
+    if (!m_file->commit())
+        throw saveError(m_path, QString::fromLocal8Bit(std::strerror(m_file->error())));
 }
 
 } // namespace sardon::sitedoc::reports

@@ -1,14 +1,19 @@
 #pragma once
 // A spreadsheet report's workbook: one worksheet written with libxlsxwriter
-// and saved as an .xlsx file. The workbook is written beside the target and
-// renamed over it when complete.
+// and saved as an .xlsx file, which replaces the target only when complete
+// (io::NamedReplacement).
 
 #include "sitedoc/reports/sheet_target.h"
 
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
+
+namespace sardon::io {
+class NamedReplacement;
+}
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -40,7 +45,7 @@ private:
     lxw_format *format(TColor fill);
 
     QString m_path;
-    QString m_partial;
+    std::unique_ptr<io::NamedReplacement> m_file;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     std::map<TColor, lxw_format *> m_formats;
