@@ -4,6 +4,7 @@
 #include "common/core/error.h"
 #include "sensorlog/core/UCXXConvert.h"
 #include "sensorlog/reports/report_logging.h"
+#include "sensorlog/reports/report_workbook.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,91 +21,7 @@
 namespace sardon::sensorlog::reports {
 namespace {
 
-const QString kOperation = QStringLiteral("ExportExcel");
-
-QString failureText() { return QStringLiteral("Ошибка вывода данных в MS EXCEL."); }
-
-// A workbook written beside its target and renamed over it when complete.
-// Its sheets keep only the row being written in memory.
-class Workbook
-{
-public:
-    explicit Workbook(const QString &target)
-        : m_target(target),
-          m_temporary(target + QStringLiteral(".~%1.tmp").arg(QCoreApplication::applicationPid()))
-    {
-        m_tmpdir = QFile::encodeName(QFileInfo(target).absolutePath());
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        options.tmpdir = m_tmpdir.data(); // not /tmp, which may live in memory
-        m_book = workbook_new_opt(QFile::encodeName(m_temporary).constData(), &options);
-        if (!m_book)
-            throw Error(kOperation, failureText());
-    }
-
-    ~Workbook()
-    {
-        if (m_book) {
-            lxw_workbook_free(m_book);
-            QFile::remove(m_temporary);
-        }
-    }
-
-    Workbook(const Workbook &) = delete;
-    Workbook &operator=(const Workbook &) = delete;
-
-    lxw_worksheet *addSheet(const char *name = nullptr)
-    {
-        lxw_worksheet *sheet = workbook_add_worksheet(m_book, name);
-        if (!sheet)
-            throw Error(kOperation, failureText());
-        return sheet;
-    }
-    lxw_format *addFormat() { return workbook_add_format(m_book); }
-
-    void check(lxw_error e)
-    {
-        if (e != LXW_NO_ERROR && m_error == LXW_NO_ERROR)
-            m_error = e;
-    }
-
-    void text(lxw_worksheet *sheet, int row, int column, const QString &s, lxw_format *format)
-    {
-        check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), s.toUtf8().constData(), format));
-    }
-    void text(lxw_worksheet *sheet, int row, int column, std::string_view s, lxw_format *format)
-    {
-        const std::string copy(s);
-        check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), copy.c_str(), format));
-    }
-    void number(lxw_worksheet *sheet, int row, int column, double v, lxw_format *format)
-    {
-        check(worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), v, format));
-    }
-
-    void commit()
-    {
-        lxw_workbook *book = m_book;
-        m_book = nullptr;
-        const lxw_error closed = workbook_close(book);
-        if (m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-            qCWarning(lcReports) << "workbook not written:" << lxw_strerror(m_error != LXW_NO_ERROR ? m_error : closed);
-            QFile::remove(m_temporary);
-            throw Error(kOperation, failureText());
-        }
-        if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            QFile::remove(m_temporary);
-            throw Error(kOperation, failureText());
-        }
-    }
-
-private:
-    QString m_target;
-    QString m_temporary;
-    QByteArray m_tmpdir;
-    lxw_workbook *m_book = nullptr;
-    lxw_error m_error = LXW_NO_ERROR;
-};
+using Workbook = TReportWorkbook;
 
 // --------------------------------------------------------- one sensor
 

@@ -1,0 +1,458 @@
+#include "sensorlog/core/health_review.h"
+
+#include "sensorlog/core/UCXXConvert.h"
+#include "sensorlog/core/acp_series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+
+namespace sardon::sensorlog {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSecondsPerDay = 86400;
+constexpr double kPeakDays = 7;
+
+template <typename T>
+inline T load(const std::uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+using ValueTable = std::array<double, 256>;
+
+// The value of each ADC byte as the reports show it (the conversion's text of
+// the byte), made once per conversion and kept.
+const ValueTable &valuesOf(const TConversionSet *set)
+{
+    static std::mutex guard;
+    static std::map<const TConversionSet *, ValueTable> tables;
+    const std::lock_guard lock(guard);
+    auto [it, made] = tables.try_emplace(set);
+    if (made)
+        for (int a = 0; a < 256; ++a)
+            it->second[std::size_t(a)] = set ? set->formatAdc(std::uint8_t(a)).toDouble() : double(a);
+    return it->second;
+}
+
+enum StateClass { kRunning, kStopped, kDeleted, kUnknown };
+
+StateClass classOf(int state)
+{
+    switch (state & 0x7F) {
+    case 2:
+    case 4: return kStopped;
+    case 5: return kDeleted;
+    case 0:
+    case 1:
+    case 3:
+    case 6: return kRunning;
+    default: return kUnknown;
+    }
+}
+
+// Everything the review learns from the records, fed in history order. Both
+// walks (indexed and record by record) feed the same calls, so they can only
+// differ in which records they hand over.
+class Accumulator
+{
+public:
+    Accumulator(const THealthRequest &rq, const ValueTable &values, bool physical)
+        : m_begin(rq.begin), m_end(rq.end), m_peakFrom(rq.end - kPeakDays),
+          m_trendLength((rq.end - rq.begin) / kHealthTrendPoints), m_values(values), m_physical(physical),
+          m_lastChange(rq.begin)
+    {
+    }
+
+    double end() const { return m_end; }
+    double begin() const { return m_begin; }
+
+    // A settings record at t (t < end).
+    void settings(double t, std::uint8_t state, std::int32_t interval)
+    {
+        if (t < m_begin)
+            m_intervalAtBegin = interval;
+        const double at = std::max(t, m_begin);
+        if (at > m_lastChange) {
+            m_stateDays[classOf(m_state)] += at - m_lastChange;
+            m_lastChange = at;
+        }
+        m_state = state;
+        m_interval = interval;
+    }
+
+    double valueOfAdc(std::uint8_t adc) const { return m_values[adc]; }
+    double valueOfConverted(std::uint8_t adc, float value) const { return m_physical ? double(value) : double(adc); }
+
+    // A sample at t (t < end).
+    inline void sample(double t, double v)
+    {
+        if (t < m_begin) {
+            m_before = true;
+            m_beforeTime = t;
+            return;
+        }
+        const double interval = m_interval > 0 ? m_interval / kSecondsPerDay : 0;
+        m_intervalUnknown |= m_interval <= 0;
+        if (m_count == 0) {
+            m_first = t;
+            m_longest = t - m_begin;
+        } else {
+            const double gap = t - m_previousTime;
+            m_longest = std::max(m_longest, gap);
+            m_covered += std::clamp(gap, 0.0, m_previousInterval);
+            const double d = v - m_previousValue;
+            m_diffSum += d;
+            m_diffSquares += d * d;
+        }
+        m_previousTime = t;
+        m_previousValue = v;
+        m_previousInterval = interval;
+        ++m_count;
+        m_sum += v;
+        m_min = std::min(m_min, v);
+        m_max = std::max(m_max, v);
+        if (t >= m_peakFrom)
+            m_peak = std::max(m_peak, v);
+        const double day = std::floor(t);
+        if (m_days.empty() || m_days.back().day != day)
+            m_days.push_back({day, 0, 0});
+        m_days.back().sum += v;
+        ++m_days.back().count;
+        int k = int((t - m_begin) / m_trendLength);
+        k = std::clamp(k, 0, kHealthTrendPoints - 1);
+        m_trendSum[std::size_t(k)] += v;
+        ++m_trendCount[std::size_t(k)];
+    }
+
+    void finish(THealthRow &row, const THealthSettings &settings)
+    {
+        const double span = m_end - m_begin;
+        if (m_end > m_lastChange)
+            m_stateDays[classOf(m_state)] += m_end - m_lastChange;
+        row.running = m_stateDays[kRunning];
+        row.stopped = m_stateDays[kStopped];
+        row.deleted = m_stateDays[kDeleted];
+        row.unknown = m_stateDays[kUnknown];
+
+        const double intervalAtBegin = m_intervalAtBegin > 0 ? m_intervalAtBegin / kSecondsPerDay : 0;
+        const double dataUntil = m_count > 0 ? m_first : m_end;
+        double covered = m_covered;
+        if (m_before)
+            covered += std::clamp(m_beforeTime + intervalAtBegin - m_begin, 0.0, dataUntil - m_begin);
+        if (m_count > 0) {
+            m_longest = std::max(m_longest, m_end - m_previousTime);
+            covered += std::clamp(m_end - m_previousTime, 0.0, m_previousInterval);
+        } else {
+            m_longest = span;
+        }
+        row.samples = m_count;
+        row.longestGap = m_longest;
+        row.coverage = m_intervalUnknown ? kNaN : std::clamp(covered / span, 0.0, 1.0);
+
+        row.min = m_count ? m_min : kNaN;
+        row.max = m_count ? m_max : kNaN;
+        row.mean = m_count ? m_sum / double(m_count) : kNaN;
+        row.peak7 = m_peak > -HUGE_VAL ? m_peak : kNaN;
+        if (m_count >= 2) {
+            const double n = double(m_count - 1);
+            const double mean = m_diffSum / n;
+            row.noise = std::sqrt(std::max(0.0, m_diffSquares / n - mean * mean));
+        } else {
+            row.noise = kNaN;
+        }
+        for (int k = 0; k < kHealthTrendPoints; ++k)
+            row.trend[std::size_t(k)] =
+                m_trendCount[std::size_t(k)] ? float(m_trendSum[std::size_t(k)] / double(m_trendCount[std::size_t(k)]))
+                                             : std::numeric_limits<float>::quiet_NaN();
+        trendLine(row, settings);
+        judge(row, settings.thresholds);
+    }
+
+private:
+    struct Day {
+        double day;
+        double sum;
+        std::int64_t count;
+    };
+
+    void trendLine(THealthRow &row, const THealthSettings &settings)
+    {
+        // Times out of order can split a day; bring its parts together.
+        if (!std::is_sorted(m_days.begin(), m_days.end(), [](const Day &a, const Day &b) { return a.day < b.day; })) {
+            std::sort(m_days.begin(), m_days.end(), [](const Day &a, const Day &b) { return a.day < b.day; });
+            std::vector<Day> merged;
+            for (const Day &d : m_days) {
+                if (!merged.empty() && merged.back().day == d.day) {
+                    merged.back().sum += d.sum;
+                    merged.back().count += d.count;
+                } else {
+                    merged.push_back(d);
+                }
+            }
+            m_days.swap(merged);
+        }
+        row.slopePerDay = kNaN;
+        row.daysToBand = kNaN;
+        if (m_days.size() < 2)
+            return;
+        // Least squares through (midday, daily mean); x relative to the
+        // first day keeps the sums small.
+        const double x0 = m_days.front().day;
+        double sx = 0, sy = 0;
+        for (const Day &d : m_days) {
+            sx += d.day - x0 + 0.5;
+            sy += d.sum / double(d.count);
+        }
+        const double n = double(m_days.size());
+        const double mx = sx / n, my = sy / n;
+        double sxx = 0, sxy = 0;
+        for (const Day &d : m_days) {
+            const double dx = d.day - x0 + 0.5 - mx;
+            sxx += dx * dx;
+            sxy += dx * (d.sum / double(d.count) - my);
+        }
+        const double slope = sxy / sxx;
+        row.slopePerDay = slope;
+        const THealthBand *band = settings.bandFor(row.typeCode);
+        if (!band)
+            return;
+        const double atEnd = my + slope * (m_end - x0 - mx);
+        if (atEnd < band->lower || atEnd > band->upper)
+            row.daysToBand = 0;
+        else if (slope > 0)
+            row.daysToBand = (band->upper - atEnd) / slope;
+        else if (slope < 0)
+            row.daysToBand = (atEnd - band->lower) / -slope;
+    }
+
+    void judge(THealthRow &row, const THealthThresholds &t)
+    {
+        row.verdictDays = 0;
+        if (row.samples == 0 || (!std::isnan(row.coverage) && row.coverage * 100 < t.minCoverage)) {
+            row.verdict = THealthVerdict::NoData;
+        } else if (!std::isnan(row.daysToBand) && row.daysToBand <= t.forecastDays) {
+            row.verdict = THealthVerdict::LeavesBand;
+            row.verdictDays = int(std::ceil(row.daysToBand));
+        } else if (!std::isnan(row.noise) && row.noise > t.noise) {
+            row.verdict = THealthVerdict::Noise;
+        } else if (!std::isnan(row.slopePerDay) && std::abs(row.slopePerDay) > t.driftPerDay) {
+            row.verdict = THealthVerdict::Drift;
+        } else {
+            row.verdict = THealthVerdict::Normal;
+        }
+    }
+
+    double m_begin, m_end, m_peakFrom, m_trendLength;
+    const ValueTable &m_values;
+    bool m_physical;
+
+    int m_state = -1;
+    double m_lastChange;
+    double m_stateDays[4] = {0, 0, 0, 0};
+    std::int32_t m_interval = 0;
+    std::int32_t m_intervalAtBegin = 0;
+    bool m_intervalUnknown = false;
+
+    bool m_before = false;
+    double m_beforeTime = 0;
+
+    std::int64_t m_count = 0;
+    double m_sum = 0, m_min = HUGE_VAL, m_max = -HUGE_VAL, m_peak = -HUGE_VAL;
+    double m_first = 0, m_previousTime = 0, m_previousValue = 0, m_previousInterval = 0;
+    double m_diffSum = 0, m_diffSquares = 0;
+    double m_longest = 0, m_covered = 0;
+    std::vector<Day> m_days;
+    std::array<double, kHealthTrendPoints> m_trendSum{};
+    std::array<std::int64_t, kHealthTrendPoints> m_trendCount{};
+};
+
+// Hands the records of [from, to) to the accumulator; false when a record
+// dated at or after the period's end stopped the walk. Records the review
+// does not use (other kinds, short payloads, times that are not numbers) are
+// passed over.
+bool feedRecords(const std::uint8_t *data, std::size_t from, std::size_t to, Accumulator &acc)
+{
+    std::size_t off = from;
+    while (off + kAcpHeadSize <= to) {
+        const std::uint8_t *r = data + off;
+        const std::uint16_t length = std::uint16_t(r[1] | (r[2] << 8));
+        if (off + kAcpHeadSize + length > to)
+            break;
+        off += kAcpHeadSize + length;
+        double t;
+        switch (r[0]) {
+        case kAcpSettings:
+            if (length < kAcpSettingsLength || !std::isfinite(t = load<double>(r + 11)))
+                continue;
+            if (t >= acc.end())
+                return false;
+            acc.settings(t, r[10], load<std::int32_t>(r + 6));
+            break;
+        case kAcpSample:
+            if (length < kAcpSampleLength || !std::isfinite(t = load<double>(r + 6)))
+                continue;
+            if (t >= acc.end())
+                return false;
+            acc.sample(t, acc.valueOfAdc(r[5]));
+            break;
+        case kAcpConverted:
+            if (length < kAcpConvertedLength || !std::isfinite(t = load<double>(r + 10)))
+                continue;
+            if (t >= acc.end())
+                return false;
+            acc.sample(t, acc.valueOfConverted(r[5], load<float>(r + 6)));
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// Feeds only the records of one kind: what the blocks jumped over leave
+// behind is the last settings record and the last sample before the period.
+void feedKind(const std::uint8_t *data, const TAcpSeriesIndex::Block &b, std::uint8_t kind, Accumulator &acc)
+{
+    std::size_t off = b.begin;
+    while (off + kAcpHeadSize <= b.end) {
+        const std::uint8_t *r = data + off;
+        const std::uint16_t length = std::uint16_t(r[1] | (r[2] << 8));
+        if (off + kAcpHeadSize + length > b.end)
+            break;
+        off += kAcpHeadSize + length;
+        if (r[0] != kind && !(kind == kAcpSample && r[0] == kAcpConverted))
+            continue;
+        // The block lies before the period: no record here can stop the walk.
+        feedRecords(r, 0, kAcpHeadSize + length, acc);
+    }
+}
+
+struct Setup {
+    THealthRow row;
+    const ValueTable *values;
+};
+
+Setup setUp(const TSensorRecord &sensor, const THealthRequest &rq)
+{
+    Setup s;
+    s.row.address = sensor.address;
+    s.row.loop = sensor.loop;
+    s.row.zone = sensor.zone;
+    s.row.typeCode = std::uint16_t(sensor.typeCode);
+    const TConversionSet *set = rq.convert && sensor.typeCode != -1 ? ConversionSetFor(s.row.typeCode) : nullptr;
+    s.row.physical = set != nullptr;
+    if (set)
+        s.row.unit = set->unitText();
+    s.values = &valuesOf(set);
+    return s;
+}
+
+bool periodUsable(const THealthRequest &rq)
+{
+    return std::isfinite(rq.begin) && std::isfinite(rq.end) && rq.end > rq.begin;
+}
+
+} // namespace
+
+bool THealthFilter::accepts(const TSensorRecord &sensor) const
+{
+    return (!zone || sensor.zone == *zone) && (!address || sensor.address == *address) &&
+           (!typeCode || std::uint16_t(sensor.typeCode) == *typeCode);
+}
+
+THealthRow reviewSensorByRecords(const TSensorRecord &sensor, const THealthRequest &rq)
+{
+    Setup s = setUp(sensor, rq);
+    if (!periodUsable(rq))
+        return s.row;
+    Accumulator acc(rq, *s.values, s.row.physical);
+    feedRecords(sensor.history.data(), 0, sensor.history.size(), acc);
+    acc.finish(s.row, rq.settings);
+    return s.row;
+}
+
+THealthRow reviewSensor(TSensorRecord &sensor, const THealthRequest &rq)
+{
+    Setup s = setUp(sensor, rq);
+    if (!periodUsable(rq))
+        return s.row;
+    Accumulator acc(rq, *s.values, s.row.physical);
+    TAcpSeriesIndex &index = seriesIndexOf(sensor);
+    index.update(sensor.history);
+    const std::uint8_t *data = sensor.history.data();
+    const auto &blocks = index.blocks();
+
+    // Blocks wholly before the period: only their last settings record and
+    // last sample matter.
+    std::size_t first = 0;
+    while (first < blocks.size() && (!blocks[first].used || blocks[first].tMax < rq.begin))
+        ++first;
+    for (std::size_t j = first; j-- > 0;)
+        if (blocks[j].mark >= 0) {
+            feedKind(data, blocks[j], kAcpSettings, acc);
+            break;
+        }
+    for (std::size_t j = first; j-- > 0;)
+        if (blocks[j].samples > 0) {
+            feedKind(data, blocks[j], kAcpSample, acc);
+            break;
+        }
+
+    bool going = true;
+    for (std::size_t j = first; going && j < blocks.size(); ++j) {
+        const TAcpSeriesIndex::Block &b = blocks[j];
+        const bool plainSamples = b.mark < 0 && b.end - b.begin == std::size_t(b.samples) * kAcpSampleSize;
+        if (plainSamples && b.tMin >= rq.begin && b.tMax < rq.end) {
+            for (const std::uint8_t *r = data + b.begin, *e = data + b.end; r < e; r += kAcpSampleSize)
+                acc.sample(load<double>(r + 6), acc.valueOfAdc(r[5]));
+        } else {
+            going = feedRecords(data, b.begin, b.end, acc);
+        }
+    }
+    if (going)
+        feedRecords(data, index.indexedBytes(), sensor.history.size(), acc);
+    acc.finish(s.row, rq.settings);
+    return s.row;
+}
+
+std::vector<THealthRow> reviewHealth(TSensorRecords &store, const THealthRequest &request)
+{
+    std::vector<THealthRow> rows;
+    for (TSensorRecord &sensor : store)
+        if (request.filter.accepts(sensor))
+            rows.push_back(reviewSensor(sensor, request));
+    return rows;
+}
+
+QString healthVerdictText(const THealthRow &row)
+{
+    switch (row.verdict) {
+    case THealthVerdict::Normal: return QStringLiteral("в норме");
+    case THealthVerdict::Drift: return QStringLiteral("дрейф");
+    case THealthVerdict::Noise: return QStringLiteral("шум");
+    case THealthVerdict::NoData: return QStringLiteral("нет данных");
+    case THealthVerdict::LeavesBand: return QStringLiteral("выйдет за пределы через %1 дн.").arg(row.verdictDays);
+    }
+    return {};
+}
+
+int healthVerdictRank(THealthVerdict verdict)
+{
+    switch (verdict) {
+    case THealthVerdict::NoData: return 0;
+    case THealthVerdict::LeavesBand: return 1;
+    case THealthVerdict::Noise: return 2;
+    case THealthVerdict::Drift: return 3;
+    case THealthVerdict::Normal: return 4;
+    }
+    return 5;
+}
+
+} // namespace sardon::sensorlog
