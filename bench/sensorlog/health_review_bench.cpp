@@ -98,8 +98,12 @@ int main()
         }
     }
 
+    // The last 7 days: what lies before them is jumped over with the index.
+    THealthRequest week = rq;
+    week.begin = rq.end - 7;
+
     const int runs = BenchSize(7, 2);
-    double bestScan = 1e9, bestWords = 1e9, bestFirst = 1e9, bestLater = 1e9, bestPlain = 1e9;
+    double bestScan = 1e9, bestWords = 1e9, bestReview = 1e9, bestPlain = 1e9, bestWeekFirst = 1e9, bestWeek = 1e9;
     double sink = 0;
     std::int64_t samples = 0;
     for (int run = 0; run < runs; ++run) {
@@ -113,11 +117,8 @@ int main()
         for (TSensorRecord &s : store)
             s.seriesIndex.reset();
         t0 = cpuSeconds();
-        std::vector<THealthRow> rows = reviewHealth(store, rq);
-        bestFirst = std::min(bestFirst, cpuSeconds() - t0);
-        t0 = cpuSeconds();
-        rows = reviewHealth(store, rq);
-        bestLater = std::min(bestLater, cpuSeconds() - t0);
+        const std::vector<THealthRow> rows = reviewHealth(store, rq);
+        bestReview = std::min(bestReview, cpuSeconds() - t0);
         samples = 0;
         for (const THealthRow &r : rows) {
             samples += r.samples;
@@ -127,16 +128,25 @@ int main()
         for (const TSensorRecord &s : store)
             sink += double(reviewSensorByRecords(s, rq).samples);
         bestPlain = std::min(bestPlain, cpuSeconds() - t0);
+
+        t0 = cpuSeconds();
+        sink += double(reviewHealth(store, week).size()); // makes the indexes
+        bestWeekFirst = std::min(bestWeekFirst, cpuSeconds() - t0);
+        t0 = cpuSeconds();
+        sink += double(reviewHealth(store, week).size());
+        bestWeek = std::min(bestWeek, cpuSeconds() - t0);
     }
 
     std::printf("%zu sensors, %lld samples reviewed, %.1f MB of histories (checksum %.0f)\n", store.size(),
                 static_cast<long long>(samples), mb(double(bytes)), std::fmod(sink, 1000.0));
     std::printf("plain record scan %.2f ms, word scan %.2f ms\n", bestScan * 1000, bestWords * 1000);
-    std::printf("review, making the indexes: %.2f ms; with the indexes made: %.2f ms; record walk without index: %.2f ms\n",
-                bestFirst * 1000, bestLater * 1000, bestPlain * 1000);
-    std::printf("health-review: ratio %.2f (review %.2f ms with the series indexes made on the way, plain record scan "
-                "%.2f ms; indexes made %.2f ms, ratio %.2f; word scan %.2f ms; %zu sensors, %lld samples, %.1f MB)\n",
-                bestFirst / bestScan, bestFirst * 1000, bestScan * 1000, bestLater * 1000, bestLater / bestScan,
-                bestWords * 1000, store.size(), static_cast<long long>(samples), mb(double(bytes)));
+    std::printf("whole history: review %.2f ms, record walk %.2f ms; last 7 days: %.2f ms making the indexes, "
+                "%.2f ms with them made\n",
+                bestReview * 1000, bestPlain * 1000, bestWeekFirst * 1000, bestWeek * 1000);
+    std::printf("health-review: ratio %.2f (review of the whole history %.2f ms against a plain record scan %.2f ms; "
+                "word scan %.2f ms; last 7 days %.2f ms making the indexes, %.2f ms with them; %zu sensors, %lld "
+                "samples, %.1f MB)\n",
+                bestReview / bestScan, bestReview * 1000, bestScan * 1000, bestWords * 1000, bestWeekFirst * 1000,
+                bestWeek * 1000, store.size(), static_cast<long long>(samples), mb(double(bytes)));
     return 0;
 }

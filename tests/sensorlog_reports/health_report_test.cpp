@@ -144,7 +144,7 @@ TEST(HealthReport, WorkbookReadBackWithOpenpyxl)
     // Figures are numbers, at full precision.
     EXPECT_EQ(number("A7"), 5);
     EXPECT_EQ(number("E7"), 240);
-    EXPECT_DOUBLE_EQ(number("F7"), 100);
+    EXPECT_NEAR(number("F7"), 100, 1e-6); // hours summed as fractions of days
     EXPECT_DOUBLE_EQ(number("I7"), 24.5);
     EXPECT_NEAR(number("M7"), 0.190365, 1e-6);
     EXPECT_DOUBLE_EQ(number("O7"), 10.5);

@@ -85,6 +85,7 @@ public:
         }
         m_state = state;
         m_interval = interval;
+        m_intervalDays = interval > 0 ? interval / kSecondsPerDay : 0;
     }
 
     double valueOfAdc(std::uint8_t adc) const { return m_values[adc]; }
@@ -98,41 +99,95 @@ public:
             m_beforeTime = t;
             return;
         }
-        const double interval = m_interval > 0 ? m_interval / kSecondsPerDay : 0;
-        m_intervalUnknown |= m_interval <= 0;
         if (m_count == 0) {
             m_first = t;
+            m_firstValue = v;
             m_longest = t - m_begin;
         } else {
             const double gap = t - m_previousTime;
             m_longest = std::max(m_longest, gap);
             m_covered += std::clamp(gap, 0.0, m_previousInterval);
             const double d = v - m_previousValue;
-            m_diffSum += d;
             m_diffSquares += d * d;
         }
         m_previousTime = t;
         m_previousValue = v;
-        m_previousInterval = interval;
+        m_previousInterval = m_intervalDays;
+        m_intervalUnknown |= m_interval <= 0;
         ++m_count;
         m_sum += v;
         m_min = std::min(m_min, v);
         m_max = std::max(m_max, v);
         if (t >= m_peakFrom)
             m_peak = std::max(m_peak, v);
-        const double day = std::floor(t);
-        if (m_days.empty() || m_days.back().day != day)
-            m_days.push_back({day, 0, 0});
-        m_days.back().sum += v;
-        ++m_days.back().count;
-        int k = int((t - m_begin) / m_trendLength);
-        k = std::clamp(k, 0, kHealthTrendPoints - 1);
-        m_trendSum[std::size_t(k)] += v;
-        ++m_trendCount[std::size_t(k)];
+        // Samples come in time order: the day and the part of the trend are
+        // looked up only when a sample leaves the current ones.
+        if (!(t >= m_segmentFrom && t < m_segmentTo))
+            enterSegment(t);
+        m_segmentSum += v;
+        ++m_segmentCount;
+    }
+
+    // Plain samples (kind 2, 14 bytes each) all dated inside the period and
+    // under one read interval: the same steps as sample() in the same order,
+    // so the figures are the same to the last bit, with the sums held in
+    // registers rather than members.
+    void plainSamples(const std::uint8_t *r, const std::uint8_t *e)
+    {
+        if (r >= e)
+            return;
+        sample(load<double>(r + 6), m_values[r[5]]);
+        r += kAcpSampleSize;
+        const double interval = m_previousInterval, peakFrom = m_peakFrom;
+        const double *values = m_values.data();
+        double previousTime = m_previousTime, previousValue = m_previousValue;
+        double longest = m_longest, covered = m_covered, diffSquares = m_diffSquares;
+        double sum = m_sum, low = m_min, high = m_max, peak = m_peak;
+        double segmentSum = m_segmentSum, segmentFrom = m_segmentFrom, segmentTo = m_segmentTo;
+        const std::uint8_t *segmentStart = r;
+        m_count += std::int64_t(e - r) / std::int64_t(kAcpSampleSize);
+        for (; r < e; r += kAcpSampleSize) {
+            const double t = load<double>(r + 6);
+            const double v = values[r[5]];
+            const double gap = t - previousTime;
+            longest = std::max(longest, gap);
+            covered += std::clamp(gap, 0.0, interval);
+            const double d = v - previousValue;
+            diffSquares += d * d;
+            previousTime = t;
+            previousValue = v;
+            sum += v;
+            low = std::min(low, v);
+            high = std::max(high, v);
+            if (t >= peakFrom)
+                peak = std::max(peak, v);
+            if (!(t >= segmentFrom && t < segmentTo)) {
+                m_segmentSum = segmentSum;
+                m_segmentCount += std::int64_t(r - segmentStart) / std::int64_t(kAcpSampleSize);
+                enterSegment(t);
+                segmentSum = m_segmentSum;
+                segmentFrom = m_segmentFrom;
+                segmentTo = m_segmentTo;
+                segmentStart = r;
+            }
+            segmentSum += v;
+        }
+        m_segmentSum = segmentSum;
+        m_segmentCount += std::int64_t(e - segmentStart) / std::int64_t(kAcpSampleSize);
+        m_previousTime = previousTime;
+        m_previousValue = previousValue;
+        m_longest = longest;
+        m_covered = covered;
+        m_diffSquares = diffSquares;
+        m_sum = sum;
+        m_min = low;
+        m_max = high;
+        m_peak = peak;
     }
 
     void finish(THealthRow &row, const THealthSettings &settings)
     {
+        flushSegment();
         const double span = m_end - m_begin;
         if (m_end > m_lastChange)
             m_stateDays[classOf(m_state)] += m_end - m_lastChange;
@@ -162,7 +217,7 @@ public:
         row.peak7 = m_peak > -HUGE_VAL ? m_peak : kNaN;
         if (m_count >= 2) {
             const double n = double(m_count - 1);
-            const double mean = m_diffSum / n;
+            const double mean = (m_previousValue - m_firstValue) / n; // the changes add up to last - first
             row.noise = std::sqrt(std::max(0.0, m_diffSquares / n - mean * mean));
         } else {
             row.noise = kNaN;
@@ -176,6 +231,58 @@ public:
     }
 
 private:
+    // The samples of one day and one part of the trend are summed together
+    // and handed to both when a sample leaves them.
+    void flushSegment()
+    {
+        if (m_segmentCount == 0)
+            return;
+        m_days.back().sum += m_segmentSum;
+        m_days.back().count += m_segmentCount;
+        m_trendSum[m_part] += m_segmentSum;
+        m_trendCount[m_part] += m_segmentCount;
+        m_segmentSum = 0;
+        m_segmentCount = 0;
+    }
+
+    void enterSegment(double t)
+    {
+        flushSegment();
+        if (!(t >= m_dayFrom && t < m_dayTo))
+            enterDay(t);
+        if (!(t >= m_partFrom && t < m_partTo))
+            enterPart(t);
+        m_segmentFrom = std::max(m_dayFrom, m_partFrom);
+        m_segmentTo = std::min(m_dayTo, m_partTo);
+    }
+
+    void enterDay(double t)
+    {
+        const double day = std::floor(t);
+        m_dayFrom = day;
+        m_dayTo = day + 1;
+        if (m_days.empty() || m_days.back().day != day)
+            m_days.push_back({day, 0, 0});
+    }
+
+    // Part k holds the times from begin + k * length to the next part's
+    // start; the last part runs to the end.
+    double partStart(std::size_t k) const
+    {
+        return k == 0 ? -HUGE_VAL : k >= std::size_t(kHealthTrendPoints) ? HUGE_VAL : m_begin + double(k) * m_trendLength;
+    }
+    void enterPart(double t)
+    {
+        std::size_t k = std::size_t(std::clamp(int((t - m_begin) / m_trendLength), 0, kHealthTrendPoints - 1));
+        while (k > 0 && t < partStart(k))
+            --k;
+        while (k + 1 < std::size_t(kHealthTrendPoints) && t >= partStart(k + 1))
+            ++k;
+        m_part = k;
+        m_partFrom = partStart(k);
+        m_partTo = partStart(k + 1);
+    }
+
     struct Day {
         double day;
         double sum;
@@ -257,6 +364,7 @@ private:
     double m_lastChange;
     double m_stateDays[4] = {0, 0, 0, 0};
     std::int32_t m_interval = 0;
+    double m_intervalDays = 0;
     std::int32_t m_intervalAtBegin = 0;
     bool m_intervalUnknown = false;
 
@@ -266,9 +374,14 @@ private:
     std::int64_t m_count = 0;
     double m_sum = 0, m_min = HUGE_VAL, m_max = -HUGE_VAL, m_peak = -HUGE_VAL;
     double m_first = 0, m_previousTime = 0, m_previousValue = 0, m_previousInterval = 0;
-    double m_diffSum = 0, m_diffSquares = 0;
+    double m_firstValue = 0, m_diffSquares = 0;
     double m_longest = 0, m_covered = 0;
     std::vector<Day> m_days;
+    double m_dayFrom = 0, m_dayTo = 0; // of m_days.back()
+    std::size_t m_part = 0;
+    double m_partFrom = 0, m_partTo = 0;
+    double m_segmentFrom = 0, m_segmentTo = 0, m_segmentSum = 0;
+    std::int64_t m_segmentCount = 0;
     std::array<double, kHealthTrendPoints> m_trendSum{};
     std::array<std::int64_t, kHealthTrendPoints> m_trendCount{};
 };
@@ -354,6 +467,19 @@ Setup setUp(const TSensorRecord &sensor, const THealthRequest &rq)
     return s;
 }
 
+// Whether the first record the review uses is dated before begin.
+bool startsBefore(const TAcpHistory &history, double begin)
+{
+    AcpRecordReader reader(history.bytes());
+    while (const auto r = reader.next()) {
+        if (r->kind != kAcpSettings && r->kind != kAcpSample && r->kind != kAcpConverted)
+            continue;
+        if (const auto t = acpRecordTime(*r); t && std::isfinite(*t))
+            return *t < begin;
+    }
+    return false;
+}
+
 bool periodUsable(const THealthRequest &rq)
 {
     return std::isfinite(rq.begin) && std::isfinite(rq.end) && rq.end > rq.begin;
@@ -383,6 +509,11 @@ THealthRow reviewSensor(TSensorRecord &sensor, const THealthRequest &rq)
     Setup s = setUp(sensor, rq);
     if (!periodUsable(rq))
         return s.row;
+    // The index serves to jump over what lies before the period. Without
+    // one yet and with the history starting inside the period there is
+    // nothing to jump over, and making it would cost more than it saves.
+    if (!sensor.seriesIndex && !startsBefore(sensor.history, rq.begin))
+        return reviewSensorByRecords(sensor, rq);
     Accumulator acc(rq, *s.values, s.row.physical);
     TAcpSeriesIndex &index = seriesIndexOf(sensor);
     index.update(sensor.history);
@@ -410,8 +541,7 @@ THealthRow reviewSensor(TSensorRecord &sensor, const THealthRequest &rq)
         const TAcpSeriesIndex::Block &b = blocks[j];
         const bool plainSamples = b.mark < 0 && b.end - b.begin == std::size_t(b.samples) * kAcpSampleSize;
         if (plainSamples && b.tMin >= rq.begin && b.tMax < rq.end) {
-            for (const std::uint8_t *r = data + b.begin, *e = data + b.end; r < e; r += kAcpSampleSize)
-                acc.sample(load<double>(r + 6), acc.valueOfAdc(r[5]));
+            acc.plainSamples(data + b.begin, data + b.end);
         } else {
             going = feedRecords(data, b.begin, b.end, acc);
         }
