@@ -100,26 +100,17 @@ public:
             return;
         }
         if (m_count == 0) {
+            // A gap of nothing to itself: the first sample adds no change.
             m_first = t;
             m_firstValue = v;
-            m_longest = t - m_begin;
-        } else {
-            const double gap = t - m_previousTime;
-            m_longest = std::max(m_longest, gap);
-            m_covered += std::clamp(gap, 0.0, m_previousInterval);
-            const double d = v - m_previousValue;
-            m_diffSquares += d * d;
+            m_run.longest = t - m_begin;
+            m_run.previousTime = t;
+            m_run.previousValue = v;
         }
-        m_previousTime = t;
-        m_previousValue = v;
+        advance(m_run, t, v, m_previousInterval, m_peakFrom);
         m_previousInterval = m_intervalDays;
         m_intervalUnknown |= m_interval <= 0;
         ++m_count;
-        m_sum += v;
-        m_min = std::min(m_min, v);
-        m_max = std::max(m_max, v);
-        if (t >= m_peakFrom)
-            m_peak = std::max(m_peak, v);
         // Samples come in time order: the day and the part of the trend are
         // looked up only when a sample leaves the current ones.
         if (!(t >= m_segmentFrom && t < m_segmentTo))
@@ -129,9 +120,8 @@ public:
     }
 
     // Plain samples (kind 2, 14 bytes each) all dated inside the period and
-    // under one read interval: the same steps as sample() in the same order,
-    // so the figures are the same to the last bit, with the sums held in
-    // registers rather than members.
+    // under one read interval: the same steps as sample(), with the running
+    // figures held in registers rather than members.
     void plainSamples(const std::uint8_t *r, const std::uint8_t *e)
     {
         if (r >= e)
@@ -140,27 +130,14 @@ public:
         r += kAcpSampleSize;
         const double interval = m_previousInterval, peakFrom = m_peakFrom;
         const double *values = m_values.data();
-        double previousTime = m_previousTime, previousValue = m_previousValue;
-        double longest = m_longest, covered = m_covered, diffSquares = m_diffSquares;
-        double sum = m_sum, low = m_min, high = m_max, peak = m_peak;
+        Running run = m_run;
         double segmentSum = m_segmentSum, segmentFrom = m_segmentFrom, segmentTo = m_segmentTo;
         const std::uint8_t *segmentStart = r;
         m_count += std::int64_t(e - r) / std::int64_t(kAcpSampleSize);
         for (; r < e; r += kAcpSampleSize) {
             const double t = load<double>(r + 6);
             const double v = values[r[5]];
-            const double gap = t - previousTime;
-            longest = std::max(longest, gap);
-            covered += std::clamp(gap, 0.0, interval);
-            const double d = v - previousValue;
-            diffSquares += d * d;
-            previousTime = t;
-            previousValue = v;
-            sum += v;
-            low = std::min(low, v);
-            high = std::max(high, v);
-            if (t >= peakFrom)
-                peak = std::max(peak, v);
+            advance(run, t, v, interval, peakFrom);
             if (!(t >= segmentFrom && t < segmentTo)) {
                 m_segmentSum = segmentSum;
                 m_segmentCount += std::int64_t(r - segmentStart) / std::int64_t(kAcpSampleSize);
@@ -174,15 +151,7 @@ public:
         }
         m_segmentSum = segmentSum;
         m_segmentCount += std::int64_t(e - segmentStart) / std::int64_t(kAcpSampleSize);
-        m_previousTime = previousTime;
-        m_previousValue = previousValue;
-        m_longest = longest;
-        m_covered = covered;
-        m_diffSquares = diffSquares;
-        m_sum = sum;
-        m_min = low;
-        m_max = high;
-        m_peak = peak;
+        m_run = run;
     }
 
     void finish(THealthRow &row, const THealthSettings &settings)
@@ -198,27 +167,27 @@ public:
 
         const double intervalAtBegin = m_intervalAtBegin > 0 ? m_intervalAtBegin / kSecondsPerDay : 0;
         const double dataUntil = m_count > 0 ? m_first : m_end;
-        double covered = m_covered;
+        double covered = m_run.covered;
         if (m_before)
             covered += std::clamp(m_beforeTime + intervalAtBegin - m_begin, 0.0, dataUntil - m_begin);
         if (m_count > 0) {
-            m_longest = std::max(m_longest, m_end - m_previousTime);
-            covered += std::clamp(m_end - m_previousTime, 0.0, m_previousInterval);
+            m_run.longest = std::max(m_run.longest, m_end - m_run.previousTime);
+            covered += std::clamp(m_end - m_run.previousTime, 0.0, m_previousInterval);
         } else {
-            m_longest = span;
+            m_run.longest = span;
         }
         row.samples = m_count;
-        row.longestGap = m_longest;
+        row.longestGap = m_run.longest;
         row.coverage = m_intervalUnknown ? kNaN : std::clamp(covered / span, 0.0, 1.0);
 
-        row.min = m_count ? m_min : kNaN;
-        row.max = m_count ? m_max : kNaN;
-        row.mean = m_count ? m_sum / double(m_count) : kNaN;
-        row.peak7 = m_peak > -HUGE_VAL ? m_peak : kNaN;
+        row.min = m_count ? m_run.min : kNaN;
+        row.max = m_count ? m_run.max : kNaN;
+        row.mean = m_count ? m_run.sum / double(m_count) : kNaN;
+        row.peak7 = m_run.peak > -HUGE_VAL ? m_run.peak : kNaN;
         if (m_count >= 2) {
             const double n = double(m_count - 1);
-            const double mean = (m_previousValue - m_firstValue) / n; // the changes add up to last - first
-            row.noise = std::sqrt(std::max(0.0, m_diffSquares / n - mean * mean));
+            const double mean = (m_run.previousValue - m_firstValue) / n; // the changes add up to last - first
+            row.noise = std::sqrt(std::max(0.0, m_run.diffSquares / n - mean * mean));
         } else {
             row.noise = kNaN;
         }
@@ -231,6 +200,31 @@ public:
     }
 
 private:
+    // What every sample in the period moves.
+    struct Running {
+        double previousTime = 0, previousValue = 0;
+        double longest = 0, covered = 0, diffSquares = 0;
+        double sum = 0, min = HUGE_VAL, max = -HUGE_VAL, peak = -HUGE_VAL;
+    };
+
+    // One sample's share: its gap from the one before (covered up to the
+    // read interval in force at that one), its change, and the levels.
+    static inline void advance(Running &r, double t, double v, double previousInterval, double peakFrom)
+    {
+        const double gap = t - r.previousTime;
+        r.longest = std::max(r.longest, gap);
+        r.covered += std::clamp(gap, 0.0, previousInterval);
+        const double d = v - r.previousValue;
+        r.diffSquares += d * d;
+        r.previousTime = t;
+        r.previousValue = v;
+        r.sum += v;
+        r.min = std::min(r.min, v);
+        r.max = std::max(r.max, v);
+        if (t >= peakFrom)
+            r.peak = std::max(r.peak, v);
+    }
+
     // The samples of one day and one part of the trend are summed together
     // and handed to both when a sample leaves them.
     void flushSegment()
@@ -372,10 +366,8 @@ private:
     double m_beforeTime = 0;
 
     std::int64_t m_count = 0;
-    double m_sum = 0, m_min = HUGE_VAL, m_max = -HUGE_VAL, m_peak = -HUGE_VAL;
-    double m_first = 0, m_previousTime = 0, m_previousValue = 0, m_previousInterval = 0;
-    double m_firstValue = 0, m_diffSquares = 0;
-    double m_longest = 0, m_covered = 0;
+    Running m_run;
+    double m_first = 0, m_firstValue = 0, m_previousInterval = 0;
     std::vector<Day> m_days;
     double m_dayFrom = 0, m_dayTo = 0; // of m_days.back()
     std::size_t m_part = 0;
