@@ -120,6 +120,10 @@ THealthForm::THealthForm(TSensorlogSession &session, QWidget *parent)
     m_table->setItemDelegateForColumn(m_model->trendColumn(), new THealthTrendDelegate(m_table));
     m_table->verticalHeader()->setDefaultSectionSize(26);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The verdict and the trend where they are seen first, after the sensor's
+    // name; the files keep the columns in their order.
+    m_table->horizontalHeader()->moveSection(kHealthVerdict, kHealthType + 1);
+    m_table->horizontalHeader()->moveSection(m_model->trendColumn(), kHealthType + 2);
     m_table->sortByColumn(kHealthVerdict, Qt::AscendingOrder);
     connect(m_table, &QTableView::doubleClicked, this, &THealthForm::TableDoubleClick);
     layout->addWidget(m_table, 1);
