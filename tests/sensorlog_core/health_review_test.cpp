@@ -4,6 +4,8 @@
 #include "sensorlog/core/acp_generator.h"
 #include "sensorlog/core/acp_file.h"
 #include "sensorlog/core/health_review.h"
+#include "sensorlog/core/sensorlog_settings.h"
+#include "common/core/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,36 @@ TEST(HealthSettings, BandsAsStored)
     // Entries that cannot be read are skipped, the rest kept.
     EXPECT_EQ(parseHealthBands(QStringLiteral("junk;0x01A5:-10:40.5;0x10000:1:2;0x1:5:5;0x2:x:3;;0x5901:11:14.2")),
               bands);
+}
+
+TEST(HealthSettings, StoredBesideTheProgramsValuesBadOnesKeepTheirDefaults)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.ini"));
+    {
+        sardon::Registry registry(file);
+        sardon::RegistryKey key = registry.openKey(kSettingsKeyPath, true);
+        key.writeInteger(QStringLiteral("GRAPHTYPE"), 1);
+        THealthSettings s;
+        s.setBand({kTemperature, -10, 40});
+        s.thresholds = {80, 2.5, 0.5, 14};
+        s.save(key);
+        THealthSettings back;
+        back.load(key);
+        EXPECT_EQ(back, s);
+        key.writeString(QStringLiteral("HEALTH_MIN_COVERAGE"), QStringLiteral("150")); // out of range
+        key.writeString(QStringLiteral("HEALTH_NOISE"), QStringLiteral("nan"));
+        key.writeString(QStringLiteral("HEALTH_DRIFT"), QStringLiteral("x"));
+        back.load(key);
+        EXPECT_EQ(back.thresholds.minCoverage, 50);
+        EXPECT_EQ(back.thresholds.noise, 5);
+        EXPECT_EQ(back.thresholds.driftPerDay, 1);
+        EXPECT_EQ(back.thresholds.forecastDays, 14);
+        EXPECT_EQ(back.bands, s.bands);
+    }
+    // The program's own values are left as they were.
+    sardon::Registry registry(file);
+    EXPECT_EQ(registry.openKey(kSettingsKeyPath, false).readInteger(QStringLiteral("GRAPHTYPE"), 0), 1);
 }
 
 } // namespace
