@@ -24,19 +24,12 @@ inline double cpuSeconds()
 inline const std::int64_t kSeriesSamples = BenchSize<std::int64_t>(10'000'000, 50'000);
 inline constexpr int kColumns = 1000;
 
-// Loads the one-sensor history; exits on failure.
-inline void loadSeriesHistory(TSensorRecords &store)
+// Loads the generated file at path, making it with the options when missing;
+// exits on failure.
+inline void loadGeneratedHistory(TSensorRecords &store, const QString &path, const AcpGeneratorOptions &o)
 {
-    const QString path =
-        BenchSmokeRun() ? QStringLiteral("series-bench-smoke.acp") : QStringLiteral("series-bench-10M.acp");
     if (!QFileInfo::exists(path)) {
         std::printf("generating %s ...\n", qPrintable(path));
-        AcpGeneratorOptions o;
-        o.sensors = 1;
-        o.samplesPerSensor = kSeriesSamples;
-        o.intervalSeconds = 10;
-        o.stateChanges = 6;
-        o.seed = 20250302;
         try {
             writeGeneratedAcpFile(path, o);
         } catch (const sardon::Error &e) {
@@ -50,6 +43,20 @@ inline void loadSeriesHistory(TSensorRecords &store)
         std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(path), qPrintable(e.message()));
         std::exit(1);
     }
+}
+
+// Loads the one-sensor history; exits on failure.
+inline void loadSeriesHistory(TSensorRecords &store)
+{
+    const QString path =
+        BenchSmokeRun() ? QStringLiteral("series-bench-smoke.acp") : QStringLiteral("series-bench-10M.acp");
+    AcpGeneratorOptions o;
+    o.sensors = 1;
+    o.samplesPerSensor = kSeriesSamples;
+    o.intervalSeconds = 10;
+    o.stateChanges = 6;
+    o.seed = 20250302;
+    loadGeneratedHistory(store, path, o);
     if (store.size() != 1) {
         std::fprintf(stderr, "%s holds %zu sensors, not one\n", qPrintable(path), store.size());
         std::exit(1);

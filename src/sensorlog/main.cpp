@@ -8,10 +8,12 @@
 #include "common/keyring/password_vault.h"
 #include "common/widgets/screenshot_option.h"
 #include "sensorlog/core/adc_protocol.h"
+#include "sensorlog/core/health_settings.h"
 #include "sensorlog/core/startup_arguments.h"
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorlog.h"
 #include "sensorlog/ui/export_command_line.h"
+#include "sensorlog/ui/health_command_line.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -104,6 +106,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     StartOptions options = addStartOptions(parser);
     const TExportOptions exportOptions = addExportOptions(parser);
+    const THealthOptions healthOptions = addHealthOptions(parser);
     if (const std::optional<int> status = options.standard.parse(argc, argv))
         return *status;
 
@@ -131,6 +134,11 @@ int main(int argc, char **argv)
     };
     if (exportRequested(parser, exportOptions))
         return runCommandLineExport(parser, exportOptions, settings, settings.exportValueType, readRemembered);
+    if (healthRequested(parser, healthOptions)) {
+        THealthSettings health;
+        health.load(key);
+        return runCommandLineHealth(parser, exportOptions, healthOptions, settings, health, readRemembered);
+    }
     applyStartArguments(start, settings);
     const std::optional<QString> remembered = readRemembered();
 

@@ -10,6 +10,7 @@
 #include "sensorlog/session/sensorlog_session.h"
 #include "sensorlog/ui/USensorForm.h"
 #include "sensorlog/ui/filter_form.h"
+#include "sensorlog/ui/health_form.h"
 #include "sensorlog/ui/info_form.h"
 #include "sensorlog/ui/settings_form.h"
 #include "sensorlog/ui/loading_form.h"
@@ -317,6 +318,8 @@ void TSensorlogForm::buildMenus()
     QMenu *restore = m_sensorMenu->addMenu(QStringLiteral("Восстановить"));
     restore->addAction(m_restore);
     restore->addAction(m_restoreList);
+    m_sensorMenu->addSeparator();
+    m_sensorMenu->addAction(QStringLiteral("Состояние шлейфов..."), this, &TSensorlogForm::HealthClick);
 
     QMenu *settings = menuBar()->addMenu(QStringLiteral("Настройка"));
     const char *pages[] = {"Источник", "Внешний вид", "Временной период", "Тип графика отображения",
@@ -633,6 +636,31 @@ void TSensorlogForm::TimerTimer()
         m_grid->viewport()->update();
         m_session.store().clearChanged();
     }
+}
+
+void TSensorlogForm::HealthClick()
+{
+    if (!m_healthForm) {
+        m_healthForm = new THealthForm(m_session, this);
+        m_healthForm->setClock(m_clock);
+        connect(m_healthForm, &THealthForm::sensorWanted, this, &TSensorlogForm::showSensorOver);
+        m_healthForm->RefreshClick();
+    }
+    m_healthForm->show();
+    m_healthForm->raise();
+    m_healthForm->activateWindow();
+}
+
+void TSensorlogForm::showSensorOver(std::uint8_t address, std::uint8_t loop, double begin, double end)
+{
+    const int index = m_session.store().indexOf(address, loop);
+    const auto &rows = m_session.visibleSensors();
+    const auto at = std::find(rows.begin(), rows.end(), index);
+    if (index >= 0 && at != rows.end())
+        m_grid->SelectRow(int(at - rows.begin()));
+    m_session.choosePeriod(kPeriodGiven, begin, end);
+    raise();
+    activateWindow();
 }
 
 void TSensorlogForm::YSGridChangeRow()

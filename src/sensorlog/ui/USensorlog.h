@@ -27,6 +27,7 @@ namespace sardon::sensorlog {
 
 class TAcpGraphic;
 class TFilterForm;
+class THealthForm;
 class TGraphSeriesSource;
 class TInfoForm;
 class TSettingsForm;
@@ -85,6 +86,7 @@ public:
     bool embeddedMode() const { return m_embedded; }
     // The exports and printing.
     TReportActions *reports() const { return m_reports; }
+    THealthForm *healthForm() const { return m_healthForm; }
 
     // Where "now" comes from; the system clock unless a test fixes it.
     void setClock(std::function<double()> clock);
@@ -115,6 +117,10 @@ public slots:
     // "Сохранить как файл с АЦП статистикой": asks what to save and saves it
     // with the progress window.
     void SaveClick();
+    // "Состояние шлейфов": the loop health review, made once and kept.
+    void HealthClick();
+    // Selects the sensor's row and shows its graph over [begin, end).
+    void showSensorOver(std::uint8_t address, std::uint8_t loop, double begin, double end);
 
 private:
     void buildActions();
@@ -176,6 +182,7 @@ private:
     QAction *m_hideDeleted = nullptr;
     bool m_embedded = false;
     TReportActions *m_reports = nullptr;
+    THealthForm *m_healthForm = nullptr;
     std::function<double()> m_clock;
     QAction *m_add = nullptr;
     QAction *m_edit = nullptr;

@@ -114,6 +114,10 @@ int loadFromService(TSensorlogSession &session, int timeoutSeconds)
 
 } // namespace
 
+std::optional<double> parseCommandLineTime(const QString &text) { return parseTime(text); }
+
+void complainOnCommandLine(const QString &text) { complain(text); }
+
 TExportOptions addExportOptions(QCommandLineParser &parser)
 {
     TExportOptions o{
@@ -153,42 +157,12 @@ bool exportRequested(const QCommandLineParser &parser, const TExportOptions &opt
     return parser.isSet(options.format);
 }
 
-int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &o, const TSensorlogSettings &settings,
-                         int storedValueType, const TRememberedPassword &rememberedPassword)
+int loadCommandLineData(const QCommandLineParser &parser, const TExportOptions &o, const TSensorlogSettings &settings,
+                        const TRememberedPassword &rememberedPassword, TSensorlogSession &session)
 {
-    using namespace reports;
-    const auto format = exportFormatFromName(parser.value(o.format));
-    if (!format) {
-        complain(QStringLiteral("unknown export format \"%1\"").arg(parser.value(o.format)));
-        return kExportBadArguments;
-    }
-    const auto sensor = parsePair(parser.value(o.sensor), u':', 255, 255);
-    if (!sensor) {
-        complain(QStringLiteral("--sensor wants ADDRESS:LOOP, each 0..255"));
-        return kExportBadArguments;
-    }
-    const auto from = parseTime(parser.value(o.from));
-    const auto to = parseTime(parser.value(o.to));
-    if (!from || !to || !(*from < *to)) {
-        complain(QStringLiteral("--from and --to want a date and time each, --from before --to"));
-        return kExportBadArguments;
-    }
-    const QString output = parser.value(o.output);
-    if (output.isEmpty()) {
-        complain(QStringLiteral("--output wants the file to write"));
-        return kExportBadArguments;
-    }
     if (parser.isSet(o.data) && parser.isSet(o.server)) {
         complain(QStringLiteral("--data and --server exclude each other"));
         return kExportBadArguments;
-    }
-    std::optional<int> chosen;
-    if (parser.isSet(o.values)) {
-        chosen = parseValues(parser.value(o.values));
-        if (!chosen) {
-            complain(QStringLiteral("--values wants adc, converted or both"));
-            return kExportBadArguments;
-        }
     }
     bool timeoutOk = false;
     const int timeout = parser.value(o.timeout).toInt(&timeoutOk);
@@ -216,7 +190,6 @@ int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions 
         source.port = port;
     }
 
-    TSensorlogSession session;
     session.setSettings(source);
     if (source.source == kSourceFile) {
         // Reading must not create a missing file, as opening it in the window would.
@@ -241,6 +214,47 @@ int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions 
         complain(QStringLiteral("no data source is configured; give --data or --server"));
         return kExportBadArguments;
     }
+
+    return kExportWritten;
+}
+
+int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions &o, const TSensorlogSettings &settings,
+                         int storedValueType, const TRememberedPassword &rememberedPassword)
+{
+    using namespace reports;
+    const auto format = exportFormatFromName(parser.value(o.format));
+    if (!format) {
+        complain(QStringLiteral("unknown export format \"%1\"").arg(parser.value(o.format)));
+        return kExportBadArguments;
+    }
+    const auto sensor = parsePair(parser.value(o.sensor), u':', 255, 255);
+    if (!sensor) {
+        complain(QStringLiteral("--sensor wants ADDRESS:LOOP, each 0..255"));
+        return kExportBadArguments;
+    }
+    const auto from = parseTime(parser.value(o.from));
+    const auto to = parseTime(parser.value(o.to));
+    if (!from || !to || !(*from < *to)) {
+        complain(QStringLiteral("--from and --to want a date and time each, --from before --to"));
+        return kExportBadArguments;
+    }
+    const QString output = parser.value(o.output);
+    if (output.isEmpty()) {
+        complain(QStringLiteral("--output wants the file to write"));
+        return kExportBadArguments;
+    }
+    std::optional<int> chosen;
+    if (parser.isSet(o.values)) {
+        chosen = parseValues(parser.value(o.values));
+        if (!chosen) {
+            complain(QStringLiteral("--values wants adc, converted or both"));
+            return kExportBadArguments;
+        }
+    }
+    TSensorlogSession session;
+    if (const int status = loadCommandLineData(parser, o, settings, rememberedPassword, session);
+        status != kExportWritten)
+        return status;
 
     TSensorRecords &store = session.store();
     TSensorRecord *record = store.find(std::uint8_t(sensor->first), std::uint8_t(sensor->second));

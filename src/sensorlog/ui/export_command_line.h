@@ -47,6 +47,21 @@ bool exportRequested(const QCommandLineParser &parser, const TExportOptions &opt
 // export from the ADC service, so that a file export never touches the keyring.
 using TRememberedPassword = std::function<std::optional<QString>()>;
 
+class TSensorlogSession;
+
+// TIME of --from and --to: "dd.MM.yyyy hh:mm[:ss]", "dd.MM.yyyy" or ISO.
+std::optional<double> parseCommandLineTime(const QString &text);
+// "sensorlog: TEXT" on standard error.
+void complainOnCommandLine(const QString &text);
+
+// Opens the data source the options name (--data, --server, --timeout; else
+// the configured one) into the session and waits for it to be loaded.
+// kExportWritten when loaded, otherwise the status to exit with (the message
+// is written).
+int loadCommandLineData(const QCommandLineParser &parser, const TExportOptions &options,
+                        const TSensorlogSettings &settings, const TRememberedPassword &rememberedPassword,
+                        TSensorlogSession &session);
+
 // Runs the export; storedValueType is EXPORTVALUETYPE (used when --values is
 // not given; "ask" means both); the remembered password answers the ADC
 // service when it asks. Messages go to standard error.
