@@ -180,46 +180,6 @@ TTreeNode buildTypeTree(const std::vector<TListedLoop> &loops, const TConfigList
     return root;
 }
 
-std::vector<int> proportionalWidths(const std::vector<int> &widths, int total, const std::vector<int> &least)
-{
-    const std::size_t n = widths.size();
-    const auto leastOf = [&](std::size_t c) { return c < least.size() ? std::max(least[c], 1) : 1; };
-    // A column whose share would be narrower than its least width takes that
-    // width, and the others share what is left; repeated until every share fits.
-    std::vector<bool> held(n, false);
-    std::vector<int> out(n, 0);
-    for (bool changed = true; changed;) {
-        changed = false;
-        long room = total;
-        long sum = 0;
-        for (std::size_t c = 0; c < n; ++c) {
-            if (held[c])
-                room -= leastOf(c);
-            else
-                sum += std::max(widths[c], 1);
-        }
-        for (std::size_t c = 0; c < n; ++c) {
-            if (held[c]) {
-                out[c] = leastOf(c);
-                continue;
-            }
-            out[c] = sum > 0 && room > 0 ? int(long(std::max(widths[c], 1)) * room / sum) : 0;
-            if (out[c] < leastOf(c)) {
-                held[c] = true;
-                changed = true;
-            }
-        }
-    }
-    // The last column takes the remainder minus one pixel, as without least widths.
-    if (n > 0 && !held[n - 1]) {
-        int used = 0;
-        for (std::size_t c = 0; c + 1 < n; ++c)
-            used += out[c];
-        out[n - 1] = std::max(leastOf(n - 1), total - used - 1);
-    }
-    return out;
-}
-
 } // namespace sardon::sensorlog
 
 #include "common/core/date_time_value.h"
