@@ -15,7 +15,9 @@ namespace {
 
 const QString kOperation = QStringLiteral("Экспорт");
 
-QByteArray xmlBytes(const TDevNode *selected)
+} // namespace
+
+QByteArray ExportXmlBytes(const TDevNode *selected)
 {
     const std::optional<std::string> xml = ConfigurationXML(selected);
     if (!xml)
@@ -29,8 +31,6 @@ QByteArray xmlBytes(const TDevNode *selected)
         text += line + "\n";
     return QByteArray::fromStdString(sardon::text::toCp1251(text));
 }
-
-} // namespace
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes, const QString &operation)
 {
@@ -48,7 +48,7 @@ QString WriteExport(const TDevNode *selected, TExportFormat format, const QStrin
     QString name;
     switch (format) {
     case TExportFormat::Xml:
-        bytes = xmlBytes(selected);
+        bytes = ExportXmlBytes(selected);
         if (bytes.isEmpty())
             return {};
         name = kXmlFileName;

@@ -1,0 +1,152 @@
+// The window's installation commands against the stand-in's large
+// installation: the backup from the "Файл" menu, the list of the comparison
+// (a changed device, its difference list), its export equal to what the
+// command line prints for the same backup, and restoring every differing
+// device after one confirmation.
+
+#include "common/core/registry.h"
+#include "common/link/UR7700Client.h"
+#include "devtune/backup/backup_command.h"
+#include "devtune/session/devtune_settings.h"
+#include "devtune/ui/UDevtune.h"
+#include "devtune/ui/backup_actions.h"
+#include "devtune/ui/compare_form.h"
+#include "devtune/ui/installation_compare_form.h"
+#include "hosted_installation.h"
+#include "wait_for.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace sardon::devtune;
+using sardon::devtune::testing::HostedInstallation;
+using sardon::testing::waitFor;
+
+namespace {
+
+void flipFirstBit(sardon::sim::ConfigNode &node, bool &done)
+{
+    for (auto &child : node.children) {
+        if (done)
+            return;
+        if (child.isParam && child.kind == "бит") {
+            child.value = child.value == "1" ? "0" : "1";
+            done = true;
+            return;
+        }
+        flipFirstBit(child, done);
+    }
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
+{
+    qputenv("SARDON_NO_KEYRING", "1");
+    QTemporaryDir dir;
+    qputenv("SARDON_HOME", dir.path().toUtf8());
+    HostedInstallation host(HostedInstallation::Large(8));
+    ASSERT_TRUE(host.attached());
+    const QString registryFile = dir.filePath(QStringLiteral("registry.ini"));
+    {
+        sardon::Registry registry(registryFile);
+        sardon::RegistryKey key = registry.openKey(kSettingsKeyPath, true);
+        key.writeString(QStringLiteral("Login"), QStringLiteral("VADOZADIV"));
+        key.writeString(QStringLiteral("PassWord"), QStringLiteral("1234"));
+        key.writeInteger(QStringLiteral("Flags"), 0x70);
+        registry.sync();
+    }
+    auto form = std::make_unique<TDevtuneForm>(registryFile);
+    form->R7700Client()->setClassID(host.classId());
+    form->show();
+    TBackupActions *actions = form->BackupActions();
+    EXPECT_FALSE(actions->BackupAction()->isEnabled());
+    form->JoinMenuItemClick();
+    ASSERT_TRUE(waitFor([&] { return actions->BackupAction()->isEnabled(); }, 5000));
+
+    // Both items are in the "Файл" menu.
+    QStringList fileItems;
+    for (QAction *menu : form->menuBar()->actions())
+        if (menu->text() == QStringLiteral("Файл"))
+            for (QAction *a : menu->menu()->actions())
+                fileItems << a->text();
+    EXPECT_TRUE(fileItems.contains(QStringLiteral("Сохранить копию установки…")));
+    EXPECT_TRUE(fileItems.contains(QStringLiteral("Сравнить установку с копией…")));
+
+    const QString folder = dir.filePath(QStringLiteral("backup"));
+    actions->SetFolderChooser([&](bool) { return folder; });
+    int confirmations = 0;
+    actions->SetConfirmer([&](const QString &) { return ++confirmations, true; });
+    actions->BackupAction()->trigger();
+    EXPECT_TRUE(actions->LastMessage().contains(QStringLiteral("Приборов: 8, не прочитано: 0"))) << actions->LastMessage().toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 9);
+
+    host.onCatalog([](sardon::sim::DeviceCatalog &catalog) {
+        for (const int address : {3, 6}) {
+            bool done = false;
+            flipFirstBit(catalog.find(address)->values, done);
+        }
+    });
+    actions->CompareAction()->trigger();
+    TInstallationCompareForm *list = actions->ListForm();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->List()->topLevelItemCount(), 8);
+    EXPECT_EQ(list->List()->topLevelItem(2)->text(3), QStringLiteral("различий: 1"));
+    EXPECT_EQ(list->List()->topLevelItem(5)->text(3), QStringLiteral("различий: 1"));
+    EXPECT_EQ(list->List()->topLevelItem(0)->text(3), QStringLiteral("совпадает"));
+    EXPECT_TRUE(list->RestoreAllButton()->isEnabled());
+
+    // Opening a row shows the ordinary difference list.
+    list->List()->setCurrentItem(list->List()->topLevelItem(2));
+    ASSERT_TRUE(list->OpenButton()->isEnabled());
+    list->OpenButton()->click();
+    EXPECT_TRUE(actions->DifferencesForm()->isVisible());
+    EXPECT_EQ(actions->DifferencesForm()->List()->topLevelItemCount(), 1);
+    actions->DifferencesForm()->hide();
+
+    // The list's export is what the command line prints for the same
+    // backup (its own client: the window lets go of the link meanwhile).
+    list->ExportButton()->click();
+    const QString exported = readText(actions->LastOutput());
+    ASSERT_FALSE(exported.isEmpty());
+    backup::TCommandOptions options;
+    options.folder = folder;
+    options.classId = host.classId();
+    options.registryFile = registryFile;
+    const auto commandLine = [&](int expected) {
+        form->Session()->disconnectLink();
+        std::string out, err;
+        EXPECT_EQ(backup::RunCommand(options, out, err), expected) << err;
+        form->JoinMenuItemClick();
+        EXPECT_TRUE(waitFor([&] { return actions->CompareAction()->isEnabled(); }, 5000));
+        return QString::fromStdString(out);
+    };
+    EXPECT_EQ(commandLine(backup::kExitDiffers), exported);
+
+    // Every differing device after one question.
+    actions->CompareAction()->trigger();
+    ASSERT_TRUE(list->RestoreAllButton()->isEnabled());
+    list->RestoreAllButton()->click();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(actions->LastMessage().startsWith(QStringLiteral("Записано параметров: 2 из 2"))) << actions->LastMessage().toStdString();
+    actions->CompareAction()->trigger();
+    EXPECT_TRUE(list->Summary()->text().contains(QStringLiteral("совпадает"))) << list->Summary()->text().toStdString();
+    EXPECT_FALSE(list->RestoreAllButton()->isEnabled());
+    list->ExportButton()->click();
+    EXPECT_EQ(commandLine(backup::kExitEqual), readText(actions->LastOutput()));
+    qunsetenv("SARDON_HOME");
+}
