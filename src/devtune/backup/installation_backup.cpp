@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 
 namespace sardon::devtune::backup {
@@ -55,6 +57,29 @@ struct Series
     ~Series() { session.setSeriesProgress(0, 0); }
     void step(int done) { session.setSeriesProgress(done, std::max(total, 1)); }
 };
+
+// A new file of the temporary folder. Nothing is synced here: the folder is
+// synced once, as a whole, before it is renamed into place.
+void writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        refuse(QStringLiteral("Не удалось записать файл %1: %2").arg(native(path), file.errorString()));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        refuse(QStringLiteral("Не удалось записать файл %1: %2").arg(native(path), file.errorString()));
+}
+
+// Flushes the file system holding `folder` (its files and names) to disk.
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 void checkTarget(const QString &folder)
 {
@@ -138,8 +163,8 @@ TBackupResult BackupInstallation(TDevtuneSession &session, const QString &folder
         } else {
             entry.Note = reading.why.toStdString();
             try {
-                exporting::WriteWholeFile(QDir(work.path()).filePath(DeviceFileName(address)), exporting::ExportXmlBytes(node),
-                                          kOperation);
+                const QByteArray bytes = exporting::ExportXmlBytes(node);
+                writeNewFile(QDir(work.path()).filePath(DeviceFileName(address)), bytes);
                 entry.Read = kReadConfiguration;
             } catch (const sardon::Error &e) {
                 // A disk that fails fails the whole backup; a configuration
@@ -151,13 +176,18 @@ TBackupResult BackupInstallation(TDevtuneSession &session, const QString &folder
         }
         result.index.Devices.push_back(std::move(entry));
     }
-    exporting::WriteWholeFile(QDir(work.path()).filePath(kIndexFileName),
-                              QByteArray::fromStdString(sardon::text::toCp1251(IndexXml(result.index))), kOperation);
+    writeNewFile(QDir(work.path()).filePath(kIndexFileName),
+                 QByteArray::fromStdString(sardon::text::toCp1251(IndexXml(result.index))));
+    // On disk before it has its name: a crash leaves the temporary, never a
+    // folder that looks complete and is not.
+    if (!syncFolder(work.path()))
+        refuse(QStringLiteral("Не удалось сохранить на диск папку %1: %2").arg(native(work.path()), QString::fromLocal8Bit(std::strerror(errno))));
     // rename(2) takes the place of a missing or empty folder at once.
     if (std::rename(QFile::encodeName(work.path()).constData(), QFile::encodeName(result.folder).constData()) != 0)
         refuse(QStringLiteral("Не удалось переименовать временную папку в %1: %2")
                    .arg(native(result.folder), QString::fromLocal8Bit(std::strerror(errno))));
     work.setAutoRemove(false);
+    syncFolder(target.absolutePath());
     return result;
 }
 
