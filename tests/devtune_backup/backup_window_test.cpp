@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -119,21 +120,28 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
     actions->DifferencesForm()->hide();
 
     // The list's export is what the command line prints for the same
-    // backup (its own client: the window lets go of the link meanwhile).
+    // backup: devtune itself, started without a window. The workstation
+    // takes one client per login, so the window lets go of the link
+    // meanwhile.
     list->ExportButton()->click();
     const QString exported = readText(actions->LastOutput());
     ASSERT_FALSE(exported.isEmpty());
-    backup::TCommandOptions options;
-    options.folder = folder;
-    options.classId = host.classId();
-    options.registryFile = registryFile;
     const auto commandLine = [&](int expected) {
         form->Session()->disconnectLink();
-        std::string out, err;
-        EXPECT_EQ(backup::RunCommand(options, out, err), expected) << err;
+        QProcess devtune;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SARDON_REGISTRY"), registryFile);
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        devtune.setProcessEnvironment(env);
+        devtune.start(QStringLiteral(SARDON_BINARY_DIR "/bin/devtune"),
+                      {QStringLiteral("--compare"), folder, QStringLiteral("--class-id"), host.classId()});
+        EXPECT_TRUE(waitFor([&] { return devtune.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(devtune.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(devtune.exitCode(), expected) << devtune.readAllStandardError().toStdString();
         form->JoinMenuItemClick();
         EXPECT_TRUE(waitFor([&] { return actions->CompareAction()->isEnabled(); }, 5000));
-        return QString::fromStdString(out);
+        return QString::fromUtf8(devtune.readAllStandardOutput());
     };
     EXPECT_EQ(commandLine(backup::kExitDiffers), exported);
 
