@@ -38,9 +38,15 @@ int main(int argc, char **argv)
                                            QStringLiteral("Seconds one device may take over one command in a backup "
                                                           "or comparison (1..3600, default 120)."),
                                            QStringLiteral("SEC"));
-    options.addOptions({backupOption, compareOption, classOption, timeoutOption});
+    const QCommandLineOption keysOption(QStringLiteral("keys"),
+                                        QStringLiteral("With --backup: read each device's keys too and keep them beside its configuration."));
+    options.addOptions({backupOption, compareOption, classOption, timeoutOption, keysOption});
     if (const std::optional<int> status = standard.parse(argc, argv))
         return *status;
+    if (options.isSet(keysOption) && !options.isSet(backupOption)) {
+        std::fprintf(stderr, "devtune: --keys goes with --backup\n");
+        return sardon::devtune::backup::kExitUsage;
+    }
     if (options.isSet(backupOption) || options.isSet(compareOption)) {
         using namespace sardon::devtune::backup;
         if (options.isSet(backupOption) == options.isSet(compareOption)) {
@@ -51,6 +57,7 @@ int main(int argc, char **argv)
         job.job = options.isSet(backupOption) ? TCommandOptions::Job::Backup : TCommandOptions::Job::Compare;
         job.folder = options.value(options.isSet(backupOption) ? backupOption : compareOption);
         job.classId = options.value(classOption);
+        job.keys = options.isSet(keysOption);
         if (options.isSet(timeoutOption)) {
             bool ok = false;
             const int seconds = options.value(timeoutOption).toInt(&ok);

@@ -37,6 +37,51 @@ TEST(BackupIndex, IsWrittenAsWorkedOutByHand)
     EXPECT_EQ(back.Find(3), nullptr);
 }
 
+TEST(BackupIndex, KeysAreListedAsWorkedOutByHand)
+{
+    TBackupIndex index;
+    index.Date = "13.12.2026 02:00:05";
+    index.Workstation = "pult-1";
+    TBackupEntry read{5, "КДА-2", "1.00", kReadConfiguration, "", ""};
+    read.KeysRead = kReadKeys;
+    read.KeyCount = 4;
+    TBackupEntry failed{6, "КДА-2", "1.00", kReadConfiguration, "", ""};
+    failed.KeysError = "Прибор не ответил за 120 с";
+    TBackupEntry none{7, "БРИ-8", "1.00", kReadConfiguration, "", ""};
+    none.NoKeys = "Прибор не поддерживает ключи";
+    index.Devices = {read, failed, none};
+    EXPECT_EQ(IndexXml(index),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\n"
+              "<Копия версия=\"1\" дата=\"13.12.2026 02:00:05\" станция=\"pult-1\">\n"
+              "  <Прибор адрес=\"5\" тип=\"КДА-2\" версия=\"1.00\" файл=\"device-005.xml\" прочитано=\"конфигурация\">\n"
+              "    <Ключи файл=\"device-005-keys.xml\" прочитано=\"ключи\" ключей=\"4\"/>\n"
+              "  </Прибор>\n"
+              "  <Прибор адрес=\"6\" тип=\"КДА-2\" версия=\"1.00\" файл=\"device-006.xml\" прочитано=\"конфигурация\">\n"
+              "    <Ключи ошибка=\"Прибор не ответил за 120 с\"/>\n"
+              "  </Прибор>\n"
+              "  <Прибор адрес=\"7\" тип=\"БРИ-8\" версия=\"1.00\" файл=\"device-007.xml\" прочитано=\"конфигурация\">\n"
+              "    <Ключи отсутствуют=\"Прибор не поддерживает ключи\"/>\n"
+              "  </Прибор>\n"
+              "</Копия>\n");
+
+    const TBackupIndex back = ParseIndex(IndexXml(index));
+    ASSERT_EQ(back.Devices.size(), 3u);
+    EXPECT_TRUE(back.Devices[0].KeysSaved());
+    EXPECT_EQ(back.Devices[0].KeyCount, 4);
+    EXPECT_FALSE(back.Devices[0].Failed());
+    EXPECT_TRUE(back.Devices[1].Saved());
+    EXPECT_TRUE(back.Devices[1].Failed());
+    EXPECT_EQ(back.Devices[1].FailureText(), "ключи не сохранены: Прибор не ответил за 120 с");
+    EXPECT_EQ(back.Devices[2].NoKeys, "Прибор не поддерживает ключи");
+    EXPECT_FALSE(back.Devices[2].Failed());
+
+    // A keys element that says nothing is keys missing, not keys read.
+    const TBackupIndex edited = ParseIndex(
+        "<Копия><Прибор адрес=\"5\" прочитано=\"конфигурация\"><Ключи ключей=\"-3\"/></Прибор></Копия>");
+    EXPECT_TRUE(edited.Devices[0].Failed());
+    EXPECT_EQ(edited.Devices[0].KeyCount, 0);
+}
+
 TEST(BackupIndex, AFileNameInTheIndexIsNeverFollowed)
 {
     const TBackupIndex index = ParseIndex(

@@ -5,6 +5,7 @@
 // device after one confirmation.
 
 #include "common/core/registry.h"
+#include "common/core/text_codec.h"
 #include "common/link/UR7700Client.h"
 #include "devtune/backup/backup_command.h"
 #include "devtune/session/devtune_settings.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -51,6 +53,13 @@ QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A backup file's text (Windows-1251).
+QString readSaved(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? sardon::text::fromCp1251ToQString(file.readAll().toStdString()) : QString();
 }
 
 } // namespace
@@ -90,9 +99,18 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
 
     const QString folder = dir.filePath(QStringLiteral("backup"));
     actions->SetFolderChooser([&](bool) { return folder; });
+    // The backup asks whether to read the keys too; restoring asks to go ahead.
+    const QString keysQuestion = QStringLiteral("Считать и сохранить в копию также ключи приборов?");
     int confirmations = 0;
-    actions->SetConfirmer([&](const QString &) { return ++confirmations, true; });
+    int keysQuestions = 0;
+    bool withKeys = false;
+    actions->SetConfirmer([&](const QString &question) {
+        if (question == keysQuestion)
+            return ++keysQuestions, withKeys;
+        return ++confirmations, true;
+    });
     actions->BackupAction()->trigger();
+    EXPECT_EQ(keysQuestions, 1);
     EXPECT_TRUE(actions->LastMessage().contains(QStringLiteral("Приборов: 8, не прочитано: 0"))) << actions->LastMessage().toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 9);
 
@@ -126,7 +144,7 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
     list->ExportButton()->click();
     const QString exported = readText(actions->LastOutput());
     ASSERT_FALSE(exported.isEmpty());
-    const auto commandLine = [&](int expected) {
+    const auto run = [&](const QStringList &arguments, int expected) {
         form->Session()->disconnectLink();
         QProcess devtune;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -135,7 +153,7 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         devtune.setProcessEnvironment(env);
         devtune.start(QStringLiteral(SARDON_BINARY_DIR "/bin/devtune"),
-                      {QStringLiteral("--compare"), folder, QStringLiteral("--class-id"), host.classId()});
+                      arguments + QStringList{QStringLiteral("--class-id"), host.classId()});
         EXPECT_TRUE(waitFor([&] { return devtune.state() == QProcess::NotRunning; }, 60000));
         EXPECT_EQ(devtune.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(devtune.exitCode(), expected) << devtune.readAllStandardError().toStdString();
@@ -143,6 +161,7 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
         EXPECT_TRUE(waitFor([&] { return actions->CompareAction()->isEnabled(); }, 5000));
         return QString::fromUtf8(devtune.readAllStandardOutput());
     };
+    const auto commandLine = [&](int expected) { return run({QStringLiteral("--compare"), folder}, expected); };
     EXPECT_EQ(commandLine(backup::kExitDiffers), exported);
 
     // Every differing device after one question.
@@ -156,5 +175,25 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
     EXPECT_FALSE(list->RestoreAllButton()->isEnabled());
     list->ExportButton()->click();
     EXPECT_EQ(commandLine(backup::kExitEqual), readText(actions->LastOutput()));
+
+    // With the keys: the window's backup and "--backup DIR --keys" write the
+    // same files (the index differs in its date alone).
+    withKeys = true;
+    const QString windowKeys = dir.filePath(QStringLiteral("with-keys"));
+    const QString lineKeys = dir.filePath(QStringLiteral("with-keys-line"));
+    actions->SetFolderChooser([&](bool) { return windowKeys; });
+    actions->BackupAction()->trigger();
+    EXPECT_EQ(keysQuestions, 2);
+    EXPECT_TRUE(actions->LastMessage().contains(QStringLiteral("Приборов: 8, не прочитано: 0"))) << actions->LastMessage().toStdString();
+    const QStringList keyFiles = QDir(windowKeys).entryList({QStringLiteral("*-keys.xml")}, QDir::Files);
+    EXPECT_FALSE(keyFiles.isEmpty());
+    EXPECT_EQ(QDir(windowKeys).entryList(QDir::Files).size(), 9 + keyFiles.size());
+    run({QStringLiteral("--backup"), lineKeys, QStringLiteral("--keys")}, backup::kExitEqual);
+    const QStringList files = QDir(windowKeys).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(QDir(lineKeys).entryList(QDir::Files, QDir::Name), files);
+    const QRegularExpression date(QStringLiteral(" дата=\"[^\"]*\""));
+    for (const QString &name : files)
+        EXPECT_EQ(readSaved(QDir(lineKeys).filePath(name)).remove(date), readSaved(QDir(windowKeys).filePath(name)).remove(date))
+            << name.toStdString();
     qunsetenv("SARDON_HOME");
 }

@@ -3,9 +3,12 @@
 // thread of the test: values changed on three devices and a device of
 // another type are found exactly; restored, the installation equals its
 // backup again. Devices that stop answering, a cancel in the middle, and a
-// folder edited by hand.
+// folder edited by hand. Keys beside the configuration, and a device that
+// stops answering while its keys are read.
 
 #include "common/core/file_io.h"
+#include "common/core/text_codec.h"
+#include "devtune/backup/keys_file.h"
 #include "devtune/backup/backup_command.h"
 #include "devtune/backup/installation_backup.h"
 #include "devtune/session/devtune_session.h"
@@ -298,4 +301,174 @@ TEST(InstallationBackup, TheCommandLineSaysEqualOrDiffers)
     EXPECT_NE(out.find("\n3\t"), std::string::npos) << out;
     EXPECT_NE(out.find("различий: 1"), std::string::npos) << out;
     EXPECT_NE(out.find("\nПрибор 3 ("), std::string::npos) << out;
+}
+
+namespace {
+
+const std::string kReadKeysTitle = "Считать ключи из прибора";
+
+TBackupIndex indexOnDisk(const QString &folder)
+{
+    QByteArray bytes;
+    EXPECT_EQ(sardon::io::readWholeFile(QDir(folder).filePath(kIndexFileName), bytes, 1 << 20), sardon::io::ReadStatus::Ok);
+    return ParseIndex(exporting::DecodeSavedText(bytes));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Devices 5 and 6 are access-control devices (5 stores the demo's four
+// keys, 6 none); the others keep no keys.
+void keyDevices(HostedInstallation &host, Connected &c)
+{
+    host.onCatalog([](sardon::sim::DeviceCatalog &catalog) {
+        for (const int address : {5, 6})
+            if (catalog.find(address)->type != "КДА-2")
+                setType(catalog, address, "КДА-2");
+    });
+    c.session.loadDeviceList();
+}
+
+} // namespace
+
+TEST(InstallationBackup, KeysBesideTheConfiguration)
+{
+    HostedInstallation host(HostedInstallation::Large(8));
+    ASSERT_TRUE(host.attached());
+    Connected c(host);
+    keyDevices(host, c);
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("b"));
+    TBackupOptions options;
+    options.keys = true;
+    options.workstation = "pult-1";
+    const TBackupResult backup = BackupInstallation(c.session, folder, options);
+    ASSERT_EQ(backup.end, TBackupResult::End::Written);
+    EXPECT_EQ(backup.FailedCount(), 0);
+    EXPECT_TRUE(c.failures.isEmpty()) << c.failures.join(u'\n').toStdString();
+
+    // A keys file for every access-control device (4 is one already).
+    const auto keeper = [&](int address) { return c.session.devices().FindDevice(address)->Device()->TypeName == "КДА-2"; };
+    QStringList expectedFiles{kIndexFileName};
+    for (int address = 1; address <= 8; ++address) {
+        expectedFiles << DeviceFileName(address);
+        if (keeper(address))
+            expectedFiles << KeysFileName(address);
+    }
+    expectedFiles.sort();
+    EXPECT_EQ(entriesOf(folder).join(u' ').toStdString(), expectedFiles.join(u' ').toStdString());
+
+    // The keys file of device 5, as worked out from the stand-in's keys: one
+    // element per line where the formatter's 80 columns need it.
+    const QByteArray keys5 = fileBytes(QDir(folder).filePath(KeysFileName(5)));
+    const std::string expected5 =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\n"
+        "<Ключи>\n"
+        "  <Прибор адрес=\"5\" тип=\"КДА-2\" версия=\"1.00\">\n"
+        "    <Ключ номер=\"1\">\n"
+        "      <Параметр название=\"Код_ключа\" значение=\"01A2B3C4D5E6F701\"/>\n"
+        "      <Параметр название=\"Владелец\" значение=\"Иванов\"/>\n"
+        "      <Параметр название=\"Доступ\" значение=\"Разрешен\"/>\n"
+        "      <Параметр название=\"Антипассбэк\" значение=\"Да\"/>\n"
+        "    </Ключ>\n"
+        "    <Ключ номер=\"2\">\n"
+        "      <Параметр название=\"Код_ключа\" значение=\"01A2B3C4D5E6F702\"/>\n"
+        "      <Параметр название=\"Владелец\" значение=\"Сидорова\"/>\n"
+        "      <Параметр название=\"Доступ\" значение=\"Только вход\"/>\n"
+        "      <Параметр название=\"Антипассбэк\" значение=\"Нет\"/>\n"
+        "    </Ключ>\n"
+        "    <Ключ номер=\"3\">\n"
+        "      <Параметр название=\"Код_ключа\" значение=\"01A2B3C4D5E6F703\"/>\n"
+        "      <Параметр название=\"Владелец\" значение=\"Петров\"/>\n"
+        "      <Параметр название=\"Доступ\" значение=\"Разрешен\"/>\n"
+        "      <Параметр название=\"Антипассбэк\" значение=\"Нет\"/>\n"
+        "    </Ключ>\n"
+        "    <Ключ номер=\"100\">\n"
+        "      <Параметр название=\"Пин_код\" значение=\"4711\"/>\n"
+        "      <Параметр название=\"Доступ\" значение=\"Разрешен\"/>\n"
+        "    </Ключ>\n"
+        "  </Прибор>\n"
+        "</Ключи>\n";
+    EXPECT_EQ(keys5, QByteArray::fromStdString(sardon::text::toCp1251(expected5)));
+    EXPECT_EQ(fileBytes(QDir(folder).filePath(KeysFileName(6))),
+              QByteArray::fromStdString(sardon::text::toCp1251(
+                  "<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\n"
+                  "<Ключи><Прибор адрес=\"6\" тип=\"КДА-2\" версия=\"1.00\"/></Ключи>\n")));
+
+    // The index says what each file holds; a device without keys is not a
+    // failure.
+    const std::string index = sardon::text::fromCp1251(fileBytes(QDir(folder).filePath(kIndexFileName)).toStdString());
+    EXPECT_NE(index.find("  <Прибор адрес=\"5\" тип=\"КДА-2\" версия=\"1.00\" файл=\"device-005.xml\" прочитано=\"конфигурация\">\n"
+                         "    <Ключи файл=\"device-005-keys.xml\" прочитано=\"ключи\" ключей=\"4\"/>\n"
+                         "  </Прибор>\n"),
+              std::string::npos)
+        << index;
+    const TBackupIndex read = indexOnDisk(folder);
+    ASSERT_EQ(read.Devices.size(), 8u);
+    for (const TBackupEntry &e : read.Devices) {
+        EXPECT_TRUE(e.Saved()) << e.Address;
+        EXPECT_FALSE(e.Failed()) << e.Address;
+        if (keeper(e.Address)) {
+            EXPECT_TRUE(e.KeysSaved()) << e.Address;
+            EXPECT_EQ(e.KeyCount, e.Address == 5 ? 4 : 0);
+        } else {
+            EXPECT_EQ(e.NoKeys, "Прибор не поддерживает ключи") << e.Address;
+            EXPECT_NE(index.find("файл=\"" + DeviceFileName(e.Address).toStdString() + "\" прочитано=\"конфигурация\">\n"
+                                 "    <Ключи отсутствуют=\"Прибор не поддерживает ключи\"/>\n"),
+                      std::string::npos);
+        }
+    }
+    // Keys or not, the comparison is the configuration's.
+    EXPECT_TRUE(CompareInstallation(c.session, folder, {}).Equal());
+}
+
+TEST(InstallationBackup, AKeysReadThatFailsIsListedAndTheRestKept)
+{
+    HostedInstallation host(HostedInstallation::Large(8));
+    ASSERT_TRUE(host.attached());
+    Connected c(host);
+    keyDevices(host, c);
+    // Device 6 stops answering while its keys are asked for (the sixth keys
+    // reading: every device read is asked, in address order).
+    int keyWaits = 0;
+    QMetaObject::Connection silence = QObject::connect(&c.session, &TDevtuneSession::waitStarted, [&](const QString &title) {
+        if (title.toStdString() == kReadKeysTitle && ++keyWaits == 6)
+            host.onCatalog([](sardon::sim::DeviceCatalog &catalog) { catalog.find(6)->silent = true; });
+    });
+    QTemporaryDir parent;
+    TCommandOptions options;
+    options.job = TCommandOptions::Job::Backup;
+    options.folder = parent.filePath(QStringLiteral("b"));
+    options.keys = true;
+    options.deviceTimeoutMs = 300;
+    std::string out, err;
+    EXPECT_EQ(RunJob(c.session, options, out, err), kExitDiffers) << err;
+    EXPECT_NE(out.find("не прочитано 1\n6\tКДА-2\tключи не сохранены: Прибор не ответил за 0.3 с\n"), std::string::npos) << out;
+    EXPECT_TRUE(c.failures.isEmpty()) << c.failures.join(u'\n').toStdString();
+
+    const TBackupIndex index = indexOnDisk(options.folder);
+    ASSERT_EQ(index.Devices.size(), 8u);
+    for (const TBackupEntry &e : index.Devices) {
+        EXPECT_TRUE(e.Saved()) << e.Address; // the configuration is kept
+        EXPECT_TRUE(QFile::exists(QDir(options.folder).filePath(DeviceFileName(e.Address))));
+        EXPECT_EQ(QFile::exists(QDir(options.folder).filePath(KeysFileName(e.Address))), e.KeysSaved()) << e.Address;
+    }
+    EXPECT_EQ(index.Find(6)->KeysError, "Прибор не ответил за 0.3 с");
+    EXPECT_TRUE(index.Find(6)->Failed());
+    EXPECT_EQ(index.Find(5)->KeyCount, 4);
+
+    // A cancel while keys are read leaves no folder either.
+    QObject::disconnect(silence);
+    host.onCatalog([](sardon::sim::DeviceCatalog &catalog) { catalog.find(6)->silent = false; });
+    QObject::connect(&c.session, &TDevtuneSession::waitStarted, [&](const QString &title) {
+        if (title.toStdString() == kReadKeysTitle)
+            c.session.cancelWait();
+    });
+    TBackupOptions keys;
+    keys.keys = true;
+    EXPECT_EQ(BackupInstallation(c.session, parent.filePath(QStringLiteral("c")), keys).end, TBackupResult::End::Cancelled);
+    EXPECT_EQ(entriesOf(parent.path()), QStringList{QStringLiteral("b")});
 }

@@ -28,6 +28,7 @@ int RunJob(TDevtuneSession &session, const TCommandOptions &options, std::string
     TBackupOptions backupOptions;
     if (options.deviceTimeoutMs > 0)
         backupOptions.deviceTimeoutMs = options.deviceTimeoutMs;
+    backupOptions.keys = options.keys;
     try {
         if (options.job == TCommandOptions::Job::Backup) {
             const TBackupResult result = BackupInstallation(session, options.folder, backupOptions);
@@ -40,8 +41,8 @@ int RunJob(TDevtuneSession &session, const TCommandOptions &options, std::string
                             .arg(result.index.Devices.size())
                             .arg(result.FailedCount()));
             for (const TBackupEntry &e : result.index.Devices)
-                if (!e.Saved())
-                    out += std::to_string(e.Address) + "\t" + e.Type + "\t" + e.Error + "\n";
+                if (e.Failed())
+                    out += std::to_string(e.Address) + "\t" + e.Type + "\t" + e.FailureText() + "\n";
             return result.FailedCount() ? kExitDiffers : kExitEqual;
         }
         const TInstallationComparison comparison = CompareInstallation(session, options.folder, backupOptions);

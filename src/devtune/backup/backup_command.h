@@ -32,6 +32,7 @@ struct TCommandOptions
     QString classId;           // empty: the workstation's default
     QString registryFile;      // empty: the default settings file
     int deviceTimeoutMs = 0;   // 0: the default
+    bool keys = false;         // a backup reads the devices' keys too
 };
 
 // Runs a job on a session that is already connected and listed; the

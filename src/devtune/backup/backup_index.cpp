@@ -2,8 +2,10 @@
 
 #include "common/core/error.h"
 #include "common/xml/USimpleXMLParser.h"
+#include "devtune/backup/keys_file.h"
 #include "devtune/export/config_xml.h"
 
+#include <algorithm>
 #include <set>
 
 namespace sardon::devtune::backup {
@@ -40,7 +42,16 @@ std::string IndexXml(const TBackupIndex &index)
         out += "  <Прибор адрес=\"" + std::to_string(e.Address) + "\"" + attribute("тип", e.Type) + attribute("версия", e.Version);
         if (e.Saved())
             out += attribute("файл", DeviceFileName(e.Address).toStdString()) + attribute("прочитано", e.Read);
-        out += attribute("ошибка", EscapeXML(e.Error)) + attribute("примечание", EscapeXML(e.Note)) + "/>\n";
+        out += attribute("ошибка", EscapeXML(e.Error)) + attribute("примечание", EscapeXML(e.Note));
+        if (e.KeysSaved())
+            out += ">\n    <Ключи" + attribute("файл", KeysFileName(e.Address).toStdString()) + attribute("прочитано", e.KeysRead)
+                + " ключей=\"" + std::to_string(e.KeyCount) + "\"/>\n  </Прибор>\n";
+        else if (!e.KeysError.empty())
+            out += ">\n    <Ключи" + attribute("ошибка", EscapeXML(e.KeysError)) + "/>\n  </Прибор>\n";
+        else if (!e.NoKeys.empty())
+            out += ">\n    <Ключи" + attribute("отсутствуют", EscapeXML(e.NoKeys)) + "/>\n  </Прибор>\n";
+        else
+            out += "/>\n";
     }
     out += std::string("</") + kIndexElement + ">\n";
     return out;
@@ -76,6 +87,16 @@ TBackupIndex ParseIndex(const std::string &text)
         e.Note = UnescapeXML(xml.AttributeOf(d, "примечание"));
         if (e.Error.empty() && e.Read.empty())
             e.Error = "в копии нет его конфигурации";
+        ForEachChildElement(xml, d, [&](const TXMLNode *k) {
+            if (k->text != kKeysElement)
+                return;
+            e.KeysRead = xml.AttributeOf(k, "прочитано");
+            e.KeyCount = std::max(0, QString::fromStdString(xml.AttributeOf(k, "ключей")).toInt());
+            e.KeysError = UnescapeXML(xml.AttributeOf(k, "ошибка"));
+            e.NoKeys = UnescapeXML(xml.AttributeOf(k, "отсутствуют"));
+            if (e.KeysError.empty() && e.KeysRead.empty() && e.NoKeys.empty())
+                e.KeysError = "в копии нет его ключей";
+        });
         index.Devices.push_back(std::move(e));
     });
     return index;

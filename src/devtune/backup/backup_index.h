@@ -16,6 +16,7 @@ inline constexpr char kIndexElement[] = "Копия";
 inline constexpr char kIndexFormatVersion[] = "1";
 // What a device file holds ("прочитано").
 inline constexpr char kReadConfiguration[] = "конфигурация";
+inline constexpr char kReadKeys[] = "ключи";
 
 struct TBackupEntry
 {
@@ -25,8 +26,20 @@ struct TBackupEntry
     std::string Read;    // kReadConfiguration when a file was written
     std::string Error;   // why nothing was written (decoded text)
     std::string Note;    // values left unread although the file was written
+    // The keys, when the backup was asked for them: read (KeysRead is
+    // kReadKeys, KeyCount keys in the keys file), a device without keys
+    // (NoKeys), or why they could not be read (KeysError).
+    std::string KeysRead;
+    int KeyCount = 0;
+    std::string KeysError;
+    std::string NoKeys;  // the device keeps no keys: the workstation's words
 
     bool Saved() const { return Error.empty() && !Read.empty(); }
+    bool KeysSaved() const { return KeysError.empty() && !KeysRead.empty(); }
+    // Something asked for is missing: the configuration, or the keys.
+    bool Failed() const { return !Saved() || !KeysError.empty(); }
+    // What is missing and why, as the window and the command line list it.
+    std::string FailureText() const { return !Saved() ? Error : "ключи не сохранены: " + KeysError; }
 };
 
 struct TBackupIndex

@@ -5,6 +5,7 @@
 #include "common/core/text_codec.h"
 #include "common/link/UR7700Client.h"
 #include "common/xml/USimpleXMLParser.h"
+#include "devtune/backup/keys_file.h"
 #include "devtune/export/config_compare.h"
 #include "devtune/export/export_files.h"
 #include "devtune/session/devtune_session.h"
@@ -114,7 +115,7 @@ std::optional<std::string> fileDeviceType(const std::string &text)
 
 int TBackupResult::FailedCount() const
 {
-    return int(std::count_if(index.Devices.begin(), index.Devices.end(), [](const TBackupEntry &e) { return !e.Saved(); }));
+    return int(std::count_if(index.Devices.begin(), index.Devices.end(), [](const TBackupEntry &e) { return e.Failed(); }));
 }
 
 TBackupResult BackupInstallation(TDevtuneSession &session, const QString &folder, const TBackupOptions &options)
@@ -172,6 +173,35 @@ TBackupResult BackupInstallation(TDevtuneSession &session, const QString &folder
                 if (e.operation() == kOperation)
                     throw;
                 entry.Error = e.text().toStdString();
+            }
+        }
+        if (options.keys && entry.Saved()) {
+            const Reading keys = session.readDeviceKeys(address, options.deviceTimeoutMs);
+            if (keys.end == Reading::End::Cancelled) {
+                result.end = TBackupResult::End::Cancelled;
+                return result;
+            }
+            if (keys.end == Reading::End::LinkLost) {
+                result.end = TBackupResult::End::LinkLost;
+                return result;
+            }
+            const TDevNode *keyNode = session.keys().FindDevice(address);
+            if (keys.noKeys) {
+                entry.NoKeys = keys.why.toStdString();
+            } else if (keys.end == Reading::End::Failed || !keyNode) {
+                entry.KeysError = keys.why.isEmpty() ? "ключи не прочитаны" : keys.why.toStdString();
+            } else {
+                try {
+                    writeNewFile(QDir(work.path()).filePath(KeysFileName(address)), KeysXmlBytes(*keyNode));
+                    entry.KeysRead = kReadKeys;
+                    entry.KeyCount = keyNode->Count();
+                    if (!keys.why.isEmpty())
+                        entry.Note += (entry.Note.empty() ? "" : "\n") + ("ключи: " + keys.why.toStdString());
+                } catch (const sardon::Error &e) {
+                    if (e.operation() == kOperation)
+                        throw;
+                    entry.KeysError = e.text().toStdString();
+                }
             }
         }
         result.index.Devices.push_back(std::move(entry));

@@ -25,6 +25,9 @@ struct TBackupOptions
 {
     int deviceTimeoutMs = kDeviceTimeoutMs;
     std::string workstation; // the index's source; empty: host and server class
+    // Also read each device's keys (of devices whose configuration was read)
+    // and keep them in a keys file beside the configuration's.
+    bool keys = false;
 };
 
 struct TBackupResult
@@ -34,6 +37,7 @@ struct TBackupResult
     QString folder;
     TBackupIndex index;
 
+    // Devices missing something asked for (configuration or keys).
     int FailedCount() const;
 };
 

@@ -708,4 +708,31 @@ TDevtuneSession::TDeviceReading TDevtuneSession::readDeviceWhole(int address, in
     return {End::Read, m_quietError};
 }
 
+TDevtuneSession::TDeviceReading TDevtuneSession::readDeviceKeys(int address, int timeoutMs)
+{
+    using End = TDeviceReading::End;
+    if (!connected())
+        return {End::LinkLost, QStringLiteral("Нет связи с рабочей станцией")};
+    const unsigned generation = m_generation;
+    QuietScope quiet(*this, timeoutMs);
+    if (!m_keys.FindDevice(address))
+        return {End::Failed, QStringLiteral("Прибора нет в списке рабочей станции")};
+    m_lastWaitEnd = WaitState::Idle;
+    // The format's answer may carry the error (a device without keys); it
+    // does not end the wait, the keys' answer does.
+    const bool answered = requestKeys(address, QString::fromUtf8(cmd::kReadKeysName));
+    const TDevNode *node = generation == m_generation ? m_keys.FindDevice(address) : nullptr;
+    if (answered && node && !node->Device()->KeyFormatLoaded && !m_quietError.isEmpty()) {
+        TDeviceReading none{End::Failed, m_quietError};
+        none.noKeys = true;
+        return none;
+    }
+    if (!answered || !node || !m_quietError.isEmpty())
+        return readingEnd(generation, QStringLiteral("Ключи не прочитаны"));
+    if (!node->Device()->KeysLoaded)
+        return {End::Failed, QStringLiteral("Ключи не прочитаны")};
+    reportRefusals();
+    return {End::Read, m_quietError};
+}
+
 } // namespace sardon::devtune

@@ -118,12 +118,19 @@ public:
         enum class End { Read, Failed, Cancelled, LinkLost };
         End end = End::Failed;
         QString why;
+        // Keys only: the device answered that it has no key format (a
+        // device that is not an access-control device); `why` says so.
+        bool noKeys = false;
     };
     // Reads device `address` whole (its description first, when not loaded)
     // without boxes: an error answer, a refused command or a device that
     // gives no answer within `timeoutMs` (its task is cancelled) come back in
     // `why`, so that a series can list them and go on.
     TDeviceReading readDeviceWhole(int address, int timeoutMs);
+    // Reads device `address`'s key format and keys into the key tree, as
+    // readDeviceWhole reads its values: quietly, within `timeoutMs`. Read
+    // may carry refused key values in `why`.
+    TDeviceReading readDeviceKeys(int address, int timeoutMs);
     // While a series runs, the wait's bar shows `done` of `total` steps plus
     // the current command's share; total 0 ends it.
     void setSeriesProgress(int done, int total)
@@ -251,6 +258,9 @@ private:
     void clearJournal();
     // The reader's access event while a key code is awaited.
     void takeAccessEvent();
+    // The key format and keys questions, then one wait for the keys' answer;
+    // true when that answer ended it.
+    bool requestKeys(int address, const QString &title);
     // Sends a key command and waits; false when the device is unknown.
     void keyCommand(const std::string &command, const char *title);
     // The "Ошибка" of the current answer, shown under its command's name.

@@ -82,6 +82,7 @@ void TBackupActions::BackupMenuItemClick()
     if (folder.isEmpty())
         return;
     backup::TBackupOptions options;
+    options.keys = confirm(kBackupTitle, QStringLiteral("Считать и сохранить в копию также ключи приборов?"));
     try {
         const backup::TBackupResult result = backup::BackupInstallation(*m_session, folder, options);
         if (result.end == backup::TBackupResult::End::Cancelled) {
@@ -97,8 +98,8 @@ void TBackupActions::BackupMenuItemClick()
                            .arg(result.index.Devices.size())
                            .arg(result.FailedCount());
         for (const backup::TBackupEntry &e : result.index.Devices)
-            if (!e.Saved())
-                text += QStringLiteral("\nПрибор %1 (%2): %3").arg(e.Address).arg(qs(e.Type), qs(e.Error));
+            if (e.Failed())
+                text += QStringLiteral("\nПрибор %1 (%2): %3").arg(e.Address).arg(qs(e.Type), qs(e.FailureText()));
         notice(kBackupTitle, text, result.FailedCount() > 0);
     } catch (const sardon::Error &e) {
         notice(kBackupTitle, e.text(), true);
@@ -169,7 +170,7 @@ void TBackupActions::RestoreAll()
 
 void TBackupActions::restore(const std::vector<const backup::TDeviceComparison *> &rows, const QString &question)
 {
-    if (!confirm(question))
+    if (!confirm(kRestoreTitle, question))
         return;
     std::size_t values = 0;
     for (const auto *r : rows)
@@ -188,11 +189,11 @@ void TBackupActions::ExportList()
                                           QByteArray::fromStdString(backup::InstallationComparisonText(m_comparison)));
 }
 
-bool TBackupActions::confirm(const QString &question)
+bool TBackupActions::confirm(const QString &title, const QString &question)
 {
     if (m_confirmer)
         return m_confirmer(question);
-    return QMessageBox::question(m_window, kRestoreTitle, question) == QMessageBox::Yes;
+    return QMessageBox::question(m_window, title, question) == QMessageBox::Yes;
 }
 
 void TBackupActions::notice(const QString &title, const QString &text, bool warning)

@@ -57,7 +57,7 @@ public Q_SLOTS:
 private:
     void restore(const std::vector<const backup::TDeviceComparison *> &rows, const QString &question);
     void notice(const QString &title, const QString &text, bool warning);
-    bool confirm(const QString &question);
+    bool confirm(const QString &title, const QString &question);
 
     QWidget *m_window;
     TDevtuneSession *m_session;
