@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <map>
+#include <optional>
 
 namespace sardon::devtune::backup {
 
@@ -111,6 +112,47 @@ std::optional<std::string> fileDeviceType(const std::string &text)
     return xml.Attribute("тип");
 }
 
+// How a reading ends the whole backup (cancelled, link lost); none when the
+// backup goes on.
+std::optional<TBackupResult::End> seriesStop(const Reading &reading)
+{
+    if (reading.end == Reading::End::Cancelled)
+        return TBackupResult::End::Cancelled;
+    if (reading.end == Reading::End::LinkLost)
+        return TBackupResult::End::LinkLost;
+    return std::nullopt;
+}
+
+// Reads the device's keys into a keys file of `folder` and notes in `entry`
+// what became of them; returns how the whole backup ends when it does.
+std::optional<TBackupResult::End> backUpKeys(TDevtuneSession &session, const TBackupOptions &options, const QString &folder,
+                                             TBackupEntry &entry)
+{
+    const Reading keys = session.readDeviceKeys(entry.Address, options.deviceTimeoutMs);
+    if (const std::optional<TBackupResult::End> stop = seriesStop(keys))
+        return stop;
+    const TDevNode *keyNode = session.keys().FindDevice(entry.Address);
+    if (keys.noKeys) {
+        entry.NoKeys = keys.why.toStdString();
+    } else if (keys.end == Reading::End::Failed || !keyNode) {
+        entry.KeysError = keys.why.isEmpty() ? "ключи не прочитаны" : keys.why.toStdString();
+    } else {
+        try {
+            writeNewFile(QDir(folder).filePath(KeysFileName(entry.Address)), KeysXmlBytes(*keyNode));
+            entry.KeysRead = kReadKeys;
+            entry.KeyCount = keyNode->Count();
+            if (!keys.why.isEmpty())
+                entry.Note += (entry.Note.empty() ? "" : "\n") + ("ключи: " + keys.why.toStdString());
+        } catch (const sardon::Error &e) {
+            // As with the configuration: the disk's failure is the backup's.
+            if (e.operation() == kOperation)
+                throw;
+            entry.KeysError = e.text().toStdString();
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int TBackupResult::FailedCount() const
@@ -143,12 +185,8 @@ TBackupResult BackupInstallation(TDevtuneSession &session, const QString &folder
         series.step(int(i));
         const int address = addresses[i];
         const Reading reading = session.readDeviceWhole(address, options.deviceTimeoutMs);
-        if (reading.end == Reading::End::Cancelled) {
-            result.end = TBackupResult::End::Cancelled;
-            return result;
-        }
-        if (reading.end == Reading::End::LinkLost) {
-            result.end = TBackupResult::End::LinkLost;
+        if (const std::optional<TBackupResult::End> stop = seriesStop(reading)) {
+            result.end = *stop;
             return result;
         }
         // Found again: the tree may have changed while the device was read.
@@ -175,35 +213,13 @@ TBackupResult BackupInstallation(TDevtuneSession &session, const QString &folder
                 entry.Error = e.text().toStdString();
             }
         }
-        if (options.keys && entry.Saved()) {
-            const Reading keys = session.readDeviceKeys(address, options.deviceTimeoutMs);
-            if (keys.end == Reading::End::Cancelled) {
-                result.end = TBackupResult::End::Cancelled;
+        // A device that did not give its configuration is not asked for its
+        // keys: it would cost another wait, and it is listed as failed anyway.
+        if (options.keys && entry.Saved())
+            if (const std::optional<TBackupResult::End> stop = backUpKeys(session, options, work.path(), entry)) {
+                result.end = *stop;
                 return result;
             }
-            if (keys.end == Reading::End::LinkLost) {
-                result.end = TBackupResult::End::LinkLost;
-                return result;
-            }
-            const TDevNode *keyNode = session.keys().FindDevice(address);
-            if (keys.noKeys) {
-                entry.NoKeys = keys.why.toStdString();
-            } else if (keys.end == Reading::End::Failed || !keyNode) {
-                entry.KeysError = keys.why.isEmpty() ? "ключи не прочитаны" : keys.why.toStdString();
-            } else {
-                try {
-                    writeNewFile(QDir(work.path()).filePath(KeysFileName(address)), KeysXmlBytes(*keyNode));
-                    entry.KeysRead = kReadKeys;
-                    entry.KeyCount = keyNode->Count();
-                    if (!keys.why.isEmpty())
-                        entry.Note += (entry.Note.empty() ? "" : "\n") + ("ключи: " + keys.why.toStdString());
-                } catch (const sardon::Error &e) {
-                    if (e.operation() == kOperation)
-                        throw;
-                    entry.KeysError = e.text().toStdString();
-                }
-            }
-        }
         result.index.Devices.push_back(std::move(entry));
     }
     writeNewFile(QDir(work.path()).filePath(kIndexFileName),
