@@ -393,6 +393,11 @@ TEST(InstallationBackup, KeysBesideTheConfiguration)
         "  </Прибор>\n"
         "</Ключи>\n";
     EXPECT_EQ(keys5, QByteArray::fromStdString(sardon::text::toCp1251(expected5)));
+    // Key codes and PINs: the owner's alone, like the folder.
+    const QFileDevice::Permissions keysMode = QFile::permissions(QDir(folder).filePath(KeysFileName(5)));
+    EXPECT_TRUE(keysMode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(keysMode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                             | QFileDevice::WriteOther | QFileDevice::ExeOther));
     EXPECT_EQ(fileBytes(QDir(folder).filePath(KeysFileName(6))),
               QByteArray::fromStdString(sardon::text::toCp1251(
                   "<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\n"
@@ -431,13 +436,13 @@ TEST(InstallationBackup, AKeysReadThatFailsIsListedAndTheRestKept)
     ASSERT_TRUE(host.attached());
     Connected c(host);
     keyDevices(host, c);
-    // Device 6 stops answering while its keys are asked for (the sixth keys
-    // reading: every device read is asked, in address order).
-    int keyWaits = 0;
-    QMetaObject::Connection silence = QObject::connect(&c.session, &TDevtuneSession::waitStarted, [&](const QString &title) {
-        if (title.toStdString() == kReadKeysTitle && ++keyWaits == 6)
-            host.onCatalog([](sardon::sim::DeviceCatalog &catalog) { catalog.find(6)->silent = true; });
-    });
+    // Device 6 stops answering once its configuration is in, before its keys
+    // are asked for.
+    QMetaObject::Connection silence = QObject::connect(
+        &c.session, &TDevtuneSession::valuesChanged, [&](const std::vector<const TDevNode *> &nodes) {
+            if (!nodes.empty() && nodes[0]->Device() && nodes[0]->Device()->Address == 6)
+                host.onCatalog([](sardon::sim::DeviceCatalog &catalog) { catalog.find(6)->silent = true; });
+        });
     QTemporaryDir parent;
     TCommandOptions options;
     options.job = TCommandOptions::Job::Backup;

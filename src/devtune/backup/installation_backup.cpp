@@ -62,10 +62,14 @@ struct Series
 
 // A new file of the temporary folder. Nothing is synced here: the folder is
 // synced once, as a whole, before it is renamed into place.
-void writeNewFile(const QString &path, const QByteArray &bytes)
+// `secret` files (key codes, PINs) are made the owner's alone from the
+// start, so that they stay so when copied out of the folder.
+void writeNewFile(const QString &path, const QByteArray &bytes, bool secret = false)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly;
+    const bool opened = secret ? file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner) : file.open(mode);
+    if (!opened || file.write(bytes) != bytes.size() || !file.flush())
         refuse(QStringLiteral("Не удалось записать файл %1: %2").arg(native(path), file.errorString()));
     file.close();
     if (file.error() != QFileDevice::NoError)
@@ -138,7 +142,7 @@ std::optional<TBackupResult::End> backUpKeys(TDevtuneSession &session, const TBa
         entry.KeysError = keys.why.isEmpty() ? "ключи не прочитаны" : keys.why.toStdString();
     } else {
         try {
-            writeNewFile(QDir(folder).filePath(KeysFileName(entry.Address)), KeysXmlBytes(*keyNode));
+            writeNewFile(QDir(folder).filePath(KeysFileName(entry.Address)), KeysXmlBytes(*keyNode), true);
             entry.KeysRead = kReadKeys;
             entry.KeyCount = keyNode->Count();
             if (!keys.why.isEmpty())
