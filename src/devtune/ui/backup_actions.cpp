@@ -39,7 +39,7 @@ TBackupActions::TBackupActions(QWidget *window, TDevtuneSession *session, TExpor
     , m_listForm(new TInstallationCompareForm(window))
     , m_differencesForm(new TCompareForm(window))
 {
-    m_backup->setToolTip(QStringLiteral("Прочитать конфигурацию всех приборов и сохранить её в папку"));
+    m_backup->setToolTip(QStringLiteral("Прочитать конфигурацию всех приборов (по желанию и их ключи) и сохранить в папку"));
     m_compare->setToolTip(QStringLiteral("Сравнить конфигурацию всех приборов с сохранённой копией"));
     connect(m_backup, &QAction::triggered, this, &TBackupActions::BackupMenuItemClick);
     connect(m_compare, &QAction::triggered, this, &TBackupActions::CompareInstallationMenuItemClick);
