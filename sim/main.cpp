@@ -68,7 +68,11 @@ int main(int argc, char **argv)
                                                QStringLiteral("TEXT"));
     const QCommandLineOption adcNoStorageOption(QStringLiteral("adc-no-storage"),
                                                 QStringLiteral("The ADC service reports that it keeps no values."));
-    cli.addOptions({fixtureOption, classOption, noEventsOption, adcPortOption, adcPasswordOption,
+    const QCommandLineOption largeOption(QStringLiteral("devices"),
+                                         QStringLiteral("Replace the fixture's devices by N devices of its types in turn "
+                                                        "(a large installation, 1..255)."),
+                                         QStringLiteral("N"));
+    cli.addOptions({fixtureOption, largeOption, classOption, noEventsOption, adcPortOption, adcPasswordOption,
                     adcNoStorageOption});
     sardon::sim::MessageService::addOptions(cli);
     if (const std::optional<int> status = standard.parse(argc, argv))
@@ -85,6 +89,15 @@ int main(int argc, char **argv)
     sardon::sim::InstallationFixture fixture;
     try {
         fixture = sardon::sim::InstallationFixture::load(fixturePath);
+        if (cli.isSet(largeOption)) {
+            bool numeric = false;
+            const int count = cli.value(largeOption).toInt(&numeric);
+            if (!numeric || count < 1 || count > 255) {
+                std::fprintf(stderr, "r7700sim: --devices takes 1..255\n");
+                return 2;
+            }
+            fixture = sardon::sim::LargeInstallation(std::move(fixture), count);
+        }
     } catch (const sardon::Error &e) {
         std::fprintf(stderr, "r7700sim: %s\n", qPrintable(e.message()));
         return 2;

@@ -4,6 +4,7 @@
 // would in its own process.
 
 #include "bench/bench_smoke.h"
+#include "bench/private_bus.h"
 #include "common/core/error.h"
 #include "common/core/logging.h"
 #include "common/link/UIR7700Interfaces.h"
@@ -96,17 +97,7 @@ std::string payload(std::size_t bytes)
 
 int main(int argc, char **argv)
 {
-    // A private bus of its own unless one is given.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !qEnvironmentVariableIsSet("SARDON_BENCH_REEXEC")) {
-        setenv("SARDON_BENCH_REEXEC", "1", 1);
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("dbus-run-session", args.data());
-        std::perror("dbus-run-session");
-        return 1;
-    }
+    sardon::RunOnPrivateBus(argc, argv);
     QCoreApplication app(argc, argv);
     qRegisterMetaType<QDBusObjectPath>();
 

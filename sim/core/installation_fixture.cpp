@@ -1,5 +1,7 @@
 #include "installation_fixture.h"
 
+#include <algorithm>
+
 #include "common/core/error.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "common/core/file_io.h"
@@ -100,6 +102,25 @@ const FixtureOperator *InstallationFixture::findOperator(std::string_view login)
         if (op.login == login)
             return &op;
     return nullptr;
+}
+
+InstallationFixture LargeInstallation(InstallationFixture base, int count)
+{
+    std::vector<std::string> types;
+    for (const auto &[type, model] : base.devices.models)
+        types.push_back(type);
+    base.devices.devices.clear();
+    if (types.empty())
+        return base;
+    for (int i = 0; i < std::clamp(count, 0, 255); ++i) {
+        FixtureDevice device;
+        device.address = i + 1;
+        device.type = types[static_cast<std::size_t>(i) % types.size()];
+        device.version = "1.00";
+        device.values = base.devices.models.at(device.type).defaults;
+        base.devices.devices.push_back(std::move(device));
+    }
+    return base;
 }
 
 } // namespace sardon::sim

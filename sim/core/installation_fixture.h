@@ -45,4 +45,10 @@ struct InstallationFixture
     const FixtureOperator *findOperator(std::string_view login) const;
 };
 
+// A large installation for tests and benchmarks: `base` (its operators,
+// descriptions, keys and other sections) with its devices replaced by
+// `count` devices (at most 255) at addresses 1..count, their types taken in
+// turn from every type `base` describes, each holding its defaults.
+InstallationFixture LargeInstallation(InstallationFixture base, int count);
+
 } // namespace sardon::sim

@@ -181,12 +181,15 @@ void KeyService::install()
 }
 
 std::string KeyService::later(CommandCall &call, const std::string &data, const std::string &outcome,
-                              std::string journalName, std::string journalSource, int journalAddress)
+                              std::string journalName, std::string journalSource, int journalAddress, int from)
 {
     const QString client = call.client.busName;
     const std::string event = AnswerEvent(call.name, data, outcome);
     QTimer::singleShot(m_server.devices().catalog().timing.commandMs, this,
-                       [this, client, event, journalName, journalSource, journalAddress] {
+                       [this, client, event, journalName, journalSource, journalAddress, from] {
+                           if (const FixtureDevice *device = from ? m_server.devices().catalog().find(from) : nullptr;
+                               device && device->silent)
+                               return;
                            // Every operator's journal sees the change first.
                            if (!journalName.empty())
                                m_server.raiseEvent(JournalEvent(journalName, journalSource, journalAddress));
@@ -201,19 +204,19 @@ std::string KeyService::keyFormat(CommandCall &call)
     const DeviceRequest r = ReadDeviceRequest(call.request);
     const Model *model = r.wellFormed ? modelOf(r.address) : nullptr;
     if (!model)
-        return later(call, r.data, ErrorElement("Прибор не поддерживает ключи"));
-    return later(call, r.data, R7700Server::answer(kCommandDone, model->description));
+        return later(call, r.data, ErrorElement("Прибор не поддерживает ключи"), {}, {}, 0, r.address);
+    return later(call, r.data, R7700Server::answer(kCommandDone, model->description), {}, {}, 0, r.address);
 }
 
 std::string KeyService::readKeys(CommandCall &call)
 {
     const DeviceRequest r = ReadDeviceRequest(call.request);
     if (!r.wellFormed || !modelOf(r.address))
-        return later(call, r.data, ErrorElement("Прибор не поддерживает ключи"));
+        return later(call, r.data, ErrorElement("Прибор не поддерживает ключи"), {}, {}, 0, r.address);
     std::string keys;
     for (const auto &[number, key] : keysOf(r.address))
         keys += keyElement(key);
-    return later(call, r.data, R7700Server::answer(kCommandDone, keys));
+    return later(call, r.data, R7700Server::answer(kCommandDone, keys), {}, {}, 0, r.address);
 }
 
 std::string KeyService::addKey(CommandCall &call)

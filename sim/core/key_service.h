@@ -71,9 +71,10 @@ private:
     void install();
     void read(TSimpleXMLNavigator &fixture);
     const Model *modelOf(int address);
-    // Sends the command's "Ответ" after the usual device time.
+    // Sends the command's "Ответ" after the usual device time; none when
+    // device `from` (0: none) has gone silent by then.
     std::string later(CommandCall &call, const std::string &data, const std::string &outcome,
-                      std::string journalName = {}, std::string journalSource = {}, int journalAddress = 0);
+                      std::string journalName = {}, std::string journalSource = {}, int journalAddress = 0, int from = 0);
 
     std::string keyFormat(CommandCall &call);
     std::string readKeys(CommandCall &call);

@@ -17,7 +17,9 @@ namespace {
 
 const QString kOperation = QStringLiteral("Экспорт");
 
-QByteArray xmlBytes(const TDevNode *selected)
+} // namespace
+
+QByteArray ExportXmlBytes(const TDevNode *selected)
 {
     const std::optional<std::string> xml = ConfigurationXML(selected);
     if (!xml)
@@ -31,8 +33,6 @@ QByteArray xmlBytes(const TDevNode *selected)
         text += line + "\n";
     return QByteArray::fromStdString(sardon::text::toCp1251(text));
 }
-
-} // namespace
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes, const QString &operation)
 {
@@ -49,7 +49,7 @@ QString WriteExport(const TDevNode *selected, TExportFormat format, const QStrin
     QString name;
     switch (format) {
     case TExportFormat::Xml:
-        bytes = xmlBytes(selected);
+        bytes = ExportXmlBytes(selected);
         if (bytes.isEmpty())
             return {};
         name = kXmlFileName;

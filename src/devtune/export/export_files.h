@@ -21,6 +21,11 @@ inline const QString kTextFileName = QStringLiteral("tmp.txt");
 // not parse (no file is written) or the file cannot be written.
 QString WriteExport(const TDevNode *selected, TExportFormat format, const QString &folder);
 
+// The bytes of the XML export of the selected node (Windows-1251, with its
+// declaration); empty when there is nothing to export. Throws sardon::Error
+// (operation "Экспорт") when the text does not parse.
+QByteArray ExportXmlBytes(const TDevNode *selected);
+
 // Replaces the file at `path` with `bytes`; throws sardon::Error (operation
 // `operation`) when it cannot.
 void WriteWholeFile(const QString &path, const QByteArray &bytes, const QString &operation);

@@ -12,6 +12,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 #include <string_view>
 
@@ -214,25 +215,34 @@ std::optional<std::string> TDevtuneSession::request(const std::string &command, 
         return m_client->Request(command);
     } catch (const std::exception &e) {
         qCWarning(lcSession) << "request failed:" << e.what();
-        emit failed(title, operatorText(e.what()));
+        report(title, operatorText(e.what()));
         return std::nullopt;
     }
 }
 
 bool TDevtuneSession::requestAndWait(const std::string &command, const QString &title)
 {
+    m_lastWaitEnd = WaitState::Idle;
     const std::optional<std::string> result = request(command, title);
     if (!result || !connected())
         return false;
     // A command refused on the spot gets no "Ответ": a wait for it would
     // stay open until the operator cancelled it.
     if (const std::optional<std::string> refusal = cmd::Refusal(*result)) {
-        emit failed(title, QStringLiteral("Рабочая станция не приняла команду: %1").arg(qs(*refusal)));
+        report(title, QStringLiteral("Рабочая станция не приняла команду: %1").arg(qs(*refusal)));
         return false;
     }
     const WaitState end = runWait(title);
-    if (end == WaitState::Cancelled && connected())
-        request(cmd::kCancelTask, title);
+    m_lastWaitEnd = end;
+    // A device given up on keeps its task at the workstation otherwise.
+    if ((end == WaitState::Cancelled || end == WaitState::TimedOut) && connected()) {
+        const std::optional<std::string> accepted = request(cmd::kCancelTask, title);
+        // The cancel's own answer ends whatever wait is open when it comes;
+        // a series going on after a silent device waits for it here, so
+        // that it cannot end the next device's wait.
+        if (end == WaitState::TimedOut && accepted && connected() && !cmd::Refusal(*accepted))
+            runWait(QString::fromUtf8(cmd::kCancelTaskName));
+    }
     return end == WaitState::Answered;
 }
 
@@ -240,6 +250,15 @@ TDevtuneSession::WaitState TDevtuneSession::runWait(const QString &title)
 {
     m_waitState = WaitState::Waiting;
     m_waitTitle = title;
+    QTimer deadline;
+    if (m_waitTimeoutMs > 0) {
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, this, [this] {
+            if (isWaiting())
+                endWait(WaitState::TimedOut);
+        });
+        deadline.start(m_waitTimeoutMs);
+    }
     emit waitStarted(title);
     if (m_waiter) {
         QPointer<TDevtuneSession> self(this);
@@ -275,8 +294,9 @@ void TDevtuneSession::finishWait(const QString &title)
 void TDevtuneSession::endWait(WaitState state)
 {
     m_waitState = state;
-    emit waitEnded(state == WaitState::Answered ? WaitEnd::Answered
+    emit waitEnded(state == WaitState::Answered    ? WaitEnd::Answered
                    : state == WaitState::Cancelled ? WaitEnd::Cancelled
+                   : state == WaitState::TimedOut  ? WaitEnd::TimedOut
                                                    : WaitEnd::LinkLost);
 }
 
@@ -441,6 +461,10 @@ void TDevtuneSession::xmlEvents(const std::string &text)
         finishWait(QString());
         const QString message = QString::fromUtf8(e.what());
         qCWarning(lcSession) << "event refused:" << message;
+        if (m_quiet) {
+            m_quietError = message;
+            return;
+        }
         QMetaObject::invokeMethod(this, [this, message] { emit failed(QString(), message); }, Qt::QueuedConnection);
     }
 }
@@ -468,7 +492,10 @@ void TDevtuneSession::onProgress()
     if (m_xml.Select("Название"))
         if (const Handler handler = find(Routes::progress, m_xml.InnerXML(false)))
             (this->*handler)();
-    emit waitProgress(qs(percent));
+    if (m_seriesTotal > 0)
+        emit waitProgress(QString::number((m_seriesDone * 100 + qBound(0, qs(percent).toInt(), 100)) / m_seriesTotal));
+    else
+        emit waitProgress(qs(percent));
 }
 
 void TDevtuneSession::onEvent()
@@ -586,6 +613,10 @@ void TDevtuneSession::reportAnswerError()
     if (text.isEmpty())
         text = QStringLiteral("Команда не выполнена");
     qCInfo(lcSession) << m_answerName << "answered with an error:" << text;
+    if (m_quiet) {
+        m_quietError = text;
+        return;
+    }
     const QString title = m_answerName;
     // After the wait has ended, so that the box does not hold it open.
     QMetaObject::invokeMethod(this, [this, title, text] { emit failed(title, text); }, Qt::QueuedConnection);
@@ -602,7 +633,106 @@ void TDevtuneSession::reportRefusals()
         return;
     const QString text = qs(ErrorsText(m_refusals));
     m_refusals.clear();
-    emit failed(QStringLiteral("Значения, не принятые параметрами"), text);
+    report(QStringLiteral("Значения, не принятые параметрами"), text);
+}
+
+void TDevtuneSession::report(const QString &title, const QString &message)
+{
+    if (!m_quiet) {
+        emit failed(title, message);
+        return;
+    }
+    if (!m_quietError.isEmpty())
+        m_quietError += QLatin1Char('\n');
+    m_quietError += message;
+}
+
+// ---------------------------------------------------------------------------
+// Series over many devices
+
+// Failures of a quiet series are the series' own; the session's usual boxes
+// and its untimed wait come back when it ends.
+struct TDevtuneSession::QuietScope
+{
+    TDevtuneSession &s;
+    QuietScope(TDevtuneSession &session, int timeoutMs)
+        : s(session)
+    {
+        s.m_quiet = true;
+        s.m_quietError.clear();
+        s.m_waitTimeoutMs = timeoutMs;
+    }
+    ~QuietScope()
+    {
+        s.m_quiet = false;
+        s.m_waitTimeoutMs = 0;
+    }
+};
+
+TDevtuneSession::TDeviceReading TDevtuneSession::readingEnd(unsigned generation, const QString &fallback) const
+{
+    using End = TDeviceReading::End;
+    if (!connected() || generation != m_generation)
+        return {End::LinkLost, QStringLiteral("Связь с рабочей станцией потеряна")};
+    if (m_lastWaitEnd == WaitState::Cancelled)
+        return {End::Cancelled, QStringLiteral("Отменено")};
+    if (m_lastWaitEnd == WaitState::TimedOut)
+        return {End::Failed, QStringLiteral("Прибор не ответил за %1 с").arg(m_waitTimeoutMs / 1000.0)};
+    return {End::Failed, m_quietError.isEmpty() ? fallback : m_quietError};
+}
+
+TDevtuneSession::TDeviceReading TDevtuneSession::readDeviceWhole(int address, int timeoutMs)
+{
+    using End = TDeviceReading::End;
+    if (!connected())
+        return {End::LinkLost, QStringLiteral("Нет связи с рабочей станцией")};
+    const unsigned generation = m_generation;
+    QuietScope quiet(*this, timeoutMs);
+    const TDevNode *node = m_devices.FindDevice(address);
+    if (!node)
+        return {End::Failed, QStringLiteral("Прибора нет в списке рабочей станции")};
+    if (!node->Device()->ParamsLoaded) {
+        const bool answered = requestAndWait(cmd::DeviceParamsQuery(address), QString::fromUtf8(cmd::kDescriptionName));
+        node = generation == m_generation ? m_devices.FindDevice(address) : nullptr;
+        if (!answered || !node || !node->Device()->ParamsLoaded || !m_quietError.isEmpty())
+            return readingEnd(generation, QStringLiteral("Описание прибора не получено"));
+    }
+    const std::optional<std::string> command = ReadCommand(*node, m_flags);
+    if (!command)
+        return {End::Failed, QStringLiteral("Прибор без параметров")};
+    m_refusals.clear();
+    const bool answered = requestAndWait(*command, QString::fromUtf8(cmd::kReadName));
+    if (!answered || !m_quietError.isEmpty())
+        return readingEnd(generation, QStringLiteral("Параметры не прочитаны"));
+    reportRefusals();
+    return {End::Read, m_quietError};
+}
+
+TDevtuneSession::TDeviceReading TDevtuneSession::readDeviceKeys(int address, int timeoutMs)
+{
+    using End = TDeviceReading::End;
+    if (!connected())
+        return {End::LinkLost, QStringLiteral("Нет связи с рабочей станцией")};
+    const unsigned generation = m_generation;
+    QuietScope quiet(*this, timeoutMs);
+    if (!m_keys.FindDevice(address))
+        return {End::Failed, QStringLiteral("Прибора нет в списке рабочей станции")};
+    m_lastWaitEnd = WaitState::Idle;
+    // The format's answer may carry the error (a device without keys); it
+    // does not end the wait, the keys' answer does.
+    const bool answered = requestKeys(address, QString::fromUtf8(cmd::kReadKeysName));
+    const TDevNode *node = generation == m_generation ? m_keys.FindDevice(address) : nullptr;
+    if (answered && node && !node->Device()->KeyFormatLoaded && !m_quietError.isEmpty()) {
+        TDeviceReading none{End::Failed, m_quietError};
+        none.noKeys = true;
+        return none;
+    }
+    if (!answered || !node || !m_quietError.isEmpty())
+        return readingEnd(generation, QStringLiteral("Ключи не прочитаны"));
+    if (!node->Device()->KeysLoaded)
+        return {End::Failed, QStringLiteral("Ключи не прочитаны")};
+    reportRefusals();
+    return {End::Read, m_quietError};
 }
 
 } // namespace sardon::devtune

@@ -32,7 +32,8 @@ class TDevtuneSession : public QObject
 
 public:
     // How a wait for an answer ended.
-    enum class WaitEnd { Answered, Cancelled, LinkLost };
+    // TimedOut: a series gave the device its time and went on without it.
+    enum class WaitEnd { Answered, Cancelled, LinkLost, TimedOut };
 
     // Shows the wait for `title` and returns once the session has ended it
     // (waitEnded) or the operator cancelled it (then it returns false). The
@@ -108,6 +109,35 @@ public:
     // emptied tree; returns how many were written.
     int writeParameters(const std::vector<std::pair<int, std::string>> &values);
 
+    // --- series over many devices (backup, comparison) ---
+    // How reading one device whole ended. Read may carry a note in `why`
+    // (values the parameters refused; those stay unread).
+    struct TDeviceReading
+    {
+        enum class End { Read, Failed, Cancelled, LinkLost };
+        End end = End::Failed;
+        QString why;
+        // Keys only: the device answered that it has no key format (a
+        // device that is not an access-control device); `why` says so.
+        bool noKeys = false;
+    };
+    // Reads device `address` whole (its description first, when not loaded)
+    // without boxes: an error answer, a refused command or a device that
+    // gives no answer within `timeoutMs` (its task is cancelled) come back in
+    // `why`, so that a series can list them and go on.
+    TDeviceReading readDeviceWhole(int address, int timeoutMs);
+    // Reads device `address`'s key format and keys into the key tree, as
+    // readDeviceWhole reads its values: quietly, within `timeoutMs`. Read
+    // may carry refused key values in `why`.
+    TDeviceReading readDeviceKeys(int address, int timeoutMs);
+    // While a series runs, the wait's bar shows `done` of `total` steps plus
+    // the current command's share; total 0 ends it.
+    void setSeriesProgress(int done, int total)
+    {
+        m_seriesDone = done;
+        m_seriesTotal = total;
+    }
+
     // --- keys ---
     // Asks for a device's key format and keys under one wait; true once its
     // keys are loaded.
@@ -177,7 +207,8 @@ private:
     // What a failed call of the link means, in the operator's words.
     QString operatorText(const std::string &linkError);
 
-    enum class WaitState { Idle, Waiting, Answered, Cancelled, LinkLost };
+    enum class WaitState { Idle, Waiting, Answered, Cancelled, LinkLost, TimedOut };
+    struct QuietScope;
     struct Routes;
 
     void linkDropped();
@@ -226,11 +257,17 @@ private:
     void clearJournal();
     // The reader's access event while a key code is awaited.
     void takeAccessEvent();
+    // The key format and keys questions, then one wait for the keys' answer;
+    // true when that answer ended it.
+    bool requestKeys(int address, const QString &title);
     // Sends a key command and waits; false when the device is unknown.
     void keyCommand(const std::string &command, const char *title);
     // The "Ошибка" of the current answer, shown under its command's name.
     void reportAnswerError();
     void noteRefusals(const std::vector<TApplyError> &errors);
+    // The operator's to know, or, while a series reads quietly, the series'.
+    void report(const QString &title, const QString &message);
+    TDeviceReading readingEnd(unsigned generation, const QString &fallback) const;
     void reportRefusals();
 
     sardon::link::TR7700Client *m_client;
@@ -254,6 +291,14 @@ private:
     WaitState m_waitState = WaitState::Idle;
     QString m_waitTitle;
     QString m_answerName;   // the command the current "Ответ" names
+    WaitState m_lastWaitEnd = WaitState::Idle; // of the last requestAndWait
+    // A series reading quietly: failures are kept here, not shown; waits end
+    // after m_waitTimeoutMs (0: they wait for the operator).
+    bool m_quiet = false;
+    QString m_quietError;
+    int m_waitTimeoutMs = 0;
+    int m_seriesDone = 0;
+    int m_seriesTotal = 0;
 };
 
 } // namespace sardon::devtune

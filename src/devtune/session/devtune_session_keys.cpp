@@ -46,23 +46,27 @@ bool TDevtuneSession::loadKeys(int address)
     if (!connected() || !node)
         return false;
     const unsigned generation = m_generation;
-    const QString title = QString::fromUtf8(cmd::kReadKeysName);
+    requestKeys(address, QString::fromUtf8(cmd::kReadKeysName));
+    reportRefusals();
+    if (generation != m_generation)
+        return false;
+    node = m_keys.FindDevice(address);
+    return node && node->Device()->KeysLoaded;
+}
+
+bool TDevtuneSession::requestKeys(int address, const QString &title)
+{
     // Both questions go out first; the wait ends with the keys' answer,
     // whichever order the two answers take.
     const std::optional<std::string> format = request(cmd::KeyFormatQuery(address), title);
     if (!format || !connected())
         return false;
     if (const std::optional<std::string> refusal = cmd::Refusal(*format)) {
-        emit failed(title, QStringLiteral("Рабочая станция не приняла команду: %1").arg(qs(*refusal)));
+        report(title, QStringLiteral("Рабочая станция не приняла команду: %1").arg(qs(*refusal)));
         return false;
     }
     m_refusals.clear();
-    requestAndWait(cmd::ReadKeysQuery(address), title);
-    reportRefusals();
-    if (generation != m_generation)
-        return false;
-    node = m_keys.FindDevice(address);
-    return node && node->Device()->KeysLoaded;
+    return requestAndWait(cmd::ReadKeysQuery(address), title);
 }
 
 void TDevtuneSession::keyCommand(const std::string &command, const char *title)

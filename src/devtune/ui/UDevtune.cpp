@@ -10,6 +10,7 @@
 #include "devtune/ui/UChangeAddress.h"
 #include "devtune/ui/form_pages.h"
 #include "common/widgets/UYSGrid.h"
+#include "devtune/ui/backup_actions.h"
 #include "devtune/ui/export_actions.h"
 #include "devtune/ui/devtune_icons.h"
 #include "devtune/core/devtune_commands.h"
@@ -142,6 +143,7 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     m_export = new TExportActions(this, m_session, m_settings,
                                   [this]() -> const sardon::devtune::TDevNode * { return nodeOfItem(m_devTree->currentItem()); });
 
+    m_backup = new TBackupActions(this, m_session, m_export);
     createActions();
     createMenus();
     createToolPanel();
@@ -309,6 +311,9 @@ void TDevtuneForm::createMenus()
     file->addSeparator();
     file->addAction(m_export->CompareAction());
     file->addAction(m_export->WriteFromFileAction());
+    file->addSeparator();
+    file->addAction(m_backup->BackupAction());
+    file->addAction(m_backup->CompareAction());
 
     m_modeMenu = menuBar()->addMenu(QStringLiteral("Режим"));
     m_modeMenu->addAction(m_configModeAction);

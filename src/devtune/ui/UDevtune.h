@@ -37,7 +37,7 @@ namespace sardon { class TMenuSpeedButton; }
 namespace sardon { class PasswordVault; }
 namespace sardon::devtune { class TSettingsForm; }
 namespace sardon::devtune { class TChangeAddressForm; }
-namespace sardon::devtune { class TExportActions; }
+namespace sardon::devtune { class TExportActions; class TBackupActions; }
 namespace sardon { class TYSGrid; }
 
 namespace sardon::link {
@@ -102,6 +102,7 @@ public:
     QAction *PrintAction() const { return m_printAction; }
     QAction *ExportAction() const { return m_exportAction; }
     TExportActions *ExportActions() const { return m_export; }
+    TBackupActions *BackupActions() const { return m_backup; }
     QAction *DefParamValueAction() const { return m_defValueAction; }
     QList<QAction *> CommandActions() const { return m_commandActions; }
     // The help page that ships with the program; empty when it is missing.
@@ -225,6 +226,7 @@ private:
     TSettingsForm *m_settingsForm;
     TSequrityForm *m_sequrityForm;
     TExportActions *m_export = nullptr;
+    TBackupActions *m_backup = nullptr;
 
     QToolBar *m_toolPanel = nullptr;
     TMenuSpeedButton *m_modeButton = nullptr;

@@ -113,18 +113,10 @@ TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, Devtun
     connect(m_compare, &QAction::triggered, this, &TExportActions::CompareMenuItemClick);
     connect(m_writeFromFile, &QAction::triggered, this, &TExportActions::WriteFromFileMenuItemClick);
     connect(m_compareForm, &TCompareForm::printRequested, this, [this] {
-        printSections({exporting::ComparisonSection(m_lastComparison, m_comparisonTitle.toStdString())});
+        PrintSections({exporting::ComparisonSection(m_lastComparison, m_comparisonTitle.toStdString())});
     });
     connect(m_compareForm, &TCompareForm::exportRequested, this, [this] {
-        try {
-            const QString path = QDir(sardon::programFolder(kProgram)).filePath(kComparisonFileName);
-            exporting::WriteWholeFile(path, QByteArray::fromStdString(exporting::ComparisonText(m_lastComparison)),
-                                      kExportTitle);
-            m_lastOutput = path;
-            sardon::widgets::shellOpen(path);
-        } catch (const sardon::Error &e) {
-            failure(kExportTitle, e.text());
-        }
+        WriteOutput(kComparisonFileName, QByteArray::fromStdString(exporting::ComparisonText(m_lastComparison)));
     });
     for (QAction *a : FormatActions() + QList<QAction *>{m_compare, m_writeFromFile})
         a->setEnabled(false);
@@ -182,10 +174,24 @@ void TExportActions::PrintSpeedButtonClick()
     const TDevNode *node = m_selected();
     if (!node)
         node = &m_session->devices().Root();
-    printSections(exporting::ConfigSections(*node));
+    PrintSections(exporting::ConfigSections(*node));
 }
 
-void TExportActions::printSections(const std::vector<exporting::TConfigSection> &sections)
+QString TExportActions::WriteOutput(const QString &fileName, const QByteArray &bytes)
+{
+    try {
+        const QString path = QDir(sardon::programFolder(kProgram)).filePath(fileName);
+        exporting::WriteWholeFile(path, bytes, kExportTitle);
+        m_lastOutput = path;
+        sardon::widgets::shellOpen(path);
+        return path;
+    } catch (const sardon::Error &e) {
+        failure(kExportTitle, e.text());
+        return {};
+    }
+}
+
+void TExportActions::PrintSections(const std::vector<exporting::TConfigSection> &sections)
 {
     if (sections.empty())
         return;

@@ -63,9 +63,15 @@ public Q_SLOTS:
     void CompareMenuItemClick();
     void WriteFromFileMenuItemClick();
 
+public:
+    // Prints tables through the print dialog (a PDF without a printer).
+    void PrintSections(const std::vector<exporting::TConfigSection> &sections);
+    // Writes `bytes` as `fileName` into the program's folder and opens it;
+    // a failure is shown. The path, or empty.
+    QString WriteOutput(const QString &fileName, const QByteArray &bytes);
+
 private:
     void applyExportIndex();
-    void printSections(const std::vector<exporting::TConfigSection> &sections);
     // Reads and compares a chosen file; false when there is nothing to show.
     bool compareWithFile(bool forWriting);
     void failure(const QString &title, const QString &message);
