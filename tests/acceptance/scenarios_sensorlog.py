@@ -213,14 +213,25 @@ def grid_menu_follows_state(d):
     for row in (4, 5):
         pick_sensor(w, row)
         w.choose("Датчик")
-        wait_until(lambda: w.menu_item("Добавить"), "the menu Датчик")
-        wanted = tuple(a11y.is_enabled(w.menu_item(t)) for t in ("Править", "Удалить"))
+        entries = wait_until(lambda: [w.menu_item(t) for t in ("Править", "Удалить")]
+                             if w.menu_item("Править") and w.menu_item("Удалить") else None, "the menu Датчик")
+        wanted = tuple(a11y.is_enabled(item) for item in entries)
         d.key("Escape")
         wait_until(lambda: w.context_menu() is None, "the menu Датчик to close")
         deleted = wanted == (False, False)
         d.click(*row_point(w, row), button=3)
-        menu = wait_until(w.context_menu, "the grid's context menu")
-        got = tuple(a11y.is_enabled(w.menu_item(t, within=menu)) for t in ("Править", "Удалить", "Восстановить"))
+        # The popup shows in the accessibility tree before its entries do.
+        items = ("Править", "Удалить", "Восстановить")
+
+        def menu_with_items():
+            # Disabled entries of a popup are not "showing" to AT-SPI, and the
+            # popup's entries arrive after the popup: look inside it for all.
+            menu = w.context_menu()
+            if menu is None:
+                return None
+            found = [w.menu_item(t, within=menu, showing=False) for t in items]
+            return found if all(found) else None
+        got = tuple(a11y.is_enabled(item) for item in wait_until(menu_with_items, "the grid's context menu"))
         d.key("Escape")
         wait_until(lambda: w.context_menu() is None, "the grid's context menu to close")
         seen[row] = ("deleted" if deleted else "not deleted", got)

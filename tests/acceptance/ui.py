@@ -37,12 +37,13 @@ class Window:
         x, y = a11y.centre(acc)
         self.d.click(x, y, button=button, double=double)
 
-    def menu_item(self, text, within=None):
-        """A showing menu entry with exactly this text (accelerator marks aside)."""
+    def menu_item(self, text, within=None, showing=True):
+        """A menu entry with exactly this text (accelerator marks aside),
+        showing unless told otherwise."""
         rx = "^&?" + re.escape(text) + r"\s*$"
         roots = [within] if within is not None else a11y.open_popups()[::-1] + [self.root()]
         for root in roots:
-            for node in a11y.find_all(root, None, rx):
+            for node in a11y.find_all(root, None, rx, showing=showing):
                 if a11y.role(node) in MENU_ROLES:
                     return node
         return None

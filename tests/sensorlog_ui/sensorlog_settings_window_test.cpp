@@ -299,7 +299,8 @@ TEST(SensorlogSettingsWindow, ColumnWidthsKeepTheSavedAndTheDraggedProportions)
 
     f.window->grid()->SetColWidth(0, fitted[0] * 3); // the user drags the first column wider
     const std::vector<int> dragged = f.window->columnWidths();
-    f.window->resize(700, 600);
+    // Wider, so that no column is held at its caption's width.
+    f.window->resize(1400, 600);
     ASSERT_TRUE(waitFor([&] { return f.window->columnWidths() != dragged; }));
     const std::vector<int> after = f.window->columnWidths();
     EXPECT_NEAR(double(after[0]) / after[1], 3.0, 0.3) << "the dragged width is the new proportion";

@@ -338,6 +338,7 @@ TEST_F(YSGrid, RowHeightFollowsTheFont)
 // A two-line heading is two rows high: rows, clicks and cells start below it.
 TEST_F(YSGrid, TwoHeadingLinesMoveTheRowsDownAndWrapBetweenWords)
 {
+    settle(5, -1);
     grid->SetHeadingLines(2);
     ASSERT_EQ(grid->HeadingHeight(), 40);
     EXPECT_EQ(grid->RowAt(5, 39), -1);
