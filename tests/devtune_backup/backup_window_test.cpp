@@ -31,23 +31,10 @@
 
 using namespace sardon::devtune;
 using sardon::devtune::testing::HostedInstallation;
+using sardon::devtune::testing::flipFirstBit;
 using sardon::testing::waitFor;
 
 namespace {
-
-void flipFirstBit(sardon::sim::ConfigNode &node, bool &done)
-{
-    for (auto &child : node.children) {
-        if (done)
-            return;
-        if (child.isParam && child.kind == "бит") {
-            child.value = child.value == "1" ? "0" : "1";
-            done = true;
-            return;
-        }
-        flipFirstBit(child, done);
-    }
-}
 
 QString readText(const QString &path)
 {

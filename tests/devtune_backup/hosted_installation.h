@@ -78,4 +78,19 @@ private:
     bool m_attached = false;
 };
 
+// Turns over the first bit parameter under `node`; `done` says whether one was found.
+inline void flipFirstBit(sardon::sim::ConfigNode &node, bool &done)
+{
+    for (auto &child : node.children) {
+        if (done)
+            return;
+        if (child.isParam && child.kind == "бит") {
+            child.value = child.value == "1" ? "0" : "1";
+            done = true;
+            return;
+        }
+        flipFirstBit(child, done);
+    }
+}
+
 } // namespace sardon::devtune::testing

@@ -24,6 +24,7 @@
 using namespace sardon::devtune;
 using namespace sardon::devtune::backup;
 using sardon::devtune::testing::HostedInstallation;
+using sardon::devtune::testing::flipFirstBit;
 using State = TDeviceComparison::State;
 
 namespace {
@@ -45,21 +46,6 @@ struct Connected
         EXPECT_TRUE(session.connectAs(QStringLiteral("VADOZADIV"), QStringLiteral("1234")));
     }
 };
-
-// The device's first bit parameter, turned over.
-void flipFirstBit(sardon::sim::ConfigNode &node, bool &done)
-{
-    for (auto &child : node.children) {
-        if (done)
-            return;
-        if (child.isParam && child.kind == "бит") {
-            child.value = child.value == "1" ? "0" : "1";
-            done = true;
-            return;
-        }
-        flipFirstBit(child, done);
-    }
-}
 
 void changeDevice(sardon::sim::DeviceCatalog &catalog, int address)
 {
