@@ -225,6 +225,31 @@ TEST_F(PlanPaint, MissingSheetsDrawNoSymbols)
     EXPECT_EQ(rgbAt(image, 30, 30), kZone.rgb() & 0xFFFFFF);
 }
 
+// Framed symbols written straight into an RGB32 surface's pixels are the ones
+// the painter draws on any other surface, where the surface's edges cut them too.
+TEST_F(PlanPaint, FramedSymbolsCutByTheEdgesMatchThePaintersOwn)
+{
+    plan.marks = {{3, -4, 100}, {105, 392, 100}, {2, 200, 295}};   // left, right, bottom edge
+    const QRect framed[] = {QRect(-5, 99, 12, 12), QRect(391, 99, 17, 17), QRect(199, 294, 12, 12)};
+    const QImage direct = paint();
+    QImage other(direct.size(), QImage::Format_ARGB32_Premultiplied);
+    other.fill(Qt::gray);
+    {
+        QPainter p(&other);
+        PlanPainter(p, scene, context).paintAll(PaintLayers{});
+    }
+    for (const QRect &r : framed) {
+        const QRect inside = r.intersected(direct.rect());
+        ASSERT_FALSE(inside.isEmpty());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ASSERT_EQ(rgbAt(direct, x, y), rgbAt(other, x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(rgbAt(direct, 0, 100), xorRgb(smallSheet().pixel(34, 80), kLoop));   // cut on the left
+    EXPECT_EQ(rgbAt(direct, 399, 105), xorRgb(sheets.sheet(true).pixel(82, 125), kLoop));
+    EXPECT_EQ(rgbAt(direct, 205, 294), 0xFFFFFFu);                                   // top frame edge
+}
+
 // A repaint of one object's area gives the same pixels as a full repaint.
 TEST_F(PlanPaint, AreaRepaintMatchesAFullRepaint)
 {

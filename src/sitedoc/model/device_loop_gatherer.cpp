@@ -1,6 +1,7 @@
 #include "sitedoc/model/device_loop_gatherer.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sardon::sitedoc {
 
@@ -58,15 +59,26 @@ void DeviceLoopGatherer::gather(TMapRec &plan)
     prepareKeys(loopCount);
     m_taken.clear();
     m_counts.assign(plan.devices.size(), 0);
+    // The devices of the last address looked up: the loops of a zone mostly
+    // follow one another on one device.
+    std::optional<std::int32_t> lastAddress;
+    std::size_t first = 0, end = 0;
     auto take = [&](const TMonShleifs &loop) {
-        const auto first = std::lower_bound(m_byAddress.begin(), m_byAddress.end(), loop.address,
-                                            [](const auto &entry, std::int32_t a) { return entry.first < a; });
-        if (first == m_byAddress.end() || first->first != loop.address || !firstOf(loop.address, loop.loop))
+        if (loop.address != lastAddress) {
+            lastAddress = loop.address;
+            const auto from = std::lower_bound(m_byAddress.begin(), m_byAddress.end(), loop.address,
+                                               [](const auto &entry, std::int32_t a) { return entry.first < a; });
+            auto to = from;
+            while (to != m_byAddress.end() && to->first == loop.address)
+                ++to;
+            first = std::size_t(from - m_byAddress.begin());
+            end = std::size_t(to - m_byAddress.begin());
+        }
+        if (first == end || !firstOf(loop.address, loop.loop))
             return;
-        auto end = first;
-        for (; end != m_byAddress.end() && end->first == loop.address; ++end)
-            ++m_counts[end->second];
-        m_taken.push_back({&loop, std::size_t(first - m_byAddress.begin()), std::size_t(end - m_byAddress.begin())});
+        for (std::size_t d = first; d < end; ++d)
+            ++m_counts[m_byAddress[d].second];
+        m_taken.push_back({&loop, first, end});
     };
     for (const TMonObject &zone : plan.zones)
         std::for_each(zone.loops.begin(), zone.loops.end(), take);

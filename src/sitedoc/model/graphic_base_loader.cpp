@@ -128,9 +128,12 @@ bool readLoop(ByteReader &r, TMapRec &plan, TMonShleifs &loop)
                 return false;
             }
             const io::RecordView marks(r.take(static_cast<std::size_t>(count) * kDetectorMarkSize));
+            // Sized once and filled in place: a plan holds thousands of marks.
+            plan.marks.resize(first + static_cast<std::size_t>(count));
+            DetectorMark *to = plan.marks.data() + first;
             for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
                 const std::size_t m = i * kDetectorMarkSize;
-                plan.marks.push_back({marks.byte(m), marks.int32(m + 1), marks.int32(m + 5)});
+                to[i] = {marks.byte(m), marks.int32(m + 1), marks.int32(m + 5)};
             }
         }
         place.lastMark = static_cast<std::int32_t>(plan.marks.size());

@@ -184,14 +184,15 @@ void PlanPainter::framedSymbol(QPoint at, const QImage &sheet, const QRect &sour
         }
         const auto *from = reinterpret_cast<const QRgb *>(sheetBits + (source.top() + y - at.y()) * sheetLine)
                            + source.left() - at.x();
-        for (int x = visible.left(); x <= visible.right(); ++x) {
-            if (x == framed.left())
-                row[x] = white;
-            else if (x == framed.right())
-                row[x] = black;
-            else
-                row[x] = (from[x] ^ bits) | 0xFF000000u;
-        }
+        // The edges apart, so that the cell's pixels go in one loop without a
+        // test per pixel.
+        int left = visible.left(), right = visible.right();
+        if (left == framed.left())
+            row[left++] = white;
+        if (right == framed.right())
+            row[right--] = black;
+        for (int x = left; x <= right; ++x)
+            row[x] = (from[x] ^ bits) | 0xFF000000u;
     }
 }
 
