@@ -250,6 +250,41 @@ TEST_F(PlanPaint, FramedSymbolsCutByTheEdgesMatchThePaintersOwn)
     EXPECT_EQ(rgbAt(direct, 205, 294), 0xFFFFFFu);                                   // top frame edge
 }
 
+// Route strokes written straight into an RGB32 surface are the lines the
+// painter draws on any other surface: every direction, every line kind, cut by
+// the surface's edges.
+TEST_F(PlanPaint, RouteStrokesMatchThePaintersOwnLines)
+{
+    ShlRec &loop = plan.loopPlaces[1];
+    loop.items.clear();
+    const QPoint ends[][2] = {{{100, 230}, {300, 230}}, {{300, 240}, {100, 240}}, {{110, 100}, {110, 280}},
+                              {{120, 280}, {120, 100}}, {{130, 150}, {180, 190}}, {{-20, 220}, {420, 220}},
+                              {{395, 100}, {395, 320}}, {{140, 140}, {140, 140}}};
+    int code = 0;
+    for (const auto &e : ends)
+        for (int style : {0, 1, 2, 8, 11, 12, 16}) {
+            LoopExtraItem item = testdata::stroke({e[0].x(), e[0].y()}, {e[1].x(), e[1].y()});
+            item.head[1] = style;
+            item.points[0] = {3, 4};
+            item.points[1] = {-3, -4};
+            item.points[2] = {6, 0};
+            loop.items.push_back(item);
+            ++code;
+        }
+    scene.options.suppressCaptions = true;
+    const QImage direct = paint();
+    QImage other(direct.size(), QImage::Format_ARGB32_Premultiplied);
+    other.fill(Qt::gray);
+    {
+        QPainter p(&other);
+        PlanPainter(p, scene, context).paintAll(PaintLayers{});
+    }
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            ASSERT_EQ(rgbAt(direct, x, y), rgbAt(other, x, y)) << x << "," << y;
+    EXPECT_EQ(rgbAt(direct, 200, 230), kLoop.rgb() & 0xFFFFFF);
+}
+
 // A repaint of one object's area gives the same pixels as a full repaint.
 TEST_F(PlanPaint, AreaRepaintMatchesAFullRepaint)
 {

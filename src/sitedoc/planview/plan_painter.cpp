@@ -378,6 +378,15 @@ void PlanPainter::paintStroke(const LoopExtraItem &item, QPen &pen)
             a += QPoint(*dx, *dy);
             b += QPoint(*dx, *dy);
         }
+        // A solid one-pixel line along an axis is a row or column of pixels:
+        // written straight into our own surface, as the painter would draw it.
+        if (m_image && line.style == Qt::SolidLine && line.width == 1 && pen.color().alpha() == 255
+            && (a.x() == b.x() || a.y() == b.y())) {
+            fillPixels(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                             QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                       pen.color().rgb());
+            continue;
+        }
         if (pen.style() != line.style || pen.width() != line.width || m_p.pen() != pen) {
             pen.setStyle(line.style);
             pen.setWidth(line.width);
