@@ -260,7 +260,6 @@ TEST_F(PlanPaint, RouteStrokesMatchThePaintersOwnLines)
     const QPoint ends[][2] = {{{100, 230}, {300, 230}}, {{300, 240}, {100, 240}}, {{110, 100}, {110, 280}},
                               {{120, 280}, {120, 100}}, {{130, 150}, {180, 190}}, {{-20, 220}, {420, 220}},
                               {{395, 100}, {395, 320}}, {{140, 140}, {140, 140}}};
-    int code = 0;
     for (const auto &e : ends)
         for (int style : {0, 1, 2, 8, 11, 12, 16}) {
             LoopExtraItem item = testdata::stroke({e[0].x(), e[0].y()}, {e[1].x(), e[1].y()});
@@ -269,7 +268,6 @@ TEST_F(PlanPaint, RouteStrokesMatchThePaintersOwnLines)
             item.points[1] = {-3, -4};
             item.points[2] = {6, 0};
             loop.items.push_back(item);
-            ++code;
         }
     scene.options.suppressCaptions = true;
     const QImage direct = paint();
