@@ -72,7 +72,11 @@ TEST(TextCodec, DecodingDoesNotDependOnTextLength)
     // Every prefix of a text mixing one-, two- and three-byte characters decodes
     // to the characters decoded one by one: the decoder takes different routes
     // for short and long results and must not lose or pad the last character.
-    const std::string mixed = "\xB9 12 \xC7\xEE\xED\xE0 \x88\x85 abc \xD8\xEB\xE5\xE9\xF4 7 \xF0\xE0\xE7\xE4\xE5\xEB\xE0 \x99!";
+    // Repeated past the longest fixed field (256 bytes), where the route changes.
+    const std::string once = "\xB9 12 \xC7\xEE\xED\xE0 \x88\x85 abc \xD8\xEB\xE5\xE9\xF4 7 \xF0\xE0\xE7\xE4\xE5\xEB\xE0 \x99!";
+    std::string mixed;
+    while (mixed.size() < 300)
+        mixed += once;
     for (std::size_t n = 0; n <= mixed.size(); ++n) {
         std::string expected;
         for (std::size_t i = 0; i < n; ++i)

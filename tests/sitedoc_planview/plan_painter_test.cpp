@@ -225,6 +225,64 @@ TEST_F(PlanPaint, MissingSheetsDrawNoSymbols)
     EXPECT_EQ(rgbAt(image, 30, 30), kZone.rgb() & 0xFFFFFF);
 }
 
+// Framed symbols written straight into an RGB32 surface's pixels are the ones
+// the painter draws on any other surface, where the surface's edges cut them too.
+TEST_F(PlanPaint, FramedSymbolsCutByTheEdgesMatchThePaintersOwn)
+{
+    plan.marks = {{3, -4, 100}, {105, 392, 100}, {2, 200, 295}};   // left, right, bottom edge
+    const QRect framed[] = {QRect(-5, 99, 12, 12), QRect(391, 99, 17, 17), QRect(199, 294, 12, 12)};
+    const QImage direct = paint();
+    QImage other(direct.size(), QImage::Format_ARGB32_Premultiplied);
+    other.fill(Qt::gray);
+    {
+        QPainter p(&other);
+        PlanPainter(p, scene, context).paintAll(PaintLayers{});
+    }
+    for (const QRect &r : framed) {
+        const QRect inside = r.intersected(direct.rect());
+        ASSERT_FALSE(inside.isEmpty());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ASSERT_EQ(rgbAt(direct, x, y), rgbAt(other, x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(rgbAt(direct, 0, 100), xorRgb(smallSheet().pixel(34, 80), kLoop));   // cut on the left
+    EXPECT_EQ(rgbAt(direct, 399, 105), xorRgb(sheets.sheet(true).pixel(82, 125), kLoop));
+    EXPECT_EQ(rgbAt(direct, 205, 294), 0xFFFFFFu);                                   // top frame edge
+}
+
+// Route strokes written straight into an RGB32 surface are the lines the
+// painter draws on any other surface: every direction, every line kind, cut by
+// the surface's edges.
+TEST_F(PlanPaint, RouteStrokesMatchThePaintersOwnLines)
+{
+    ShlRec &loop = plan.loopPlaces[1];
+    loop.items.clear();
+    const QPoint ends[][2] = {{{100, 230}, {300, 230}}, {{300, 240}, {100, 240}}, {{110, 100}, {110, 280}},
+                              {{120, 280}, {120, 100}}, {{130, 150}, {180, 190}}, {{-20, 220}, {420, 220}},
+                              {{395, 100}, {395, 320}}, {{140, 140}, {140, 140}}};
+    for (const auto &e : ends)
+        for (int style : {0, 1, 2, 8, 11, 12, 16}) {
+            LoopExtraItem item = testdata::stroke({e[0].x(), e[0].y()}, {e[1].x(), e[1].y()});
+            item.head[1] = style;
+            item.points[0] = {3, 4};
+            item.points[1] = {-3, -4};
+            item.points[2] = {6, 0};
+            loop.items.push_back(item);
+        }
+    scene.options.suppressCaptions = true;
+    const QImage direct = paint();
+    QImage other(direct.size(), QImage::Format_ARGB32_Premultiplied);
+    other.fill(Qt::gray);
+    {
+        QPainter p(&other);
+        PlanPainter(p, scene, context).paintAll(PaintLayers{});
+    }
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            ASSERT_EQ(rgbAt(direct, x, y), rgbAt(other, x, y)) << x << "," << y;
+    EXPECT_EQ(rgbAt(direct, 200, 230), kLoop.rgb() & 0xFFFFFF);
+}
+
 // A repaint of one object's area gives the same pixels as a full repaint.
 TEST_F(PlanPaint, AreaRepaintMatchesAFullRepaint)
 {

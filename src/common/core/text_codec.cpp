@@ -113,7 +113,7 @@ char encodeChar(char32_t cp)
 
 // Stores the UTF-8 form of every byte at out, which must have room for two
 // bytes past the result: each character stores three bytes, whatever its length.
-void decodeInto(std::string_view cp1251, char *out)
+char *decodeInto(std::string_view cp1251, char *out)
 {
     for (const char c : cp1251) {
         const Utf8Form &form = kUtf8[c];
@@ -122,6 +122,7 @@ void decodeInto(std::string_view cp1251, char *out)
         out[2] = form.bytes[2];
         out += form.bytes[3];
     }
+    return out;
 }
 
 } // namespace
@@ -158,20 +159,20 @@ QByteArray toCp1251Bytes(const QString &text)
 std::string fromCp1251(std::string_view cp1251)
 {
     // Fixed fields of large binary files come through here by the hundred
-    // thousand, mostly Cyrillic mixed with digits and spaces: sized exactly
-    // first, then filled without a branch per character (one mispredicted at
-    // every change of script).
+    // thousand, mostly Cyrillic mixed with digits and spaces: filled without
+    // a branch per character (one mispredicted at every change of script).
+    // A field (up to 256 bytes) is decoded in one pass on the stack and
+    // copied once; longer texts are sized exactly first.
+    constexpr std::size_t kStackBytes = 3 * 256 + 2;
+    if (cp1251.size() <= (kStackBytes - 2) / 3) {
+        char buffer[kStackBytes];
+        return std::string(buffer, decodeInto(cp1251, buffer));
+    }
     std::size_t size = 0;
     for (const char c : cp1251)
         size += static_cast<unsigned char>(kUtf8[c].bytes[3]);
     if (size == cp1251.size())
         return std::string(cp1251);
-    constexpr std::size_t kShort = 15;   // what a string holds without allocating
-    if (size <= kShort) {
-        char buffer[kShort + 2];
-        decodeInto(cp1251, buffer);
-        return std::string(buffer, size);
-    }
     std::string out(size + 2, '\0');
     decodeInto(cp1251, out.data());
     out.resize(size);

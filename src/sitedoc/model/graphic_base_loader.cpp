@@ -3,6 +3,7 @@
 #include "common/core/byte_io.h"
 #include "common/core/file_io.h"
 #include "common/core/text_codec.h"
+#include "sitedoc/model/device_loop_gatherer.h"
 #include "sitedoc/model/gbase_layout.h"
 #include "sitedoc/model/plan_picture_loader.h"
 
@@ -12,8 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 #include <limits>
 #include <optional>
 
@@ -129,9 +128,12 @@ bool readLoop(ByteReader &r, TMapRec &plan, TMonShleifs &loop)
                 return false;
             }
             const io::RecordView marks(r.take(static_cast<std::size_t>(count) * kDetectorMarkSize));
+            // Sized once and filled in place: a plan holds thousands of marks.
+            plan.marks.resize(first + static_cast<std::size_t>(count));
+            DetectorMark *to = plan.marks.data() + first;
             for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
                 const std::size_t m = i * kDetectorMarkSize;
-                plan.marks.push_back({marks.byte(m), marks.int32(m + 1), marks.int32(m + 5)});
+                to[i] = {marks.byte(m), marks.int32(m + 1), marks.int32(m + 5)};
             }
         }
         place.lastMark = static_cast<std::int32_t>(plan.marks.size());
@@ -488,38 +490,6 @@ std::int32_t plansToList(const QString &dir, std::int32_t count)
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, highest + 1));
 }
 
-// The base keeps a device's loops only as loops of the plan with the device's
-// address; gathering them on the device is what lets the console reports say
-// on which plans a loop of the console is shown.
-void gatherDeviceLoops(TMapRec &plan)
-{
-    // One pass over the plan's loops, keyed by address: a plan holds
-    // hundreds of devices and thousands of loops.
-    std::unordered_map<std::int32_t, std::vector<TMonRSDevices *>> devicesAt;
-    for (TMonRSDevices &device : plan.devices) {
-        device.loops.clear();
-        if (!device.isAdditional())
-            devicesAt[device.address].push_back(&device);
-    }
-    if (devicesAt.empty())
-        return;
-    // The first loop of a number counts, in the order zones, then outside loops.
-    std::unordered_set<std::uint64_t> taken;
-    auto take = [&](const TMonShleifs &loop) {
-        const auto found = devicesAt.find(loop.address);
-        if (found == devicesAt.end())
-            return;
-        const std::uint64_t key = (std::uint64_t(std::uint32_t(loop.address)) << 32) | std::uint32_t(loop.loop);
-        if (!taken.insert(key).second)
-            return;
-        for (TMonRSDevices *device : found->second)
-            device->loops.push_back(loop);
-    };
-    for (const TMonObject &zone : plan.zones)
-        std::for_each(zone.loops.begin(), zone.loops.end(), take);
-    std::for_each(plan.outsideLoops.begin(), plan.outsideLoops.end(), take);
-}
-
 } // namespace
 
 bool GraphicBaseLoader::readPlanFile(TMapRec &plan, const QByteArray &bytes, std::int32_t &outsideLoopCount)
@@ -693,6 +663,7 @@ GraphicBaseLoadReport GraphicBaseLoader::LoadPlanData(PlanModel &model, const QS
     const QString dir = directoryPath(directory);
     GraphicBaseLoadReport report;
     QByteArray bytes;
+    DeviceLoopGatherer deviceLoops;
     for (std::size_t i = 0; i < model.plans.size(); ++i) {
         TMapRec &plan = model.plans[i];
         const int n = static_cast<int>(i);
@@ -707,7 +678,7 @@ GraphicBaseLoadReport GraphicBaseLoader::LoadPlanData(PlanModel &model, const QS
             readOutsideLoopFile(plan, bytes, outsideLoopCount);
         if (readFile(dir + planFileName('k', n), bytes))
             report.routeEntriesSkipped += readExtensionFile(plan, bytes);
-        gatherDeviceLoops(plan);
+        deviceLoops.gather(plan);
     }
     return report;
 }

@@ -6,13 +6,6 @@ namespace sardon::sitedoc::planview {
 
 namespace {
 
-std::optional<std::int32_t> fit32(std::int64_t v)
-{
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(v);
-}
-
 // Floor division as Pascal's div does it: towards zero.
 std::int64_t divTowardsZero(std::int64_t v, std::int64_t d) { return v / d; }
 
@@ -29,41 +22,11 @@ ScrollBarState sizeBar(int visible, int picture, int step, const ScrollBarState 
 
 } // namespace
 
-bool isValidScaleCode(int code)
-{
-    switch (code) {
-    case 1: case 2: case 4: case 8: case 102: case 104: case 108:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::optional<std::int32_t> scaleValue(std::int64_t v, int code)
-{
-    if (!isValidScaleCode(code))
-        return std::nullopt;
-    return fit32(code <= 100 ? v * code : divTowardsZero(v, code - 100));
-}
-
 std::optional<std::int32_t> unscaleValue(std::int64_t v, int code)
 {
     if (!isValidScaleCode(code))
         return std::nullopt;
-    return fit32(code <= 100 ? divTowardsZero(v, code) : v * (code - 100));
-}
-
-std::optional<QPoint> PlanTransform::toView(std::int64_t x, std::int64_t y) const
-{
-    const auto sx = scaleValue(x, scaleCode);
-    const auto sy = scaleValue(y, scaleCode);
-    if (!sx || !sy)
-        return std::nullopt;
-    const auto vx = fit32(std::int64_t(*sx) - xOffset());
-    const auto vy = fit32(std::int64_t(*sy) - yOffset());
-    if (!vx || !vy)
-        return std::nullopt;
-    return QPoint(*vx, *vy);
+    return fitsInt32(code <= 100 ? divTowardsZero(v, code) : v * (code - 100));
 }
 
 std::optional<QRect> PlanTransform::rectToView(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) const

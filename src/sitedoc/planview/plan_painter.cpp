@@ -184,14 +184,15 @@ void PlanPainter::framedSymbol(QPoint at, const QImage &sheet, const QRect &sour
         }
         const auto *from = reinterpret_cast<const QRgb *>(sheetBits + (source.top() + y - at.y()) * sheetLine)
                            + source.left() - at.x();
-        for (int x = visible.left(); x <= visible.right(); ++x) {
-            if (x == framed.left())
-                row[x] = white;
-            else if (x == framed.right())
-                row[x] = black;
-            else
-                row[x] = (from[x] ^ bits) | 0xFF000000u;
-        }
+        // The edges apart, so that the cell's pixels go in one loop without a
+        // test per pixel.
+        int left = visible.left(), right = visible.right();
+        if (left == framed.left())
+            row[left++] = white;
+        if (right == framed.right())
+            row[right--] = black;
+        for (int x = left; x <= right; ++x)
+            row[x] = (from[x] ^ bits) | 0xFF000000u;
     }
 }
 
@@ -376,6 +377,15 @@ void PlanPainter::paintStroke(const LoopExtraItem &item, QPen &pen)
                 continue;
             a += QPoint(*dx, *dy);
             b += QPoint(*dx, *dy);
+        }
+        // A solid one-pixel line along an axis is a row or column of pixels:
+        // written straight into our own surface, as the painter would draw it.
+        if (m_image && line.style == Qt::SolidLine && line.width == 1 && pen.color().alpha() == 255
+            && (a.x() == b.x() || a.y() == b.y())) {
+            fillPixels(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                             QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                       pen.color().rgb());
+            continue;
         }
         if (pen.style() != line.style || pen.width() != line.width || m_p.pen() != pen) {
             pen.setStyle(line.style);
