@@ -2,6 +2,7 @@
 
 #include "common/core/program_identity.h"
 #include "common/core/standard_options.h"
+#include "common/widgets/qt_translations.h"
 #include "common/widgets/screenshot_option.h"
 #include "devtune/backup/backup_command.h"
 #include "devtune/ui/UDevtune.h"
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    sardon::widgets::installQtTranslations(app);
     // Ties the windows to the menu entry (sardon-devtune.desktop) on the desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("sardon-devtune"));
 

@@ -6,6 +6,7 @@
 #include "common/core/standard_options.h"
 #include "common/core/text_codec.h"
 #include "common/keyring/password_vault.h"
+#include "common/widgets/qt_translations.h"
 #include "common/widgets/screenshot_option.h"
 #include "sensorlog/core/adc_protocol.h"
 #include "sensorlog/core/health_settings.h"
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
         return *status;
 
     QApplication app(argc, argv);
+    sardon::widgets::installQtTranslations(app);
     // Ties the windows to the menu entry (sardon-sensorlog.desktop) on the desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("sardon-sensorlog"));
     setProgramIdentity(QStringLiteral("sensorlog"));

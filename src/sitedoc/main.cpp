@@ -5,6 +5,7 @@
 #include "common/core/registry.h"
 #include "common/core/standard_options.h"
 #include "common/link/UR7700Client.h"
+#include "common/widgets/qt_translations.h"
 #include "common/widgets/screenshot_option.h"
 #include "sitedoc/reports/report_command_line.h"
 #include "sitedoc/session/console_loader.h"
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    sardon::widgets::installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("sitedoc"));
 
     TSitedocBus bus;

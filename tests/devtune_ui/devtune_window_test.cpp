@@ -14,10 +14,12 @@
 #include "devtune/ui/USequrity.h"
 #include "devtune/ui/USettingsForm.h"
 #include "common/widgets/UYSGrid.h"
+#include "common/widgets/setup_note.h"
 #include "common/core/registry.h"
 #include "wait_for.h"
 #include "modal_dialogs.h"
 #include "workstation_stub.h"
+#include "help_coverage.h"
 #include "qt_printers.h"
 
 #include <QApplication>
@@ -639,6 +641,30 @@ TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
     qunsetenv("SARDON_HOME");
     ASSERT_FALSE(help.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(help));
+}
+
+// A first start (no operator known, not connected) says in the window how to
+// connect and with which demo operator; an operator already known needs no
+// such words.
+TEST_F(DevtuneWindowTest, FirstStartSaysHowToConnect)
+{
+    WorkstationStub stub;
+    auto first = window(stub, {});
+    sardon::widgets::TSetupNote *note = first->SetupNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->heading(), QStringLiteral("Нет связи с рабочей станцией R7700"));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("«Подключиться» (F4)")));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("оператор VADOZADIV, пароль 1234")));
+    // The help names every menu and menu item of the window.
+    const QStringList missing = sardon::testing::menuTextsMissingFromHelp(
+        first->menuBar(), QStringLiteral(SARDON_SOURCE_DIR "/data/help/devtune/index.html"));
+    EXPECT_TRUE(missing.isEmpty()) << "the help does not name: " << missing.join(QStringLiteral(", ")).toStdString();
+    first->close();
+
+    auto known = window(stub, {sardon::devtune::testing::kOperator, sardon::devtune::testing::kOperatorPassword});
+    EXPECT_FALSE(known->SetupNote()->isVisible());
+    known->close();
 }
 
 // With no keyring, an old plain-text password stays in the settings file

@@ -384,7 +384,14 @@ TEST(SensorlogFileSource, ForeignFileLeavesThePlainTitle)
     EXPECT_FALSE(session.canAdd());
     EXPECT_EQ(session.windowTitle(), QStringLiteral("sensorlog - Управление считыванием и просмотр АЦП"));
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("CreateOrOpenAcpFile: Не наш файл"));
+    // What the operator reads: the text, not the operation's internal name.
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("Не наш файл"));
+
+    // No file chosen yet (a first start): nothing is tried, nothing failed.
+    session.setSettings(TSensorlogSettings{});
+    session.OpenDataSource();
+    EXPECT_FALSE(session.fileLoaded());
+    EXPECT_EQ(failed.count(), 1);
 }
 
 // ------------------------------------------------- workstation synchronisation

@@ -1,3 +1,4 @@
+#include "common/core/program_identity.h"
 #include "common/widgets/UAInternetLabel.h"
 #include "common/widgets/UAbout.h"
 #include "common/widgets/UMenuSpeedButton.h"
@@ -229,7 +230,7 @@ protected:
         i.Picture = pm;
         i.Description = QStringLiteral("Конфигуратор приборов");
         i.WebAddress = QStringLiteral("http://www.example.ru");
-        i.Version = TProgramVersion::FromString(QStringLiteral("1.2.345"));
+        i.Version = QStringLiteral("1.2.345");
         return i;
     }
 
@@ -239,28 +240,29 @@ protected:
     static inline QStringList logged;
 };
 
-TEST_F(AboutWindow, VersionLabelText)
+// The programs leave the version unset: the window then shows what
+// --version prints (the application version setProgramIdentity() gives).
+TEST_F(AboutWindow, ShowsTheSameVersionAsVersionOption)
 {
-    struct Case {
-        const char *version;
-        const char *label;
-    };
-    const Case cases[] = {
-        {"1.2.345", "ver 1.02 build 345"},
-        {"3.10.0.77", "ver 3.10 build 77"},
-        {"2", "ver 2.00 build 0"},
-        {"0.9.1", "ver 0.09 build 1"},
-        {"", "ver 0.00 build 0"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TProgramVersion::FromString(QString::fromUtf8(c.version)).Label(), QString::fromUtf8(c.label));
+    const QString savedName = QCoreApplication::applicationName();
+    const QString savedVersion = QCoreApplication::applicationVersion();
+    setProgramIdentity(QStringLiteral("devtune"));
+    const QString printed = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationName(savedName);
+    QCoreApplication::setApplicationVersion(savedVersion);
+    EXPECT_EQ(printed, QStringLiteral(SARDON_VERSION_UNDER_TEST));
+
+    TAboutInfo programs = info();
+    programs.Version.clear();
+    TAbout about(programs);
+    EXPECT_EQ(about.VersionLabel()->text(), QStringLiteral("Версия ") + printed);
 }
 
 TEST_F(AboutWindow, ShowsTheProgramsTexts)
 {
     TAbout about(info());
     EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе ..."));
-    EXPECT_EQ(about.VersionLabel()->text(), QStringLiteral("ver 1.02 build 345"));
+    EXPECT_EQ(about.VersionLabel()->text(), QStringLiteral("Версия 1.2.345"));
     EXPECT_EQ(about.WebLabel()->text(), QStringLiteral("http://www.example.ru"));
     bool hasDescription = false;
     for (QLabel *l : about.findChildren<QLabel *>())
@@ -282,7 +284,8 @@ TEST_F(AboutWindow, VersionLabelOpensVersionTxtOnlyWhenItExists)
 {
     TAbout about(info());
     about.show();
-    EXPECT_FALSE(about.VersionLabel()->isEnabled());
+    // Readable without the file: never greyed out.
+    EXPECT_TRUE(about.VersionLabel()->isEnabled());
     about.VersionLabelClick();
     EXPECT_TRUE(logged.filter(QStringLiteral("Version.txt")).isEmpty());
     about.hide();
@@ -291,7 +294,6 @@ TEST_F(AboutWindow, VersionLabelOpensVersionTxtOnlyWhenItExists)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     about.show();
-    EXPECT_TRUE(about.VersionLabel()->isEnabled());
     QTest::mouseClick(about.VersionLabel(), Qt::LeftButton);
     const QStringList opened = logged.filter(QStringLiteral("open:"));
     ASSERT_EQ(opened.size(), 1);

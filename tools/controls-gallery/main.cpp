@@ -22,10 +22,6 @@
 
 using namespace sardon;
 
-#ifndef SARDON_PROGRAM_VERSION
-#define SARDON_PROGRAM_VERSION "0.0.0"
-#endif
-
 namespace {
 
 QPixmap programPicture()
@@ -138,7 +134,7 @@ public:
 
         const TAboutInfo about{programPicture(), QStringLiteral("Общие элементы управления Sardon"),
                                QStringLiteral("http://www.example.ru"),
-                               TProgramVersion::FromString(QStringLiteral(SARDON_PROGRAM_VERSION))};
+                               {}};
         auto *link = new TAInternetLabel(QStringLiteral("О программе ..."), this);
         QObject::connect(link, &TAInternetLabel::OnClick, this, [this, about] {
             TAbout dialog(about, this);

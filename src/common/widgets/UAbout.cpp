@@ -1,5 +1,6 @@
 #include "common/widgets/UAbout.h"
 
+#include "common/core/program_identity.h"
 #include "common/widgets/UAInternetLabel.h"
 #include "common/widgets/shell_open.h"
 
@@ -14,29 +15,23 @@ namespace sardon {
 
 using sardon::widgets::shellOpen;
 
-TProgramVersion TProgramVersion::FromString(const QString &text)
+QString aboutVersionLabel(const QString &version)
 {
-    const QStringList parts = text.trimmed().split(u'.');
-    auto number = [&](qsizetype i) { return i < parts.size() ? parts[i].toInt() : 0; };
-    TProgramVersion v;
-    v.Major = number(0);
-    v.Minor = number(1);
-    v.Build = number(parts.size() >= 4 ? 3 : 2);
-    return v;
+    return QStringLiteral("Версия %1").arg(version);
 }
 
-QString TProgramVersion::Label() const
+QString TAbout::Title()
 {
-    return QStringLiteral("ver %1.%2 build %3").arg(Major).arg(Minor, 2, 10, QChar(u'0')).arg(Build);
+    return QStringLiteral("О программе ...");
 }
 
 TAbout::TAbout(const TAboutInfo &info, QWidget *parent)
     : QDialog(parent)
     , m_webAddress(info.WebAddress)
-    , m_versionLabel(new TAInternetLabel(info.Version.Label(), this))
+    , m_versionLabel(new TAInternetLabel(aboutVersionLabel(info.Version.isEmpty() ? suiteVersion() : info.Version), this))
     , m_webLabel(new TAInternetLabel(info.WebAddress, this))
 {
-    setWindowTitle(QStringLiteral("О программе ..."));
+    setWindowTitle(Title());
 
     auto *picture = new QLabel(this);
     picture->setPixmap(info.Picture);
@@ -103,7 +98,10 @@ void TAbout::showEvent(QShowEvent *event)
 
 void TAbout::UpdateVersionLabel()
 {
-    m_versionLabel->setEnabled(QFileInfo::exists(QDir::current().absoluteFilePath(QLatin1String(kVersionFile))));
+    // The version stays in the label's full colour: it is read far more often
+    // than the file is opened. Only the pointer says whether a click opens it.
+    const bool file = QFileInfo::exists(QDir::current().absoluteFilePath(QLatin1String(kVersionFile)));
+    m_versionLabel->setCursor(file ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 } // namespace sardon

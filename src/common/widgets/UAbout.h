@@ -12,28 +12,18 @@ namespace sardon {
 
 class TAInternetLabel;
 
-// A program's version, set once in its CMakeLists.txt as a compile
-// definition and handed to the about window.
-struct TProgramVersion
-{
-    int Major = 0;
-    int Minor = 0;
-    int Build = 0;
-
-    // "M.m.b" or "M.m.r.b" (the last number is the build); zeros where the
-    // text has no number.
-    static TProgramVersion FromString(const QString &text);
-    // "ver 1.02 build 345"
-    QString Label() const;
-};
-
 struct TAboutInfo
 {
     QPixmap Picture;
     QString Description; // the product description line, from the program's settings
     QString WebAddress;  // the maker's web site, from the program's settings
-    TProgramVersion Version;
+    // The suite's version from the build (suiteVersion()), the same that
+    // --version prints; only the galleries and tests set another.
+    QString Version;
 };
+
+// "Версия 1.0.0": the version line of the about window.
+QString aboutVersionLabel(const QString &version);
 
 class TAbout : public QDialog
 {
@@ -41,6 +31,9 @@ class TAbout : public QDialog
 
 public:
     static constexpr const char *kVersionFile = "Version.txt";
+
+    // The window title "О программе ...".
+    static QString Title();
 
     explicit TAbout(const TAboutInfo &info, QWidget *parent = nullptr);
 

@@ -2,6 +2,9 @@
 
 #include "devtune/widgets/UAInspector.h"
 #include "common/widgets/UAbout.h"
+#include "common/widgets/help_open.h"
+#include "common/widgets/setup_note.h"
+#include "devtune/ui/link_note.h"
 #include "common/widgets/UMenuSpeedButton.h"
 #include "devtune/ui/UProgress.h"
 #include "common/link/UR7700Client.h"
@@ -154,7 +157,15 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     m_keyPanel = createWorkArea(Mode::Keys);
     m_workAreas->addWidget(m_devicePanel);
     m_workAreas->addWidget(m_keyPanel);
-    setCentralWidget(m_workAreas);
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_setupNote = sardon::devtune::makeLinkNote(central, [this] { JoinMenuItemClick(); },
+                                                [this] { ShowSettings(TSettingsForm::SourcePage); });
+    column->addWidget(m_setupNote);
+    column->addWidget(m_workAreas, 1);
+    setCentralWidget(central);
 
     m_statusPanel = new QLabel(this);
     m_statusPanel->setAlignment(Qt::AlignCenter);
@@ -342,13 +353,8 @@ void TDevtuneForm::createMenus()
         a->setEnabled(false);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
-    help->addAction(QStringLiteral("Содержание"), this, [this] {
-        const QString page = HelpFile();
-        if (page.isEmpty())
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("Файл справки не найден."));
-        else
-            sardon::widgets::shellOpen(page);
-    });
+    help->addAction(QStringLiteral("Содержание"), QKeySequence(Qt::Key_F1), this,
+                    [this] { sardon::widgets::openHelp(this, sardon::widgets::helpPage(QStringLiteral("devtune"))); });
     help->addSeparator();
     help->addAction(QStringLiteral("О программе..."), this, &TDevtuneForm::AboutMenuItemClick);
 }
@@ -626,6 +632,7 @@ void TDevtuneForm::R7700ClientCloseServer()
 void TDevtuneForm::linkStateChanged()
 {
     const bool connected = Connected();
+    m_setupNote->setVisible(!connected && m_settings.login.isEmpty());
     if (connected) {
         for (QAction *a : m_pageActions)
             a->setEnabled(true);
@@ -964,8 +971,7 @@ void TDevtuneForm::KeyTreeViewChange()
 
 QString TDevtuneForm::HelpFile()
 {
-    const QString data = sardon::dataFolder();
-    const QString page = data.isEmpty() ? QString() : data + QStringLiteral("/help/devtune/index.html");
+    const QString page = sardon::widgets::helpPage(QStringLiteral("devtune"));
     return !page.isEmpty() && QFileInfo::exists(page) ? page : QString();
 }
 
@@ -1097,7 +1103,7 @@ void TDevtuneForm::DefParamValueSpeedButtonClick()
 void TDevtuneForm::AboutMenuItemClick()
 {
     const TAboutInfo info{sardon::devtune::icons::icon(sardon::devtune::icons::kRoot).pixmap(48, 48), sardon::devtune::kMenuName, kWebAddress,
-                          TProgramVersion::FromString(QStringLiteral(SARDON_PROGRAM_VERSION))};
+                          {}};
     TAbout about(info, this);
     about.exec();
 }

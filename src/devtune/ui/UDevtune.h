@@ -39,6 +39,7 @@ namespace sardon::devtune { class TSettingsForm; }
 namespace sardon::devtune { class TChangeAddressForm; }
 namespace sardon::devtune { class TExportActions; class TBackupActions; }
 namespace sardon { class TYSGrid; }
+namespace sardon::widgets { class TSetupNote; }
 
 namespace sardon::link {
 class TR7700Client;
@@ -99,6 +100,8 @@ public:
     DevPage CurrentDevPage() const;
     QString NodePathTitle() const;
     QAction *RefreshAction() const { return m_refreshAction; }
+    // Shown while unconnected with no operator known (a first start).
+    sardon::widgets::TSetupNote *SetupNote() const { return m_setupNote; }
     QAction *PrintAction() const { return m_printAction; }
     QAction *ExportAction() const { return m_exportAction; }
     TExportActions *ExportActions() const { return m_export; }
@@ -252,6 +255,7 @@ private:
     QList<QAction *> m_pageActions;         // the four page buttons
 
     QStackedWidget *m_workAreas = nullptr;
+    sardon::widgets::TSetupNote *m_setupNote = nullptr;
     QWidget *m_devicePanel = nullptr;
     QWidget *m_keyPanel = nullptr;
     QSplitter *m_devSplitter = nullptr;

@@ -229,6 +229,12 @@ void TSensorlogSession::OpenDataSource()
     m_problems = {};
     switch (m_settings.source) {
     case kSourceFile: {
+        if (m_settings.acpFile.isEmpty()) {
+            // Nothing chosen yet (a first start): the window says what to do.
+            setTitle(sensorlogTitle());
+            emit fileLoadEnded();
+            break;
+        }
         try {
             m_fileMark = LoadAcpFile(m_store, m_settings.acpFile, [this](const AcpProgress &progress) {
                              emit fileLoadProgress(progress.done, progress.total);
@@ -237,7 +243,8 @@ void TSensorlogSession::OpenDataSource()
             setTitle(sensorlogTitle(m_settings.acpFile));
         } catch (const Error &e) {
             setTitle(sensorlogTitle());
-            emit failed(e.message());
+            qCWarning(lcSensorlogSession).noquote() << e.message();
+            emit failed(e.text());
         }
         emit fileLoadEnded();
         break;
@@ -341,7 +348,8 @@ void TSensorlogSession::rereadFile()
             return;
         }
     } catch (const Error &e) {
-        emit failed(e.message());
+        qCWarning(lcSensorlogSession).noquote() << e.message();
+        emit failed(e.text());
         return;
     }
     if (m_store.size() != sensors)
@@ -404,7 +412,8 @@ void TSensorlogSession::SendSensorCommand(std::uint8_t address, std::uint8_t loo
             AppendSensorSettings(m_store, m_settings.acpFile, address, loop, state, interval, threshold,
                                  datetime::now(), m_fileLoaded ? &m_fileMark : nullptr);
         } catch (const Error &e) {
-            emit failed(e.message());
+            qCWarning(lcSensorlogSession).noquote() << e.message();
+            emit failed(e.text());
         }
         break;
     }

@@ -2,6 +2,9 @@
 
 #include "common/core/date_time_value.h"
 #include "common/core/program_folders.h"
+#include "common/widgets/UAbout.h"
+#include "common/widgets/help_open.h"
+#include "common/widgets/setup_note.h"
 #include "common/widgets/shell_open.h"
 #include "common/widgets/UYSGrid.h"
 #include "sensorlog/core/acp_file.h"
@@ -13,6 +16,7 @@
 #include "sensorlog/ui/health_form.h"
 #include "sensorlog/ui/info_form.h"
 #include "sensorlog/ui/settings_form.h"
+#include "sensorlog/ui/source_note.h"
 #include "sensorlog/ui/loading_form.h"
 #include "sensorlog/ui/password_form.h"
 #include "sensorlog/ui/report_actions.h"
@@ -82,6 +86,14 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_setupNote = makeSourceNote(central, [this](const QString &demo) {
+        TSensorlogSettings changed = m_session.settings();
+        changed.source = kSourceFile;
+        changed.acpFile = demo;
+        m_session.changeSettings(changed);
+        updateSetupNote();
+    }, [this] { SettingsClick(0); });
+    layout->addWidget(m_setupNote);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_graph);
     setCentralWidget(central);
@@ -123,6 +135,7 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
 
     connect(&m_session, &TSensorlogSession::sensorsChanged, this, &TSensorlogForm::onSensorsChanged);
     connect(&m_session, &TSensorlogSession::titleChanged, this, &QWidget::setWindowTitle);
+    updateSetupNote();
     connect(&m_session, &TSensorlogSession::connectionStateChanged, this, &TSensorlogForm::onConnectionChanged);
     connect(&m_session, &TSensorlogSession::passwordWanted, this, &TSensorlogForm::onPasswordWanted);
     connect(&m_session, &TSensorlogSession::syncStateChanged, this, [this](TSyncState state) {
@@ -352,6 +365,8 @@ void TSensorlogForm::buildMenus()
                     &TSensorlogForm::InfoClick)
         ->setShortcutContext(Qt::WidgetShortcut); // the window's own shortcut asks first
     help->addAction(QStringLiteral("Сайт в Интернете"), this, &TSensorlogForm::WebSiteClick);
+    help->addSeparator();
+    help->addAction(QStringLiteral("О программе..."), this, &TSensorlogForm::AboutClick);
 
     m_gridMenu = new QMenu(this);
     m_gridMenu->addAction(m_edit);
@@ -448,6 +463,7 @@ void TSensorlogForm::SettingsClick(int page)
     if (m_settingsForm->exec() != QDialog::Accepted)
         return;
     m_session.changeSettings(m_settingsForm->result());
+    updateSetupNote();
     applyPeriod();
     m_graph->Refresh();
 }
@@ -471,9 +487,19 @@ void TSensorlogForm::InfoClick()
 
 void TSensorlogForm::HelpClick()
 {
-    const QString page = QDir(dataFolder()).filePath(QStringLiteral("help/sensorlog/index.html"));
-    if (dataFolder().isEmpty() || !QFileInfo::exists(page) || !widgets::shellOpen(page))
-        m_status->setText(QStringLiteral("Справка не найдена"));
+    widgets::openHelp(this, widgets::helpPage(QStringLiteral("sensorlog")));
+}
+
+void TSensorlogForm::updateSetupNote()
+{
+    m_setupNote->setVisible(sourceMissing(m_session.settings()));
+}
+
+void TSensorlogForm::AboutClick()
+{
+    const TAboutInfo info{windowIcon().pixmap(48, 48), QStringLiteral("Управление считыванием и просмотр АЦП"), kWebSite, {}};
+    TAbout about(info, this);
+    about.exec();
 }
 
 void TSensorlogForm::WebSiteClick()
@@ -823,7 +849,7 @@ void TSensorlogForm::SaveClick()
     } catch (const Error &e) {
         m_saveProgress->hide();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Сообщение"),
-                        QStringLiteral("Файл \"%1\" не сохранён.\n%2").arg(path, e.message()), QMessageBox::NoButton,
+                        QStringLiteral("Файл \"%1\" не сохранён.\n%2").arg(path, e.text()), QMessageBox::NoButton,
                         this);
         box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
         box.exec();

@@ -21,6 +21,9 @@ class QToolButton;
 
 namespace sardon {
 class TYSGrid;
+namespace widgets {
+class TSetupNote;
+}
 }
 
 namespace sardon::sensorlog {
@@ -87,6 +90,8 @@ public:
     // The exports and printing.
     TReportActions *reports() const { return m_reports; }
     THealthForm *healthForm() const { return m_healthForm; }
+    // Shown while there is no data source.
+    widgets::TSetupNote *setupNote() const { return m_setupNote; }
 
     // Where "now" comes from; the system clock unless a test fixes it.
     void setClock(std::function<double()> clock);
@@ -106,6 +111,7 @@ public slots:
     void InfoClick();
     void HelpClick();
     void WebSiteClick();
+    void AboutClick();
     // Asks before ending the program.
     void EscapeClick();
     void RestoreFromTray();
@@ -151,7 +157,10 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+    void updateSetupNote();
+
     TSensorlogSession &m_session;
+    widgets::TSetupNote *m_setupNote = nullptr;
     TYSGrid *m_grid = nullptr;
     TStatusPanel *m_status = nullptr;
     TSensorForm *m_sensorForm = nullptr;

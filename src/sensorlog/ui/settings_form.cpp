@@ -1,5 +1,6 @@
 #include "sensorlog/ui/settings_form.h"
 
+#include "common/widgets/setup_note.h"
 #include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/settings_checks.h"
 
@@ -97,6 +98,16 @@ QWidget *TSettingsForm::buildSourcePage()
     auto *browse = new QPushButton(QStringLiteral("..."));
     browse->setFixedWidth(30);
     connect(browse, &QPushButton::clicked, this, &TSettingsForm::browseFile);
+    // The demo file installed with the suite, for a first try.
+    auto *demo = new QPushButton(QStringLiteral("Демо-файл"));
+    demo->setObjectName(QStringLiteral("demoFile"));
+    demo->setToolTip(QStringLiteral("Демонстрационный файл, установленный вместе с программой"));
+    const QString demoFile = widgets::demoDataPath(QStringLiteral("demo.acp"));
+    demo->setEnabled(!demoFile.isEmpty());
+    connect(demo, &QPushButton::clicked, this, [this, demoFile] {
+        m_fileRadio->setChecked(true);
+        m_file->setText(demoFile);
+    });
     m_remoteRadio = new QRadioButton(QStringLiteral("Удаленный сервер, IP :"));
     m_address = new QLineEdit;
     m_port = new QLineEdit;
@@ -111,18 +122,19 @@ QWidget *TSettingsForm::buildSourcePage()
     grid->addWidget(m_fileRadio, 0, 0);
     grid->addWidget(m_file, 0, 1, 1, 3);
     grid->addWidget(browse, 0, 4);
+    grid->addWidget(demo, 0, 5);
     grid->addWidget(m_remoteRadio, 1, 0);
     grid->addWidget(m_address, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Порт:")), 1, 2);
     grid->addWidget(m_port, 1, 3);
     grid->addWidget(m_comRadio, 2, 0);
-    grid->addWidget(m_sync, 3, 0, 1, 5);
+    grid->addWidget(m_sync, 3, 0, 1, 6);
     auto *update = new QHBoxLayout;
     update->addWidget(m_update);
     update->addWidget(m_updateSeconds);
     update->addWidget(new QLabel(QStringLiteral("секунд")));
     update->addStretch();
-    grid->addLayout(update, 4, 0, 1, 5);
+    grid->addLayout(update, 4, 0, 1, 6);
     grid->setRowStretch(5, 1);
     for (QObject *c : {static_cast<QObject *>(m_fileRadio), static_cast<QObject *>(m_remoteRadio),
                        static_cast<QObject *>(m_file), static_cast<QObject *>(m_address),

@@ -302,10 +302,10 @@ void TSitedocSession::loadGraphicBase()
     } catch (const EGraphicBaseError &e) {
         // The plans before the one that failed are whole; it and those after it are not read.
         m_model.plans.resize(std::min(m_model.plans.size(), std::size_t(std::max(0, e.failedPlan()))));
-        failBase(e.message());
+        failBase(e.text());
     } catch (const sardon::Error &e) {
         m_model.plans.clear();
-        failBase(e.message());
+        failBase(e.text());
     }
 }
 

@@ -1,13 +1,17 @@
 #include "sitedoc/ui/unReportPlan.h"
 
+#include "common/core/program_identity.h"
 #include "common/core/registry.h"
 #include "common/link/UR7700Client.h"
 #include "common/link/UR7700Indicator.h"
 #include "common/widgets/UAbout.h"
+#include "common/widgets/help_open.h"
+#include "common/widgets/setup_note.h"
 #include "common/widgets/shell_open.h"
 #include "sitedoc/model/device_types.h"
 #include "sitedoc/session/exit_codes.h"
 #include "sitedoc/session/sitedoc_session.h"
+#include "sitedoc/ui/base_note.h"
 #include "sitedoc/ui/gradient_panel.h"
 #include "sitedoc/ui/logging.h"
 #include "sitedoc/ui/unClientCSO.h"
@@ -50,7 +54,6 @@ const QColor kSilver(192, 192, 192);
 const QColor kStatusColour(225, 225, 225);
 const QColor kReportPanelColour(215, 215, 215);
 const QString kAboutTitle = QStringLiteral("Система Автодокументирования ОПС и СКУД объекта");
-const QString kAboutVersion = QStringLiteral("v. 1.2.1");
 const QString kWebAddress = QStringLiteral("https://www.kavrel.ru");
 
 // Hover colours of the plan's objects; the normal ones are the plan colours.
@@ -126,6 +129,12 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     column->setSpacing(0);
     setCentralWidget(central);
     buildToolPanel();
+    m_setupNote = makeBaseNote(central, [this](const QString &demo) {
+        m_session.settings().basePath = demo;
+        updateSetupNote();
+        m_session.restartLoading();
+    }, [this] { PathMenuItemClick(); });
+    column->addWidget(m_setupNote);
     buildCentre();
     buildStatusBar();
     m_comment = new TfrmShowInfo(this);
@@ -140,6 +149,7 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
 
     if (session.loadSettings(registry))
         applySettings();
+    updateSetupNote();
     // The plan view and the reports take their colours from the model.
     m_session.settings().applyColoursTo(m_session.model());
 
@@ -223,7 +233,7 @@ void TfrmReportPlans::buildMenus()
     m_jpegPercentAction->setEnabled(false);
 
     QMenu *help = bar->addMenu(QStringLiteral("Справка"));
-    help->addAction(QStringLiteral("Содержание"), this, &TfrmReportPlans::HelpMenuItemClick);
+    help->addAction(QStringLiteral("Содержание"), QKeySequence(Qt::Key_F1), this, &TfrmReportPlans::HelpMenuItemClick);
     help->addAction(QStringLiteral("О программе"), this, &TfrmReportPlans::AboutMenuItemClick);
     bar->addAction(QStringLiteral("Выход"), this, &TfrmReportPlans::ExitMenuItemClick);
 }
@@ -664,6 +674,12 @@ void TfrmReportPlans::PathMenuItemClick()
     s.serverAddress = dialog.ResultAddress();
     if (s.serverAddress.isEmpty())
         s.basePath = withTrailingSeparator(dialog.ResultFolder());
+    updateSetupNote();
+}
+
+void TfrmReportPlans::updateSetupNote()
+{
+    m_setupNote->setVisible(graphicBaseMissing(m_session));
 }
 
 void TfrmReportPlans::ProgramPasswordMenuItemClick()
@@ -733,14 +749,14 @@ void TfrmReportPlans::ToolPanelMenuItemClick()
 void TfrmReportPlans::HelpMenuItemClick()
 {
     // Context 10 of the help is its contents page.
-    sardon::widgets::shellOpen(m_session.folders().help + QStringLiteral("index.html"));
+    sardon::widgets::openHelp(this, m_session.folders().help + QStringLiteral("index.html"));
 }
 
 void TfrmReportPlans::AboutMenuItemClick()
 {
-    TAboutInfo info{windowIcon().pixmap(48, 48), kAboutTitle, kWebAddress, TProgramVersion::FromString(QStringLiteral("1.2.1"))};
+    TAboutInfo info{windowIcon().pixmap(48, 48), kAboutTitle, kWebAddress, {}};
     TAbout about(info, this);
-    about.setWindowTitle(kAboutTitle + QLatin1Char(' ') + kAboutVersion);
+    about.setWindowTitle(kAboutTitle + QStringLiteral(" v. ") + suiteVersion());
     about.exec();
 }
 

@@ -30,6 +30,9 @@ class QTreeWidgetItem;
 namespace sardon {
 class Registry;
 }
+namespace sardon::widgets {
+class TSetupNote;
+}
 namespace sardon::link {
 class TR7700Indicator;
 }
@@ -81,6 +84,8 @@ public:
     QLabel *StatusLabel() const { return m_statusLabel; }
     QLabel *HintLabel() const { return m_hintLabel; }
     QWidget *ToolPanel() const;
+    // Shown while there is no graphic base to show.
+    widgets::TSetupNote *SetupNote() const { return m_setupNote; }
     QAction *ConsolePasswordAction() const { return m_consolePasswordAction; }
     TfrmShowInfo *CommentPopup() const { return m_comment; }
     // The error box while it is open.
@@ -139,6 +144,9 @@ private:
     bool m_closing = false;
     int m_shownPlan = -1;
 
+    void updateSetupNote();
+
+    widgets::TSetupNote *m_setupNote = nullptr;
     TGradientPanel *m_toolPanel = nullptr;
     QFrame *m_toolLines[2] = {nullptr, nullptr};
     QSplitter *m_splitter = nullptr;

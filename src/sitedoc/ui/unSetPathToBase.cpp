@@ -1,6 +1,7 @@
 #include "sitedoc/ui/unSetPathToBase.h"
 
 #include "common/core/registry.h"
+#include "common/widgets/setup_note.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -35,6 +36,14 @@ TfrmPathSetup::TfrmPathSetup(QWidget *parent, sardon::Registry *registry)
     m_searchButton = new QPushButton(QStringLiteral("Запуск автоматического поиска БД на данном компьютере"), this);
     connect(m_searchButton, &QPushButton::clicked, this, &TfrmPathSetup::btSearchClick);
     column->addWidget(m_searchButton);
+    // The demo base installed with the suite, for a first try.
+    const QString demo = widgets::demoDataPath(QStringLiteral("gbase"));
+    if (!demo.isEmpty()) {
+        auto *demoButton = new QPushButton(QStringLiteral("Демонстрационная база, установленная с программой"), this);
+        demoButton->setObjectName(QStringLiteral("demoBase"));
+        connect(demoButton, &QPushButton::clicked, this, [this, demo] { showFolder(demo); });
+        column->addWidget(demoButton);
+    }
 
     m_dirModel = new QFileSystemModel(this);
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
