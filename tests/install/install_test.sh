@@ -43,6 +43,12 @@ run_installed() {   # run_installed PREFIX WORK VERSION BUS_NAME PROGRAMS...
         [ "$out" = "$program $version" ] || fail "$program --version printed '$out', not '$program $version'"
     done
 
+    # sensorlog started as its menu entry starts it on an .acp file (Exec=
+    # sensorlog %f); the trace shows whether it read the file.
+    "$prefix/bin/sensorlog" --screenshot "$work/sensorlog.png" --screenshot-delay 1000 \
+        "$prefix/share/sardon/data/demo/demo.acp" >"$work/sensorlog.log" 2>&1 \
+        || fail "sensorlog on the demo .acp file failed: $(cat "$work/sensorlog.log")"
+
     # devtune connects at start as the demo installation's operator; the
     # stand-in is not running, so the session bus must start it.
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -170,6 +176,8 @@ if grep -F -e "\"$source_dir/" -e "\"$build_dir/" "$work/trace.log" | grep -vF "
 $(head -20 "$work/lookups.log")"
 fi
 grep -q "r7700sim" "$work/trace.log" || fail "the trace shows no r7700sim: the check above saw nothing of it"
+grep -qE "open[a-z0-9]*\(.*\"$prefix/share/sardon/data/demo/demo.acp\"" "$work/trace.log" \
+    || fail "sensorlog given the demo .acp file did not open it"
 
 # The packages: the programs alone in one, the stand-in and the data tools in
 # the other, which needs the first (the demo data the stand-in serves).
