@@ -79,3 +79,16 @@ TEST(IdleExit, ActivatedStandInStaysWhileAClientIsLinkedAndEndsAfter)
         sim.waitForFinished();
     }
 }
+
+TEST(IdleExit, RefusesAnIdleTimeOutOfRange)
+{
+    for (const char *seconds : {"0", "-5", "86401", "soon", ""}) {
+        QProcess sim;
+        sim.start(QStringLiteral(SARDON_BINARY_DIR "/bin/r7700sim"),
+                  {QStringLiteral("--exit-when-idle"), QLatin1String(seconds), QStringLiteral("--adc-port"),
+                   QStringLiteral("0"), QStringLiteral("--msg-port"), QStringLiteral("0")});
+        ASSERT_TRUE(sim.waitForFinished(10000)) << seconds;
+        EXPECT_EQ(sim.exitCode(), 2) << seconds;
+        EXPECT_TRUE(sim.readAllStandardError().contains("--exit-when-idle takes 1..86400")) << seconds;
+    }
+}
