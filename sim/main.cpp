@@ -3,6 +3,7 @@
 
 #include "adc_service.h"
 #include "adc_workstation_commands.h"
+#include "idle_exit.h"
 #include "installation_fixture.h"
 #include "sitedoc_answers.h"
 #include "message_service.h"
@@ -46,9 +47,13 @@ int main(int argc, char **argv)
     sardon::setProgramIdentity(QStringLiteral("r7700sim"));
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral(
-        "Stand-in for the R7700 workstation's automation server on the D-Bus session bus.\n"
-        "Clients start it through D-Bus activation or attach to it when it runs."));
+    sardon::describeProgram(cli, QStringLiteral(
+        "Stand-in for the R7700 workstation's automation server on the D-Bus session bus, with the\n"
+        "workstation's ADC service and message server on TCP. Clients start it through D-Bus\n"
+        "activation or attach to it when it runs."),
+        QStringLiteral("a D-Bus session bus and an installation fixture (the installed demo installation\n"
+                       "by default)."),
+        QStringLiteral("Exit status: 0 closed, 1 the bus name could not be taken, 2 wrong command line."));
     // Level 1, the default, logs one line per call; 2 the whole texts.
     sardon::StandardOptions standard(cli, 1);
     const QCommandLineOption fixtureOption(QStringLiteral("fixture"),
@@ -72,8 +77,13 @@ int main(int argc, char **argv)
                                          QStringLiteral("Replace the fixture's devices by N devices of its types in turn "
                                                         "(a large installation, 1..255)."),
                                          QStringLiteral("N"));
+    const QCommandLineOption idleOption(QStringLiteral("exit-when-idle"),
+                                        QStringLiteral("Exit once no client (bus, ADC or message server) has been connected "
+                                                       "for SECONDS (1..86400; the D-Bus service file passes it). "
+                                                       "Default: run until the session ends."),
+                                        QStringLiteral("SECONDS"));
     cli.addOptions({fixtureOption, largeOption, classOption, noEventsOption, adcPortOption, adcPasswordOption,
-                    adcNoStorageOption});
+                    adcNoStorageOption, idleOption});
     sardon::sim::MessageService::addOptions(cli);
     if (const std::optional<int> status = standard.parse(argc, argv))
         return *status;
@@ -111,6 +121,15 @@ int main(int argc, char **argv)
         return 2;
     }
     options.offersEvents = !cli.isSet(noEventsOption);
+    int idleSeconds = 0;
+    if (cli.isSet(idleOption)) {
+        bool numeric = false;
+        idleSeconds = cli.value(idleOption).toInt(&numeric);
+        if (!numeric || idleSeconds < 1 || idleSeconds > 86400) {
+            std::fprintf(stderr, "r7700sim: --exit-when-idle takes 1..86400 seconds\n");
+            return 2;
+        }
+    }
 
     sardon::sim::R7700Server server(std::move(fixture), options);
     QObject::connect(&server, &sardon::sim::R7700Server::finished, &app, &QCoreApplication::quit);
@@ -188,6 +207,19 @@ int main(int argc, char **argv)
             app.quit();
     });
     busCheck.start(1000);
+
+    std::unique_ptr<sardon::sim::IdleExit> idleExit;
+    if (idleSeconds > 0) {
+        idleExit = std::make_unique<sardon::sim::IdleExit>(
+            [&server, &adc, &messages] {
+                return server.clientCount() + (adc ? adc->clientCount() : 0) + (messages ? messages->clientCount() : 0);
+            },
+            std::chrono::seconds(idleSeconds));
+        QObject::connect(idleExit.get(), &sardon::sim::IdleExit::idle, &server, [&server, idleSeconds] {
+            qCInfo(sardon::sim::lcSimServer) << "no client for" << idleSeconds << "s: closing";
+            server.closeServer();
+        });
+    }
 
     return app.exec();
 }

@@ -145,6 +145,8 @@ public:
     bool answerDropped(const std::string &command) const;
     // <Клиенты><Клиент шина=".." имя=".." зарегистрирован="да|нет" подписок="N"/>...</Клиенты>
     std::string listClients() const;
+    // Bus connections that have called the server and are still on the bus.
+    int clientCount() const { return int(m_clients.size()); }
     // Sends CloseServer to every sink after its pending events, then emits
     // finished() once they have answered or timed out.
     void closeServer();

@@ -121,6 +121,12 @@ void MessageService::Stall(const QString &client, int ms)
     m_server.stallClient(client.toLatin1(), ms);
 }
 
+int MessageService::clientCount() const
+{
+    const QList<QByteArray> names = m_server.clientNames();
+    return int(names.size() - names.count(sitedoc::server::kBaseKeeperName));
+}
+
 QStringList MessageService::Clients() const
 {
     QStringList names;

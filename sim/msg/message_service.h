@@ -31,6 +31,8 @@ public:
     // sardon::Error for a bad option or a port that cannot be listened on.
     static std::unique_ptr<MessageService> fromOptions(const QCommandLineParser &cli);
     void exportOn(QDBusConnection &bus);
+    // Clients linked to the message server, the base keeper (our own) left out.
+    int clientCount() const;
     // The generated demo base: installed or in the build tree, the first
     // folder that holds one (the installed place when none does).
     static QString defaultBaseFolder();

@@ -20,7 +20,11 @@ int main(int argc, char **argv)
 {
     sardon::setProgramIdentity(QStringLiteral("devtune"));
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Конфигурирование приборов"));
+    sardon::describeProgram(options, QStringLiteral(
+        "Конфигурирование приборов: reads and writes the configuration of the installation's devices\n"
+        "through the R7700 workstation. The window is in Russian."),
+        QStringLiteral("the R7700 workstation's automation server on the D-Bus session bus (or its\n"
+                       "stand-in r7700sim), the operator's login in the settings, and a display for the window."));
     sardon::StandardOptions standard(options);
     const auto screenshot = sardon::widgets::addScreenshotOptions(options);
     const QCommandLineOption backupOption(QStringLiteral("backup"),

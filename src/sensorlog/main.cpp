@@ -30,8 +30,6 @@ namespace {
 const QString kRememberedPasswordName = QStringLiteral("HLM");
 
 const char kStartForms[] =
-    "Управление считыванием и просмотр АЦП.\n"
-    "\n"
     "Forms of the positional arguments:\n"
     "  sensorlog                  start with the saved settings\n"
     "  sensorlog /m               start minimised (also \\m or m, any case)\n"
@@ -58,7 +56,12 @@ struct StartOptions
 // needs no window) are added by functions of their own beside this one.
 StartOptions addStartOptions(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QString::fromUtf8(kStartForms));
+    describeProgram(parser, QStringLiteral(
+        "Управление считыванием и просмотр АЦП: records and shows the ADC levels of the installation's\n"
+        "loops. The window is in Russian."),
+        QStringLiteral("the workstation's ADC service (TCP, 127.0.0.1 port 3000 by default) or an .acp data\n"
+                       "file, and a display for the window (not for export and health checks)."),
+        QString::fromUtf8(kStartForms));
     StartOptions options{StandardOptions(parser), widgets::addScreenshotOptions(parser)};
     parser.addPositionalArgument(QStringLiteral("arguments"),
                                  QStringLiteral("/m, a data file, or ADDRESS LOOP ... (see above)"));

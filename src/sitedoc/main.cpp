@@ -87,7 +87,11 @@ int main(int argc, char **argv)
 
     sardon::setProgramIdentity(QStringLiteral("sitedoc"));
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Система Автодокументирование"));
+    describeProgram(options, QStringLiteral(
+        "Система Автодокументирование: shows the installation's floor plans and builds documentation\n"
+        "reports from them. The window is in Russian."),
+        QStringLiteral("the graphic base's folder (set in the settings), the message server for the\n"
+                       "client/server variant, and a display for the window."));
     StandardOptions standard(options);
     const QCommandLineOption registerOnly(QStringLiteral("register"),
         QStringLiteral("Write the plug-in registration and exit with code 138 (the same as a first argument \"23\")."));

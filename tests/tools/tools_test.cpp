@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -19,9 +20,11 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun run(const char *tool, const QStringList &args, int timeoutMs = 30000)
+ToolRun run(const char *tool, const QStringList &args, int timeoutMs = 30000,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(SARDON_BINARY_DIR "/bin/") + QLatin1String(tool), args);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -61,6 +64,50 @@ TEST(ToolHelp, GbaseToolsAnswerHelp)
         EXPECT_EQ(r.exitCode, 0) << tool;
         EXPECT_TRUE(r.out.contains(QLatin1String("DIR"))) << tool << ": " << r.out.toStdString();
     }
+}
+
+// Every program and tool as a user meets it on a terminal with no display
+// and no runtime folder (a login over ssh, a build machine): the same help
+// layout, the version, and 2 for an option it does not know, with nothing
+// on standard error but the complaint.
+TEST(CommandLine, EveryProgramAndToolAnswersAlike)
+{
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(QLatin1String(name));
+    int checked = 0;
+    for (const char *program : {"devtune", "sensorlog", "sitedoc", "r7700sim", "acpgen", "acpdump", "gbasegen",
+                                "gbasedump"}) {
+        if (!QFile::exists(QStringLiteral(SARDON_BINARY_DIR "/bin/") + QLatin1String(program)))
+            continue; // sitedoc is left out of builds without its libraries
+        ++checked;
+        const QString name = QLatin1String(program);
+
+        const ToolRun help = run(program, {QStringLiteral("--help")}, 30000, bare);
+        EXPECT_EQ(help.exitCode, 0) << program;
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: ") + name + QLatin1Char(' '))) << program;
+        // What it is for, what it needs, then its options, in that order.
+        const qsizetype needs = help.out.indexOf(QLatin1String("\n\nNeeds: "));
+        const qsizetype options = help.out.indexOf(QLatin1String("\nOptions:\n"));
+        EXPECT_GT(needs, help.out.indexOf(QLatin1Char('\n')) + 1) << program << ": no purpose before what it needs";
+        EXPECT_GT(options, needs) << program << ":\n" << help.out.toStdString();
+        for (const char *option : {"-h, --help", "--version", "-v, --verbosity <LEVEL>"})
+            EXPECT_TRUE(help.out.contains(QLatin1String(option))) << program << " lacks " << option;
+        EXPECT_EQ(help.err, QString()) << program;
+
+        const ToolRun version = run(program, {QStringLiteral("--version")}, 30000, bare);
+        EXPECT_EQ(version.exitCode, 0) << program;
+        EXPECT_TRUE(version.out.startsWith(name + QLatin1Char(' '))) << program << ": " << version.out.toStdString();
+        EXPECT_EQ(version.err, QString()) << program;
+
+        const ToolRun unknown = run(program, {QStringLiteral("--no-such-option")}, 30000, bare);
+        EXPECT_EQ(unknown.exitCode, 2) << program;
+        EXPECT_TRUE(unknown.err.startsWith(name + QLatin1String(": "))) << program << ": " << unknown.err.toStdString();
+        EXPECT_TRUE(unknown.err.contains(QLatin1String("no-such-option"))) << program;
+        EXPECT_EQ(unknown.err.count(QLatin1Char('\n')), 1) << program << ": " << unknown.err.toStdString();
+        EXPECT_EQ(unknown.out, QString()) << program;
+    }
+    EXPECT_GE(checked, 7);
 }
 
 TEST(AcpDump, RefusesEndlessAndForeignInputOnStandardError)

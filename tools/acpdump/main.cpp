@@ -3,6 +3,7 @@
 #include "common/core/date_time_value.h"
 #include "common/core/file_io.h"
 #include "common/core/program_identity.h"
+#include "common/core/standard_options.h"
 #include "sensorlog/core/UAcpRecords.h"
 
 #include <QCommandLineParser>
@@ -97,18 +98,18 @@ std::string describe(const AcpRecordView &r)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     sardon::setProgramIdentity(QStringLiteral("acpdump"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Lists the records of an .acp file: offset, kind, sensor, time and fields.\n"
-        "Exit status: 0 for a well-formed file, 1 for a foreign, unreadable or truncated one."));
-    p.addHelpOption();
-    const QCommandLineOption versionOption = sardon::addVersionOption(p);
+    sardon::describeProgram(p, QStringLiteral("Lists the records of an .acp file: offset, kind, sensor, time and fields."),
+        QStringLiteral("the .acp file to read."),
+        QStringLiteral("Exit status: 0 for a well-formed file, 1 for a foreign, unreadable or truncated one,\n"
+                       "2 for a wrong command line."));
+    sardon::StandardOptions standard(p);
     p.addOption({"summary", "Only count the records of each sensor."});
     p.addPositionalArgument("FILE", "The .acp file.");
-    p.process(app);
-    sardon::answerVersion(p, versionOption);
+    if (const std::optional<int> status = standard.parse(argc, argv))
+        return *status;
+    QCoreApplication app(argc, argv);
     if (p.positionalArguments().size() != 1) {
         std::fprintf(stderr, "acpdump: give one FILE; see --help\n");
         return 2;

@@ -2,6 +2,7 @@
 
 #include "common/core/error.h"
 #include "common/core/program_identity.h"
+#include "common/core/standard_options.h"
 #include "sensorlog/core/acp_generator.h"
 #include "common/core/date_time_value.h"
 
@@ -76,17 +77,17 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     sardon::setProgramIdentity(QStringLiteral("acpgen"));
 
     sardon::sensorlog::AcpGeneratorOptions o;
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
+    sardon::describeProgram(p, QStringLiteral(
         "Writes a realistic .acp data file: sensors sorted by device address and loop, each with its\n"
         "settings, loop type and samples wandering around a level typical of its loop type, with\n"
-        "pauses where the sensor was stopped. The same options give the same file."));
-    p.addHelpOption();
-    const QCommandLineOption versionOption = sardon::addVersionOption(p);
+        "pauses where the sensor was stopped. The same options give the same file."),
+        QStringLiteral("nothing but the output file's folder."),
+        QStringLiteral("Exit status: 0 written, 1 failed, 2 wrong command line."));
+    sardon::StandardOptions standard(p);
     p.addOptions({
         {{"o", "output"}, "File to write (required).", "file"},
         {"sensors", QStringLiteral("Number of sensors, 1..16129 (default %1).").arg(o.sensors), "n"},
@@ -100,8 +101,9 @@ int main(int argc, char **argv)
         {"ending-now", "Start so that the last samples fall at the current time."},
         {"seed", QStringLiteral("Seed of the readings (default %1).").arg(o.seed), "n"},
     });
-    p.process(app);
-    sardon::answerVersion(p, versionOption);
+    if (const std::optional<int> status = standard.parse(argc, argv))
+        return *status;
+    QCoreApplication app(argc, argv);
 
     const QString output = p.value("output");
     if (output.isEmpty())

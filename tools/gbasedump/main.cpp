@@ -1,6 +1,7 @@
 // gbasedump DIR: prints a graphic base's plans and everything placed on them.
 
 #include "common/core/program_identity.h"
+#include "common/core/standard_options.h"
 #include "sitedoc/model/gbase_layout.h"
 #include "sitedoc/model/graphic_base_loader.h"
 
@@ -116,18 +117,18 @@ int main(int argc, char **argv)
 {
     // Pictures are read into images: fonts and no screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     sardon::setProgramIdentity(QStringLiteral("gbasedump"));
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral(
-        "Prints a graphic base: every plan with its zones, loops, marks, devices, readers and links.\n"
-        "Exit status: 0 when the whole base loaded, 1 when it is missing or a plan file ends the\n"
-        "loading (the plans read before it are printed), 2 for a wrong command line."));
-    cli.addHelpOption();
-    const QCommandLineOption versionOption = sardon::addVersionOption(cli);
+    sardon::describeProgram(cli, QStringLiteral(
+        "Prints a graphic base: every plan with its zones, loops, marks, devices, readers and links."),
+        QStringLiteral("the graphic base's folder; no display (pictures are read off screen)."),
+        QStringLiteral("Exit status: 0 when the whole base loaded, 1 when it is missing or a plan file ends the\n"
+                       "loading (the plans read before it are printed), 2 for a wrong command line."));
+    sardon::StandardOptions standard(cli);
     cli.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder holding ghbase.dat and the plan files."));
-    cli.process(app);
-    sardon::answerVersion(cli, versionOption);
+    if (const std::optional<int> status = standard.parse(argc, argv))
+        return *status;
+    QGuiApplication app(argc, argv);
     if (cli.positionalArguments().size() != 1) {
         std::fprintf(stderr, "gbasedump: give one DIR; see --help\n");
         return 2;

@@ -3,6 +3,7 @@
 
 #include "common/core/error.h"
 #include "common/core/program_identity.h"
+#include "common/core/standard_options.h"
 #include "gbase_writer.h"
 #include "plan_drawing.h"
 
@@ -17,29 +18,25 @@ int main(int argc, char **argv)
 {
     // Labels of bitmap pictures need fonts, never a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     sardon::setProgramIdentity(QStringLiteral("gbasegen"));
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral(
+    sardon::describeProgram(cli, QStringLiteral(
         "Writes a graphic base (ghbase.dat and the plan files, pictures included) from a JSON\n"
         "description (format in docs/gbase.md) into OUTPUT_DIR, or with --symbols the symbol\n"
-        "sheets sensors.bmp and sens15.bmp. Exit status: 0 written, 1 failed, 2 wrong command line."));
-    const QCommandLineOption helpOption = cli.addHelpOption();
-    const QCommandLineOption versionOption = sardon::addVersionOption(cli);
+        "sheets sensors.bmp and sens15.bmp."),
+        QStringLiteral("the description file and a folder to write into; no display (pictures are\n"
+                       "drawn off screen)."),
+        QStringLiteral("Exit status: 0 written, 1 failed, 2 wrong command line."));
+    sardon::StandardOptions standard(cli);
     const QCommandLineOption symbolsOption(QStringLiteral("symbols"),
                                            QStringLiteral("Write the symbol sheets into OUTPUT_DIR instead."));
     cli.addOption(symbolsOption);
     cli.addPositionalArgument(QStringLiteral("DESCRIPTION.json"), QStringLiteral("The base's description."),
                               QStringLiteral("[DESCRIPTION.json]"));
     cli.addPositionalArgument(QStringLiteral("OUTPUT_DIR"), QStringLiteral("The folder to write into."));
-    // parse(), not process(): a wrong command line exits with 2, as documented.
-    if (!cli.parse(app.arguments())) {
-        std::fprintf(stderr, "gbasegen: %s\n", qPrintable(cli.errorText()));
-        return 2;
-    }
-    if (cli.isSet(helpOption))
-        cli.showHelp(0);
-    sardon::answerVersion(cli, versionOption);
+    if (const std::optional<int> status = standard.parse(argc, argv))
+        return *status;
+    QGuiApplication app(argc, argv);
     const QStringList args = cli.positionalArguments();
     const bool symbols = cli.isSet(symbolsOption);
     if (args.size() != (symbols ? 1 : 2)) {

@@ -22,6 +22,15 @@ QStringList argumentList(int argc, char **argv)
 
 } // namespace
 
+void describeProgram(QCommandLineParser &parser, const QString &purpose, const QString &needs,
+                     const QString &details)
+{
+    QString text = purpose + QStringLiteral("\n\nNeeds: ") + needs;
+    if (!details.isEmpty())
+        text += QStringLiteral("\n\n") + details;
+    parser.setApplicationDescription(text);
+}
+
 StandardOptions::StandardOptions(QCommandLineParser &parser, int defaultLevel)
     : m_parser(parser)
     , m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."))
@@ -42,14 +51,20 @@ std::optional<int> StandardOptions::parse(int argc, char **argv)
         return 2;
     }
     if (m_parser.isSet(m_help) || m_parser.isSet(m_version)) {
-        // The usage line names the executable as the application object has it.
+        // The parser needs an application object for its usage line.
         std::unique_ptr<QCoreApplication> console;
         if (!QCoreApplication::instance())
             console = std::make_unique<QCoreApplication>(argc, argv);
-        const QString text = m_parser.isSet(m_help)
+        QString text = m_parser.isSet(m_help)
             ? m_parser.helpText()
             : QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
                 + QLatin1Char('\n');
+        // The usage line names the program, not the path it was started by:
+        // the manual pages are made from this text in the build tree.
+        const QString usage = QStringLiteral("Usage: ");
+        const QStringList arguments = QCoreApplication::arguments();
+        if (!arguments.isEmpty() && text.startsWith(usage + arguments.constFirst()))
+            text.replace(usage.size(), arguments.constFirst().size(), QCoreApplication::applicationName());
         std::fputs(qPrintable(text), stdout);
         return 0;
     }

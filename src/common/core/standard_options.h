@@ -8,8 +8,16 @@
 #include <optional>
 
 class QCommandLineParser;
+class QString;
 
 namespace sardon {
+
+// The part of --help above the options, the same for every program and
+// tool: what it is for, then what it needs to do its work, then any further
+// text (command-line forms, exit statuses). The man pages are made from
+// this help, so it is the one description of the command line.
+void describeProgram(QCommandLineParser &parser, const QString &purpose, const QString &needs,
+                     const QString &details = {});
 
 class StandardOptions
 {
