@@ -101,6 +101,10 @@ add_dependencies(sardon-installed ${sardon_window_programs} ${sardon_tool_progra
 if(SARDON_PACKAGE_FILES)
     add_dependencies(sardon-installed package-files)
 endif()
+# The help's pictures are made from the programs themselves (tools/help-shots).
+if(TARGET help-shots)
+    add_dependencies(sardon-installed help-shots)
+endif()
 
 # The Debian packages. Their dependencies are read from the shared libraries
 # the executables link (dpkg-shlibdeps), and named below for what is loaded
