@@ -37,9 +37,11 @@ set(SARDON_PCH_QTGUI
 set(SARDON_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
 # The compile options of test code, shared by the tests and their holder:
-# tests are built without optimisation, which halves their compile time;
-# what they test (the libraries) stays optimised as the build type says.
-set(SARDON_TEST_COMPILE_OPTIONS -O0)
+# tests are built without optimisation, which halves their compile time,
+# and with line tables only (a failure's file and line, no locals), which
+# shrinks their objects and links; what they test (the libraries) stays
+# optimised as the build type says.
+set(SARDON_TEST_COMPILE_OPTIONS -O0 -g1)
 
 function(_sardon_pch_holder name)
     cmake_parse_arguments(ARG "" "" "HEADERS;GUI_INCLUDES;OPTIONS;LIBS" ${ARGN})

@@ -11,6 +11,10 @@ if(SARDON_FUZZ)
 endif()
 
 if(SARDON_SANITIZE)
+    # -O1 and line tables only: what the sanitizers' reports need (a stack
+    # with file and line), at half the compile time of -O2 -g with the
+    # instrumentation on. They come after the build type's flags, so they win.
+    add_compile_options(-O1 -g1)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
@@ -24,6 +28,7 @@ if(SARDON_HAVE_LLD)
 endif()
 
 include(Precompiled)
+include(Automoc)
 
 # Everything the build produces that is run by hand lands in bin/, so that the
 # executables find data/ beside them (see sardon::programFolder).
