@@ -10,6 +10,7 @@
 #include "devtune/backup/backup_command.h"
 #include "devtune/session/devtune_settings.h"
 #include "devtune/ui/UDevtune.h"
+#include "hosted_form.h"
 #include "devtune/ui/backup_actions.h"
 #include "devtune/ui/compare_form.h"
 #include "devtune/ui/installation_compare_form.h"
@@ -67,7 +68,7 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
         key.writeInteger(QStringLiteral("Flags"), 0x70);
         registry.sync();
     }
-    auto form = std::make_unique<TDevtuneForm>(registryFile);
+    auto form = std::make_unique<sardon::devtune::testing::HostedForm>(registryFile);
     form->R7700Client()->setClassID(host.classId());
     form->show();
     TBackupActions *actions = form->BackupActions();

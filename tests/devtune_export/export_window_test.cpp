@@ -8,6 +8,7 @@
 #include "devtune/export/export_files.h"
 #include "common/widgets/UYSGrid.h"
 #include "devtune/ui/UDevtune.h"
+#include "hosted_form.h"
 #include "devtune/ui/compare_form.h"
 #include "devtune/ui/export_actions.h"
 #include "modal_dialogs.h"
@@ -21,7 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include "tree_items.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
             key.writeInteger(QStringLiteral("ExportIndex"), exportIndex);
             registry.sync();
         }
-        auto form = std::make_unique<TDevtuneForm>(path);
+        auto form = std::make_unique<sardon::devtune::testing::HostedForm>(path);
         form->R7700Client()->setClassID(stub.classId());
         form->resize(900, 600);
         form->show();
@@ -69,14 +70,14 @@ protected:
     // Device 1 expanded, read, and `text` below it selected (empty: the device).
     static void selectRead(TDevtuneForm &form, const QString &text = {})
     {
-        QTreeWidgetItem *device = form.DevTreeView()->topLevelItem(0)->child(0);
+        TreeItem device = items(form.DevTreeView())->topLevelItem(0)->child(0);
         device->setExpanded(true);
         ASSERT_TRUE(waitFor([&] { return device->childCount() > 1; }, 5000));
-        form.DevTreeView()->setCurrentItem(device);
+        items(form.DevTreeView())->setCurrentItem(device);
         form.RefreshSpeedButtonClick();
         for (int i = 0; i < device->childCount() && !text.isEmpty(); ++i)
             if (device->child(i)->text(0) == text)
-                form.DevTreeView()->setCurrentItem(device->child(i));
+                items(form.DevTreeView())->setCurrentItem(device->child(i));
     }
 
     QString programFile(const QString &name) const { return m_dir.filePath(QStringLiteral("devtune/") + name); }
@@ -128,15 +129,15 @@ TEST_F(ExportWindowTest, TheJournalPageOffersNeitherPrintNorExport)
     auto form = window(stub, 2);
     selectRead(*form, QStringLiteral("Общие"));
     ASSERT_TRUE(form->ExportAction()->isEnabled());
-    QTreeWidgetItem *device = form->DevTreeView()->topLevelItem(0)->child(0);
+    TreeItem device = items(form->DevTreeView())->topLevelItem(0)->child(0);
     form->DevJournalAction()->trigger();
     ASSERT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Journal);
 
     const std::vector<std::pair<const char *, std::function<void()>>> steps = {
         {"journal shown", [] {}},
-        {"device selected", [&] { form->DevTreeView()->setCurrentItem(device); }},
+        {"device selected", [&] { items(form->DevTreeView())->setCurrentItem(device); }},
         {"device read", [&] { form->RefreshSpeedButtonClick(); }},
-        {"group selected", [&] { form->DevTreeView()->setCurrentItem(device->child(0)); }},
+        {"group selected", [&] { items(form->DevTreeView())->setCurrentItem(device->child(0)); }},
         {"back from keys mode", [&] {
              form->SetMode(TDevtuneForm::Mode::Keys, true);
              form->SetMode(TDevtuneForm::Mode::Configuration, true);
@@ -155,7 +156,7 @@ TEST_F(ExportWindowTest, TheJournalPageOffersNeitherPrintNorExport)
     EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("tmp.xml"))));
 
     // The values page offers them again, and the same key exports.
-    form->DevTreeView()->setCurrentItem(device);
+    items(form->DevTreeView())->setCurrentItem(device);
     form->DevValuesAction()->trigger();
     EXPECT_TRUE(form->ExportAction()->isEnabled());
     QTest::keyClick(form->DevTreeView(), Qt::Key_F7, Qt::ControlModifier);

@@ -84,12 +84,10 @@ QString TExportActions::ExportHint(int exportIndex)
     }
 }
 
-TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, DevtuneSettings &settings,
-                               SelectedNode selected)
+TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, SelectedNode selected)
     : QObject(window)
     , m_window(window)
     , m_session(session)
-    , m_settings(settings)
     , m_selected(std::move(selected))
     , m_popUp(new QMenu(window))
     , m_compare(new QAction(QStringLiteral("Сравнить с файлом..."), this))
@@ -141,7 +139,7 @@ void TExportActions::Attach(QAction *exportAction, QAction *printAction)
 
 void TExportActions::applyExportIndex()
 {
-    const int index = std::clamp(m_settings.exportIndex, 0, 2);
+    const int index = std::clamp(m_session->settings().exportIndex, 0, 2);
     m_formats[index]->setChecked(true);
     if (m_exportAction) {
         m_exportAction->setIcon(formatIcon(index));
@@ -151,12 +149,12 @@ void TExportActions::applyExportIndex()
 
 void TExportActions::ExportSpeedButtonClick()
 {
-    ExportAs(TExportFormat(std::clamp(m_settings.exportIndex, 0, 2)));
+    ExportAs(TExportFormat(std::clamp(m_session->settings().exportIndex, 0, 2)));
 }
 
 void TExportActions::ExportAs(TExportFormat format)
 {
-    m_settings.exportIndex = int(format);
+    m_session->setExportIndex(int(format));
     applyExportIndex();
     try {
         const QString path = exporting::WriteExport(m_selected(), format, sardon::programFolder(kProgram));
@@ -208,9 +206,9 @@ void TExportActions::PrintSections(const std::vector<exporting::TConfigSection> 
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    const exporting::TPrintSettings settings{m_settings.printFontSize, m_settings.printFontBold,
-                                             m_settings.printLineIndent, m_settings.printLeftRightIndent,
-                                             m_settings.printTopBottomIndent};
+    const exporting::TPrintSettings settings{m_session->settings().printFontSize, m_session->settings().printFontBold,
+                                             m_session->settings().printLineIndent, m_session->settings().printLeftRightIndent,
+                                             m_session->settings().printTopBottomIndent};
     if (exporting::TConfigPrinter(printer, settings).Print(sections) == 0) {
         failure(kPrintTitle, pdf.isEmpty() ? QStringLiteral("Принтер не готов к печати.")
                                            : QStringLiteral("Не удалось записать файл %1.").arg(pdf));

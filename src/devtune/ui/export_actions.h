@@ -36,7 +36,8 @@ public:
     using SelectedNode = std::function<const TDevNode *()>;
     using FileChooser = std::function<QString()>;
 
-    TExportActions(QWidget *window, TDevtuneSession *session, DevtuneSettings &settings, SelectedNode selected);
+    // The chosen format and the print settings are the session's.
+    TExportActions(QWidget *window, TDevtuneSession *session, SelectedNode selected);
 
     // The window's export button (Ctrl+F7) and print command: they trigger
     // exporting and printing here, and the format, compare and write items
@@ -78,7 +79,6 @@ private:
 
     QWidget *m_window;
     TDevtuneSession *m_session;
-    DevtuneSettings &m_settings;
     SelectedNode m_selected;
     FileChooser m_chooser;
     QPointer<QAction> m_exportAction;
