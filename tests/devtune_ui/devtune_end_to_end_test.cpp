@@ -102,14 +102,6 @@ private:
     bool m_started = false;
 };
 
-TreeItem childByText(TreeItem item, const QString &text)
-{
-    for (int i = 0; item && i < item->childCount(); ++i)
-        if (item->child(i)->text(0) == text)
-            return item->child(i);
-    return nullptr;
-}
-
 // The settings of the demo's operator, in a file of the test's own.
 QString operatorRegistry(const QTemporaryDir &dir, std::uint32_t flags = 0x70)
 {
@@ -201,11 +193,11 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
         ASSERT_TRUE(waitFor([&] {
             return inspector->RowValue(rowNamed(*inspector, QStringLiteral("Название"))) == newName;
         }, 10000));
-        const sardon::devtune::TDevNode *loop = form.DevTree().FindByKey(std::stoi(inspector->Key()));
+        const sardon::devtune::TDevNode *loop = form.devTree().FindByKey(std::stoi(inspector->Key()));
         ASSERT_NE(loop, nullptr);
         EXPECT_EQ(loop->FindParam("Название")->GetText(), newName.toStdString());
         items(form.DevTreeView())->setCurrentItem(items(form.DevTreeView())->currentItem()->parent());   // "Шлейфы"
-        EXPECT_EQ(form.CurrentDevPage(), TDevtuneForm::DevPage::Grid);
+        EXPECT_EQ(form.currentDevPage(), TDevtuneForm::DevPage::Grid);
         screenshot(form, "devtune-grid.png");
 
         // The search's wait shows its bar moving while devices come in.
@@ -266,14 +258,14 @@ TEST_F(DevtuneAgainstTheSimulator, TheWorkstationsCloseNoticeDisconnectsTheWindo
     ASSERT_NE(readLoop1(form), nullptr);
     ASSERT_TRUE(sim.control(QStringLiteral("CloseServer")));
     ASSERT_TRUE(waitFor([&] { return !form.Connected(); }, 10000));
-    EXPECT_EQ(form.StatusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(form.statusText(), QStringLiteral("Соединение: отсутствует"));
     EXPECT_EQ(items(form.DevTreeView())->topLevelItemCount(), 0);
     EXPECT_EQ(items(form.KeyTreeView())->topLevelItemCount(), 0);
     EXPECT_EQ(form.DevAInspector()->RowCount(), 0);
-    ASSERT_NE(form.Notice(), nullptr);
-    EXPECT_TRUE(form.Notice()->isVisible());
-    EXPECT_TRUE(form.Notice()->text().contains(QStringLiteral("закрыла соединение"))) << form.Notice()->text().toStdString();
-    screenshot(form, "devtune-closed.png", form.Notice());
+    ASSERT_NE(form.notice(), nullptr);
+    EXPECT_TRUE(form.notice()->isVisible());
+    EXPECT_TRUE(form.notice()->text().contains(QStringLiteral("закрыла соединение"))) << form.notice()->text().toStdString();
+    screenshot(form, "devtune-closed.png", form.notice());
     EXPECT_TRUE(sim.waitGone(10000));
 }
 
@@ -299,7 +291,7 @@ TEST_F(DevtuneAgainstTheSimulator, AWorkstationKilledDuringTheDeviceListLeavesAn
     form.JoinMenuItemClick();
     killer.join();
     EXPECT_FALSE(form.Connected());
-    EXPECT_EQ(form.StatusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(form.statusText(), QStringLiteral("Соединение: отсутствует"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Связь с рабочей станцией потеряна"))) << text.toStdString();
     // Nothing refills the emptied tree afterwards.
     EXPECT_FALSE(waitFor([&] { return items(form.DevTreeView())->topLevelItemCount() != 0; }, 200));
@@ -390,14 +382,6 @@ TEST(DevtuneProgram, CommandLineAnswersAndRefusesClearly)
 
 namespace {
 
-QStringList itemTexts(TreeItem item)
-{
-    QStringList texts;
-    for (int i = 0; item && i < item->childCount(); ++i)
-        texts << item->child(i)->text(0);
-    return texts;
-}
-
 QStringList journalColumn(TYSGrid &grid, int col)
 {
     QStringList texts;
@@ -416,7 +400,7 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     TDevtuneForm &form = *this->form;
     form.JoinMenuItemClick();
     ASSERT_TRUE(form.Connected());
-    form.SetMode(TDevtuneForm::Mode::Keys, true);
+    form.setMode(TDevtuneForm::Mode::Keys, true);
     TreeItems tree = items(form.KeyTreeView());
     TreeItem device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
     ASSERT_NE(device, nullptr);
@@ -425,15 +409,15 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     EXPECT_TRUE(device->isExpanded());
 
     tree->setCurrentItem(device);
-    EXPECT_TRUE(form.AddKeyAction()->isEnabled());
-    EXPECT_TRUE(form.DeleteKeysAction()->isEnabled());
-    EXPECT_FALSE(form.ReadKeyAction()->isEnabled());
-    EXPECT_TRUE(form.CommandActions().at(0)->isEnabled());
+    EXPECT_TRUE(form.addKeyAction()->isEnabled());
+    EXPECT_TRUE(form.deleteKeysAction()->isEnabled());
+    EXPECT_FALSE(form.readKeyAction()->isEnabled());
+    EXPECT_TRUE(form.commandActions().at(0)->isEnabled());
     tree->setCurrentItem(device->child(0));
     sardon::devtune::TAInspector *inspector = form.KeyAInspector();
     EXPECT_EQ(inspector->RowName(0), QStringLiteral("Код_ключа"));
     EXPECT_EQ(inspector->RowValue(1), QStringLiteral("Иванов"));
-    EXPECT_TRUE(form.ReadKeyAction()->isEnabled());
+    EXPECT_TRUE(form.readKeyAction()->isEnabled());
     screenshot(form, "devtune-keys.png");
 
     // Added by the workstation as number 4, shown when its journal event comes.
@@ -463,8 +447,8 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
 
     // The device's journal in keys mode lists the steps.
     tree->setCurrentItem(device);
-    form.KeyJournalAction()->trigger();
-    EXPECT_TRUE(form.KeyJournalShown());
+    form.keyJournalAction()->trigger();
+    EXPECT_TRUE(form.keyJournalShown());
     const QStringList changes = journalColumn(*form.KeyHistoryYSGrid(), 2);
     EXPECT_EQ(changes.mid(changes.size() - 3), (QStringList{"Добавлен ключ 4", "Ключ 4.Владелец=Кузнецов",
                                                            "Ключ 4.Код ключа=0F0E0D0C0B0A0908"}))
@@ -478,7 +462,7 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     }, 10000));
 
     // Device commands, on the configuration side: the root's journal lists all.
-    form.SetMode(TDevtuneForm::Mode::Configuration, true);
+    form.setMode(TDevtuneForm::Mode::Configuration, true);
     TreeItem four4 = childByText(items(form.DevTreeView())->topLevelItem(0), QStringLiteral("Адрес : 4 Тип: СК-10"));
     ASSERT_NE(four4, nullptr);
     items(form.DevTreeView())->setCurrentItem(four4);
@@ -494,8 +478,8 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     EXPECT_EQ(four4->text(0), QStringLiteral("Адрес : 12 Тип: СК-10"));
 
     items(form.DevTreeView())->setCurrentItem(items(form.DevTreeView())->topLevelItem(0));
-    form.DevJournalAction()->trigger();
-    EXPECT_EQ(form.CurrentDevPage(), TDevtuneForm::DevPage::Journal);
+    form.devJournalAction()->trigger();
+    EXPECT_EQ(form.currentDevPage(), TDevtuneForm::DevPage::Journal);
     const QStringList devices = journalColumn(*form.DevHistoryYSGrid(), 3);
     EXPECT_TRUE(devices.contains(QStringLiteral("2")) && devices.contains(QStringLiteral("5"))) << devices.join('|').toStdString();
     screenshot(form, "devtune-journal.png");

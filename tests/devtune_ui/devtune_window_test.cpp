@@ -98,14 +98,6 @@ protected:
         return items(tree)->topLevelItem(0)->child(index);
     }
 
-    static TreeItem childByText(TreeItem item, const QString &text)
-    {
-        for (int i = 0; item && i < item->childCount(); ++i)
-            if (item->child(i)->text(0) == text)
-                return item->child(i);
-        return nullptr;
-    }
-
     // Expands device 1 and waits for its description.
     static TreeItem expandDevice1(TDevtuneForm &form)
     {
@@ -186,11 +178,11 @@ TEST_F(DevtuneWindowTest, SecurityDialogAsksForAMissingLoginAndItsCancelLeavesNo
             // No error box follows, and the program stays disconnected.
             EXPECT_FALSE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 200));
             EXPECT_FALSE(form->Connected());
-            EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: отсутствует"));
+            EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: отсутствует"));
         } else {
             ASSERT_TRUE(waitFor([&] { return items(form->DevTreeView())->topLevelItemCount() == 1; }, 5000));
             EXPECT_TRUE(form->Connected());
-            EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: есть"));
+            EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: есть"));
         }
     }
 }
@@ -268,10 +260,10 @@ TEST_F(DevtuneWindowTest, DatabaseClearingEmptiesTheTreesAndItsReloadDoesNotRefi
     ASSERT_TRUE(waitFor([&] { return items(form->DevTreeView())->topLevelItemCount() == 0; }, 5000));
     EXPECT_EQ(items(form->KeyTreeView())->topLevelItemCount(), 0);
     EXPECT_EQ(form->DevAInspector()->RowCount(), 0);
-    EXPECT_FALSE(form->DatabaseLoaded());
+    EXPECT_FALSE(form->databaseLoaded());
 
     stub.raise("<БД операция=\"загрузка завершена\"/>");
-    ASSERT_TRUE(waitFor([&] { return form->DatabaseLoaded(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return form->databaseLoaded(); }, 5000));
     EXPECT_TRUE(stub.quietFor());
     EXPECT_EQ(items(form->DevTreeView())->topLevelItemCount(), 0);
 }
@@ -305,7 +297,7 @@ TEST_F(DevtuneWindowTest, EscapeInTheWaitBoxLeavesTheDeviceClosed)
     });
     TreeItem device = deviceItem(form->DevTreeView(), 0);
     device->setExpanded(true);
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
     EXPECT_FALSE(device->isExpanded());
     EXPECT_EQ(device->childCount(), 1);
     EXPECT_TRUE(form->Connected());
@@ -365,10 +357,10 @@ TEST_F(DevtuneWindowTest, SelectedNodesShowTheirPage)
             item = childByText(item, text);
         ASSERT_NE(item, nullptr);
         items(form->DevTreeView())->setCurrentItem(item);
-        EXPECT_EQ(form->CurrentDevPage(), c.page);
+        EXPECT_EQ(form->currentDevPage(), c.page);
         EXPECT_EQ(form->DevAInspector()->RowCount(), c.inspectorRows);
-        EXPECT_EQ(form->DefParamValueAction()->isEnabled(), c.defaultEnabled);
-        EXPECT_TRUE(form->RefreshAction()->isEnabled());
+        EXPECT_EQ(form->defParamValueAction()->isEnabled(), c.defaultEnabled);
+        EXPECT_TRUE(form->refreshAction()->isEnabled());
         if (c.inspectorRows > 0) {
             EXPECT_EQ(form->DevAInspector()->SelectedRow(), 0);
         }
@@ -413,7 +405,7 @@ TEST_F(DevtuneWindowTest, ReadingShowsValuesAndWritingFollowsTheLiveChange)
                              canExit);
     EXPECT_TRUE(canExit);
     ASSERT_TRUE(waitFor([&] { return inspector->RowValue(rowNamed(*inspector, QStringLiteral("Звук"))) == QStringLiteral("Нет"); }, 5000));
-    EXPECT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Inspector);
+    EXPECT_EQ(form->currentDevPage(), TDevtuneForm::DevPage::Inspector);
 
     // A range value travels as shown, not raw.
     inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Задержка входа"),
@@ -459,7 +451,7 @@ TEST_F(DevtuneWindowTest, RefusedValuesAreShownOnceAfterTheWaitAndTheRestIsKept)
     whenModal<QMessageBox>([&](QMessageBox *box) {
         ++boxes;
         text = box->text();
-        waitOpen = form->ProgressForm()->IsWaiting();
+        waitOpen = form->progressForm()->IsWaiting();
         box->accept();
     });
     form->RefreshSpeedButtonClick();
@@ -491,7 +483,7 @@ TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedInABoxAndTheInspectorKeepsIt
         const QString text = refusedEdit(*inspector, QStringLiteral("Название объекта"), c.value, canExit);
         EXPECT_FALSE(canExit) << c.value.toStdString();
         EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
-        EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+        EXPECT_FALSE(form->progressForm()->IsWaiting());
         EXPECT_EQ(inspector->RowValue(name), QStringLiteral("Склад 2"));
     }
 }
@@ -507,7 +499,7 @@ TEST_F(DevtuneWindowTest, ACommandRefusedOnTheSpotShowsItsBoxWithoutAWait)
     bool waitOpen = true;
     whenModal<QMessageBox>([&](QMessageBox *box) {
         text = box->text();
-        waitOpen = form->ProgressForm()->IsWaiting();
+        waitOpen = form->progressForm()->IsWaiting();
         box->accept();
     });
     // Without the check this call would not return until the wait was
@@ -515,7 +507,7 @@ TEST_F(DevtuneWindowTest, ACommandRefusedOnTheSpotShowsItsBoxWithoutAWait)
     form->RefreshSpeedButtonClick();
     EXPECT_FALSE(waitOpen);
     EXPECT_TRUE(text.contains(QStringLiteral("Сервер занят"))) << text.toStdString();
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
 }
 
 // The wait box goes with the answer; the device stays closed.
@@ -528,10 +520,10 @@ TEST_F(DevtuneWindowTest, AnAnswerNamingNoCommandClosesTheWaitBox)
     });
     TreeItem device = deviceItem(form->DevTreeView(), 0);
     device->setExpanded(true);   // returns only once the wait has ended
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
     EXPECT_FALSE(device->isExpanded());
     EXPECT_EQ(device->childCount(), 1);
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: есть"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: есть"));
 }
 
 // Both trees show what a search found.
@@ -556,11 +548,11 @@ TEST_F(DevtuneWindowTest, ModeSwitchKeepsTheSameDeviceWithBit6)
                                   keep ? 0x70u : 0x30u});
         form->JoinMenuItemClick();
         items(form->DevTreeView())->setCurrentItem(deviceItem(form->DevTreeView(), 1));
-        form->SetMode(TDevtuneForm::Mode::Keys, true);
-        EXPECT_EQ(form->CurrentMode(), TDevtuneForm::Mode::Keys);
+        form->setMode(TDevtuneForm::Mode::Keys, true);
+        EXPECT_EQ(form->currentMode(), TDevtuneForm::Mode::Keys);
         EXPECT_EQ(items(form->KeyTreeView())->currentItem() == deviceItem(form->KeyTreeView(), 1), keep);
         items(form->KeyTreeView())->setCurrentItem(items(form->KeyTreeView())->topLevelItem(0));
-        form->SetMode(TDevtuneForm::Mode::Configuration, true);
+        form->setMode(TDevtuneForm::Mode::Configuration, true);
         EXPECT_EQ(items(form->DevTreeView())->currentItem() == items(form->DevTreeView())->topLevelItem(0), keep);
     }
 }
@@ -616,10 +608,10 @@ TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
     auto form = connected(stub);
     // The device commands follow the selection: a device node, not the root.
     items(form->DevTreeView())->setCurrentItem(deviceItem(form->DevTreeView(), 0));
-    for (QAction *a : form->CommandActions())
+    for (QAction *a : form->commandActions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     items(form->DevTreeView())->setCurrentItem(items(form->DevTreeView())->topLevelItem(0));
-    for (QAction *a : form->CommandActions())
+    for (QAction *a : form->commandActions())
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction *a : form->findChildren<QAction *>()) {
         if (a->shortcut().isEmpty())
@@ -629,10 +621,10 @@ TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
             << a->text().toStdString();
     }
     // The hint keeps the key, as the buttons show it.
-    EXPECT_EQ(form->RefreshAction()->toolTip(), QStringLiteral("Считать параметры из прибора  F5"));
+    EXPECT_EQ(form->refreshAction()->toolTip(), QStringLiteral("Считать параметры из прибора  F5"));
     // The program finds its data folder beside it or through SARDON_HOME.
     qputenv("SARDON_HOME", SARDON_SOURCE_DIR);
-    const QString help = TDevtuneForm::HelpFile();
+    const QString help = TDevtuneForm::helpFile();
     qunsetenv("SARDON_HOME");
     ASSERT_FALSE(help.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(help));
@@ -690,11 +682,11 @@ TEST_F(DevtuneWindowTest, TheCloseNoticeDisconnectsTheWindowAndSaysSo)
     expandDevice1(*form);
     stub.closeServer();
     ASSERT_TRUE(waitFor([&] { return !form->Connected(); }, 5000));
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: отсутствует"));
     EXPECT_EQ(items(form->DevTreeView())->topLevelItemCount(), 0);
     EXPECT_EQ(items(form->KeyTreeView())->topLevelItemCount(), 0);
-    ASSERT_NE(form->Notice(), nullptr);
-    EXPECT_TRUE(form->Notice()->isVisible());
+    ASSERT_NE(form->notice(), nullptr);
+    EXPECT_TRUE(form->notice()->isVisible());
 }
 
 TEST_F(DevtuneWindowTest, ARefusedLoginIsNoticed)
@@ -703,9 +695,9 @@ TEST_F(DevtuneWindowTest, ARefusedLoginIsNoticed)
     auto form = window(stub, {sardon::devtune::testing::kOperator, QStringLiteral("неверный")});
     form->JoinMenuItemClick();
     EXPECT_FALSE(form->Connected());
-    ASSERT_NE(form->Notice(), nullptr);
-    EXPECT_TRUE(form->Notice()->text().contains(sardon::devtune::testing::kOperator))
-        << form->Notice()->text().toStdString();
+    ASSERT_NE(form->notice(), nullptr);
+    EXPECT_TRUE(form->notice()->text().contains(sardon::devtune::testing::kOperator))
+        << form->notice()->text().toStdString();
 }
 
 TEST(WindowBounds, AWindowStoredOffScreenOpensOnOne)
@@ -721,8 +713,8 @@ TEST(WindowBounds, AWindowStoredOffScreenOpensOnOne)
         {"larger than any", QRect(0, 0, 5000, 3000), QRect(0, 0, 1920, 1080)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(OnScreenBounds(c.stored, screens), c.expected) << c.what;
-    EXPECT_EQ(OnScreenBounds(QRect(9000, 0, 10, 10), {}), QRect(9000, 0, 10, 10));
+        EXPECT_EQ(onScreenBounds(c.stored, screens), c.expected) << c.what;
+    EXPECT_EQ(onScreenBounds(QRect(9000, 0, 10, 10), {}), QRect(9000, 0, 10, 10));
 }
 
 // Device 5 with keys 1 and 3 and room for six.
@@ -745,14 +737,6 @@ StubOptions keyInstallation()
     return options;
 }
 
-QStringList itemTexts(TreeItem item)
-{
-    QStringList texts;
-    for (int i = 0; item && i < item->childCount(); ++i)
-        texts << item->child(i)->text(0);
-    return texts;
-}
-
 // A key code that is not hexadecimal is refused with a box before anything
 // is sent; a key added by the workstation appears in place and the
 // selection stays on the node it was on.
@@ -760,7 +744,7 @@ TEST_F(DevtuneWindowTest, KeyCodesAreCheckedAndAnAddedKeyLeavesTheSelection)
 {
     WorkstationStub stub(keyInstallation());
     auto form = connected(stub);
-    form->SetMode(TDevtuneForm::Mode::Keys, true);
+    form->setMode(TDevtuneForm::Mode::Keys, true);
     TreeItems tree = items(form->KeyTreeView());
     TreeItem device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
     ASSERT_NE(device, nullptr);
@@ -778,7 +762,7 @@ TEST_F(DevtuneWindowTest, KeyCodesAreCheckedAndAnAddedKeyLeavesTheSelection)
     EXPECT_FALSE(canExit);
     EXPECT_TRUE(text.contains(QStringLiteral("abcxyz"))) << text.toStdString();
     EXPECT_EQ(stub.requests().size(), sentBefore);
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
     EXPECT_EQ(inspector->RowValue(0), QStringLiteral("0A03"));
 
     form->AddKeySpeedButtonClick();
@@ -808,9 +792,9 @@ TEST_F(DevtuneWindowTest, TheDefaultSizeShowsTheWholePathAndEveryJournalCaption)
     TreeItem param = loop->child(0);
     items(form->DevTreeView())->setCurrentItem(param);
     const QString path = QStringLiteral("Адрес : 1 Тип: СК-20.Шлейфы.Шлейф 2.") + param->text(0);
-    EXPECT_EQ(form->NodePathTitle(), path);
+    EXPECT_EQ(form->nodePathTitle(), path);
 
-    form->DevJournalAction()->trigger();
+    form->devJournalAction()->trigger();
     waitFor([] { return false; }, 50);
     TYSGrid *journal = form->DevHistoryYSGrid();
     const QFontMetrics fm(journal->font());
@@ -842,7 +826,7 @@ TEST_F(DevtuneWindowTest, ThePrintButtonShowsAPrinter)
 {
     WorkstationStub stub;
     auto form = window(stub, {});
-    const QImage shown = form->PrintAction()->icon().pixmap(16, 16).toImage();
+    const QImage shown = form->printAction()->icon().pixmap(16, 16).toImage();
     EXPECT_NE(shown, form->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage());
     EXPECT_EQ(shown, sardon::devtune::icons::printerIcon().pixmap(16, 16).toImage());
 }
@@ -870,7 +854,7 @@ TEST_F(DevtuneWindowTest, TextsFitTheirControls)
     ASSERT_NE(status, nullptr);
     EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()));
 
-    TSettingsForm *settings = form->SettingsForm();
+    TSettingsForm *settings = form->settingsForm();
     settings->show();
     auto *tabs = settings->findChild<QTabWidget *>();
     ASSERT_NE(tabs, nullptr);
@@ -879,7 +863,7 @@ TEST_F(DevtuneWindowTest, TextsFitTheirControls)
         settings->grab().save(QDir(dir).filePath(QStringLiteral("devtune-settings.png")));
     settings->hide();
 
-    TSequrityForm *security = form->SequrityForm();
+    TSequrityForm *security = form->sequrityForm();
     security->adjustSize();
     auto *remember = security->findChild<QCheckBox *>();
     ASSERT_NE(remember, nullptr);

@@ -5,6 +5,7 @@
 
 #include <QModelIndex>
 #include <QPersistentModelIndex>
+#include <QStringList>
 #include <QTreeView>
 
 #include <cstddef>
@@ -61,3 +62,21 @@ private:
 };
 
 inline TreeItems items(QTreeView *view) { return TreeItems(view); }
+
+// The first child of `item` that shows `text`; empty when none does.
+inline TreeItem childByText(const TreeItem &item, const QString &text)
+{
+    for (int i = 0; i < item.childCount(); ++i)
+        if (item.child(i).text() == text)
+            return item.child(i);
+    return nullptr;
+}
+
+// What the children of `item` show, in order.
+inline QStringList itemTexts(const TreeItem &item)
+{
+    QStringList texts;
+    for (int i = 0; i < item.childCount(); ++i)
+        texts << item.child(i).text();
+    return texts;
+}

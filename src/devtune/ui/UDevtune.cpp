@@ -149,7 +149,7 @@ TDevtuneForm::TDevtuneForm(TDevtuneSession &session, QWidget *parent)
     createActions();
     createMenus();
     createToolPanel();
-    m_export->Attach(m_exportAction, m_printAction);
+    m_export->attach(m_exportAction, m_printAction);
 
     m_workAreas = new QStackedWidget(this);
     m_devicePanel = createWorkArea(Mode::Configuration);
@@ -167,7 +167,7 @@ TDevtuneForm::TDevtuneForm(TDevtuneSession &session, QWidget *parent)
     statusBar()->addWidget(second);
 
     if (Settings().boundsStored)
-        setGeometry(OnScreenBounds(Settings().bounds));
+        setGeometry(onScreenBounds(Settings().bounds));
     else
         resize(Settings().bounds.size());
     m_devSplitter->setSizes({Settings().leftWidth, width() - Settings().leftWidth});
@@ -177,7 +177,7 @@ TDevtuneForm::TDevtuneForm(TDevtuneSession &session, QWidget *parent)
     connectSession();
 
     // Step 2: configuration mode, without moving the focus.
-    SetMode(Mode::Configuration);
+    setMode(Mode::Configuration);
     linkStateChanged();
 
     // Step 3: connecting waits until the window is up and the loop runs.
@@ -228,7 +228,7 @@ void TDevtuneForm::connectSession()
     connect(s, &TDevtuneSession::linkLost, this, &TDevtuneForm::showNotice);
 }
 
-QString TDevtuneForm::StatusText() const { return m_statusPanel->text(); }
+QString TDevtuneForm::statusText() const { return m_statusPanel->text(); }
 
 // ---------------------------------------------------------------------------
 // Building the window
@@ -250,10 +250,10 @@ void TDevtuneForm::createActions()
     m_joinAction->setCheckable(true);
 
     m_modeAction = make(QStringLiteral("Выбор режима работы  Ctrl-F1"), QKeySequence(Qt::CTRL | Qt::Key_F1), [this] {
-        SetMode(m_mode == Mode::Configuration ? Mode::Keys : Mode::Configuration, true);
+        setMode(m_mode == Mode::Configuration ? Mode::Keys : Mode::Configuration, true);
     });
-    m_configModeAction = make(QStringLiteral("Конфигурация"), {}, [this] { SetMode(Mode::Configuration, true); });
-    m_keysModeAction = make(QStringLiteral("Ключи"), {}, [this] { SetMode(Mode::Keys, true); });
+    m_configModeAction = make(QStringLiteral("Конфигурация"), {}, [this] { setMode(Mode::Configuration, true); });
+    m_keysModeAction = make(QStringLiteral("Ключи"), {}, [this] { setMode(Mode::Keys, true); });
     for (QAction *a : {m_configModeAction, m_keysModeAction})
         a->setCheckable(true);
 
@@ -261,9 +261,9 @@ void TDevtuneForm::createActions()
                           &TDevtuneForm::SearchSpeedButtonClick);
     m_loadAction = make(QStringLiteral("Загрузить приборы из БД АРМR7700  Ctrl-F3"), QKeySequence(Qt::CTRL | Qt::Key_F3),
                         &TDevtuneForm::LoadSpeedButtonClick);
-    m_sourceAction = make(QStringLiteral("Источник  Ctrl-F4"), {}, [this] { ShowSettings(TSettingsForm::SourcePage); });
+    m_sourceAction = make(QStringLiteral("Источник  Ctrl-F4"), {}, [this] { showSettings(TSettingsForm::SourcePage); });
     m_viewAction = make(QStringLiteral("Настройка внешнего вида программы  Ctrl-F5"), {},
-                        [this] { ShowSettings(TSettingsForm::ViewPage); });
+                        [this] { showSettings(TSettingsForm::ViewPage); });
     m_printAction = make(QStringLiteral("Печать  Ctrl-F6"), {}, [] {});
     m_exportAction = make(QStringLiteral("Экспорт"), QKeySequence(Qt::CTRL | Qt::Key_F7), [] {});
     m_printAction->setEnabled(false);
@@ -307,14 +307,14 @@ void TDevtuneForm::createMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     QMenu *exportMenu = file->addMenu(QStringLiteral("Экспорт в ..."));
-    exportMenu->addActions(m_export->FormatActions());
+    exportMenu->addActions(m_export->formatActions());
     file->addAction(m_printAction);
     file->addSeparator();
-    file->addAction(m_export->CompareAction());
-    file->addAction(m_export->WriteFromFileAction());
+    file->addAction(m_export->compareAction());
+    file->addAction(m_export->writeFromFileAction());
     file->addSeparator();
-    file->addAction(m_backup->BackupAction());
-    file->addAction(m_backup->CompareAction());
+    file->addAction(m_backup->backupAction());
+    file->addAction(m_backup->compareAction());
 
     m_modeMenu = menuBar()->addMenu(QStringLiteral("Режим"));
     m_modeMenu->addAction(m_configModeAction);
@@ -322,11 +322,11 @@ void TDevtuneForm::createMenus()
 
     QMenu *settings = menuBar()->addMenu(QStringLiteral("Настройка"));
     settings->addAction(QStringLiteral("Источник"), QKeySequence(Qt::CTRL | Qt::Key_F5), this,
-                        [this] { ShowSettings(TSettingsForm::SourcePage); });
+                        [this] { showSettings(TSettingsForm::SourcePage); });
     settings->addAction(QStringLiteral("Внешний вид"), QKeySequence(Qt::CTRL | Qt::Key_F6), this,
-                        [this] { ShowSettings(TSettingsForm::ViewPage); });
-    settings->addAction(QStringLiteral("Параметры печати"), this, [this] { ShowSettings(TSettingsForm::PrintPage); });
-    settings->addAction(QStringLiteral("Считыватель ключей"), this, [this] { ShowSettings(TSettingsForm::ReaderPage); });
+                        [this] { showSettings(TSettingsForm::ViewPage); });
+    settings->addAction(QStringLiteral("Параметры печати"), this, [this] { showSettings(TSettingsForm::PrintPage); });
+    settings->addAction(QStringLiteral("Считыватель ключей"), this, [this] { showSettings(TSettingsForm::ReaderPage); });
     settings->addSeparator();
     settings->addAction(m_describeAction);
 
@@ -344,7 +344,7 @@ void TDevtuneForm::createMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
     help->addAction(QStringLiteral("Содержание"), this, [this] {
-        const QString page = HelpFile();
+        const QString page = helpFile();
         if (page.isEmpty())
             QMessageBox::warning(this, windowTitle(), QStringLiteral("Файл справки не найден."));
         else
@@ -463,7 +463,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         pages->setCurrentIndex(config ? InspectorPage : KeyInspectorPage);
         config ? DevTreeViewChange() : KeyTreeViewChange();
     });
-    connect(journalButton, &QAction::triggered, this, [this, mode] { ShowJournal(mode); });
+    connect(journalButton, &QAction::triggered, this, [this, mode] { showJournal(mode); });
     for (QAction *a : {valuesButton, journalButton}) {
         addActionButton(titleRow, right, a)->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_pageActions << a;
@@ -483,9 +483,9 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         m_devGrid = new TYSGrid(pages);
         m_devGrid->SetHotHint(true);
         m_devGrid->viewport()->installEventFilter(this);
-        m_devGrid->OnGetColumnName = [this](int col, QColor &color, QString &data) { GridGetColumnName(col, color, data); };
+        m_devGrid->OnGetColumnName = [this](int col, QColor &color, QString &data) { gridGetColumnName(col, color, data); };
         m_devGrid->OnGetCellData = [this](int row, int col, QColor &color, QString &data) {
-            GridGetCellData(row, col, color, data);
+            gridGetCellData(row, col, color, data);
         };
         pages->addWidget(m_devGrid);
     } else {
@@ -755,7 +755,7 @@ void TDevtuneForm::DevTreeViewCollapsed(const QModelIndex &index)
 void TDevtuneForm::DevTreeViewChange()
 {
     showNodePath();
-    ShowDevNode();
+    showDevNode();
     if (journalShown(Mode::Configuration))
         refreshJournal(Mode::Configuration);
     updateCommandState();
@@ -779,12 +779,12 @@ void TDevtuneForm::valuesChanged(const std::vector<const sardon::devtune::TDevNo
     };
     if (std::any_of(nodes.begin(), nodes.end(), touches)) {
         m_devTree->setUpdatesEnabled(false);
-        ShowDevNode(true);
+        showDevNode(true);
         m_devTree->setUpdatesEnabled(true);
     }
 }
 
-TDevtuneForm::DevPage TDevtuneForm::CurrentDevPage() const
+TDevtuneForm::DevPage TDevtuneForm::currentDevPage() const
 {
     switch (m_devPages->currentIndex()) {
     case GridPage: return DevPage::Grid;
@@ -794,9 +794,9 @@ TDevtuneForm::DevPage TDevtuneForm::CurrentDevPage() const
     }
 }
 
-QString TDevtuneForm::NodePathTitle() const { return m_devTitle->text(); }
+QString TDevtuneForm::nodePathTitle() const { return m_devTitle->text(); }
 
-void TDevtuneForm::ShowDevNode(bool keepInspectorRow)
+void TDevtuneForm::showDevNode(bool keepInspectorRow)
 {
     if (!m_devInspector)
         return;   // still building the window
@@ -853,7 +853,7 @@ bool TDevtuneForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
+void TDevtuneForm::gridGetColumnName(int col, QColor &color, QString &data)
 {
     const sardon::devtune::TGridText text = m_view.Grid.ColumnName(col);
     data = qs(text.Text);
@@ -861,7 +861,7 @@ void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
         color = Qt::gray;
 }
 
-void TDevtuneForm::GridGetCellData(int row, int col, QColor &color, QString &data)
+void TDevtuneForm::gridGetCellData(int row, int col, QColor &color, QString &data)
 {
     const sardon::devtune::TGridText text = m_view.Grid.CellData(row, col, Settings().has(sardon::devtune::YesAsPlus));
     data = qs(text.Text);
@@ -872,13 +872,13 @@ void TDevtuneForm::GridGetCellData(int row, int col, QColor &color, QString &dat
 void TDevtuneForm::KeyTreeViewChange()
 {
     showNodePath();
-    ShowKeyNode();
+    showKeyNode();
     if (journalShown(Mode::Keys))
         refreshJournal(Mode::Keys);
     updateCommandState();
 }
 
-QString TDevtuneForm::HelpFile()
+QString TDevtuneForm::helpFile()
 {
     const QString data = sardon::dataFolder();
     const QString page = data.isEmpty() ? QString() : data + QStringLiteral("/help/devtune/index.html");
@@ -927,7 +927,7 @@ void TDevtuneForm::showNodePath()
     title->setText(text);
 }
 
-void TDevtuneForm::SetMode(Mode mode, bool byUser)
+void TDevtuneForm::setMode(Mode mode, bool byUser)
 {
     const Mode old = m_mode;
     m_mode = mode;
@@ -962,7 +962,7 @@ void TDevtuneForm::SetMode(Mode mode, bool byUser)
     config ? DevTreeViewChange() : KeyTreeViewChange();
 }
 
-void TDevtuneForm::ShowSettings(int page)
+void TDevtuneForm::showSettings(int page)
 {
     if (m_settingsForm->Execute(TSettingsForm::Page(page), Settings()))
         m_session->applyEditedSettings(m_settingsForm->Edited());

@@ -62,58 +62,58 @@ public:
 
     // State the tests and the demo look at.
     bool Connected() const;
-    bool DatabaseLoaded() const { return m_session->databaseLoaded(); }
-    TDevtuneSession *Session() const { return m_session; }
-    Mode CurrentMode() const { return m_mode; }
-    QString StatusText() const;
+    bool databaseLoaded() const { return m_session->databaseLoaded(); }
+    TDevtuneSession *session() const { return m_session; }
+    Mode currentMode() const { return m_mode; }
+    QString statusText() const;
     QTreeView *DevTreeView() const { return m_devTree; }
     QTreeView *KeyTreeView() const { return m_keyTree; }
-    TProgressForm *ProgressForm() const { return m_progress; }
-    TSettingsForm *SettingsForm() const { return m_settingsForm; }
-    TSequrityForm *SequrityForm() const { return m_sequrityForm; }
+    TProgressForm *progressForm() const { return m_progress; }
+    TSettingsForm *settingsForm() const { return m_settingsForm; }
+    TSequrityForm *sequrityForm() const { return m_sequrityForm; }
     sardon::link::TR7700Client *R7700Client() const { return m_session->client(); }
     const sardon::devtune::DevtuneSettings &Settings() const { return m_session->settings(); }
-    const sardon::devtune::TDevTree &DevTree() const { return m_session->devices(); }
+    const sardon::devtune::TDevTree &devTree() const { return m_session->devices(); }
     sardon::devtune::TAInspector *DevAInspector() const { return m_devInspector; }
     TYSGrid *DevYSGrid() const { return m_devGrid; }
     sardon::devtune::TAInspector *KeyAInspector() const { return m_keyInspector; }
     TYSGrid *DevHistoryYSGrid() const { return m_devHistoryGrid; }
     TYSGrid *KeyHistoryYSGrid() const { return m_keyHistoryGrid; }
-    TChangeAddressForm *ChangeAddressForm() const { return m_changeAddressForm; }
-    const sardon::devtune::TDevTree &KeyTree() const { return m_session->keys(); }
+    TChangeAddressForm *changeAddressForm() const { return m_changeAddressForm; }
+    const sardon::devtune::TDevTree &keyTree() const { return m_session->keys(); }
     // Whether the keys side shows its journal page.
-    bool KeyJournalShown() const;
-    QAction *AddKeyAction() const { return m_addKeyAction; }
-    QAction *KeyDefParamValueAction() const { return m_keyDefAction; }
-    QAction *DeleteKeysAction() const { return m_deleteKeysAction; }
-    QAction *ReadKeyAction() const { return m_readKeyAction; }
+    bool keyJournalShown() const;
+    QAction *addKeyAction() const { return m_addKeyAction; }
+    QAction *keyDefParamValueAction() const { return m_keyDefAction; }
+    QAction *deleteKeysAction() const { return m_deleteKeysAction; }
+    QAction *readKeyAction() const { return m_readKeyAction; }
     // The "Журнал изменений" buttons of the two modes and the values page's.
-    QAction *DevJournalAction() const { return m_devJournalButton; }
-    QAction *DevValuesAction() const { return m_devValuesPage; }
-    QAction *KeyJournalAction() const { return m_keyJournalButton; }
+    QAction *devJournalAction() const { return m_devJournalButton; }
+    QAction *devValuesAction() const { return m_devValuesPage; }
+    QAction *keyJournalAction() const { return m_keyJournalButton; }
     TMenuSpeedButton *DevKeySpeedButton() const { return m_modeButton; }
     // Which page the configuration side shows.
     enum class DevPage { Inspector, Grid, Blank, Journal };
-    DevPage CurrentDevPage() const;
-    QString NodePathTitle() const;
-    QAction *RefreshAction() const { return m_refreshAction; }
-    QAction *PrintAction() const { return m_printAction; }
-    QAction *ExportAction() const { return m_exportAction; }
-    TExportActions *ExportActions() const { return m_export; }
-    TBackupActions *BackupActions() const { return m_backup; }
-    QAction *DefParamValueAction() const { return m_defValueAction; }
-    QList<QAction *> CommandActions() const { return m_commandActions; }
+    DevPage currentDevPage() const;
+    QString nodePathTitle() const;
+    QAction *refreshAction() const { return m_refreshAction; }
+    QAction *printAction() const { return m_printAction; }
+    QAction *exportAction() const { return m_exportAction; }
+    TExportActions *exportActions() const { return m_export; }
+    TBackupActions *backupActions() const { return m_backup; }
+    QAction *defParamValueAction() const { return m_defValueAction; }
+    QList<QAction *> commandActions() const { return m_commandActions; }
     // The help page that ships with the program; empty when it is missing.
-    static QString HelpFile();
+    static QString helpFile();
     // The notice of a lost link or a refused login, while it is up.
-    QMessageBox *Notice() const { return m_notice; }
+    QMessageBox *notice() const { return m_notice; }
 
 public slots:
     void JoinMenuItemClick();          // connect / disconnect (F4)
     void SearchSpeedButtonClick();     // search connected devices (Ctrl+F2)
     void LoadSpeedButtonClick();       // devices from the workstation database (Ctrl+F3)
-    void SetMode(Mode mode, bool byUser = false);
-    void ShowSettings(int page);
+    void setMode(Mode mode, bool byUser = false);
+    void showSettings(int page);
     void RefreshSpeedButtonClick();        // read the selected node's parameters (F5)
     void DefParamValueSpeedButtonClick();  // write the selected row's default (F6)
     void AboutMenuItemClick();
@@ -127,7 +127,7 @@ public slots:
     void ResetMenuItemClick();
     void ChangeAddressMenuItemClick();
     // "Журнал изменений" of a mode: the journal of the selected node.
-    void ShowJournal(Mode mode);
+    void showJournal(Mode mode);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -183,15 +183,15 @@ private:
     void valuesChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes);
     // Shows the selected configuration node on the right side; keeps the
     // inspector row selected when asked to.
-    void ShowDevNode(bool keepInspectorRow = false);
+    void showDevNode(bool keepInspectorRow = false);
     void fitGridColumns();
     void resetDevView();
-    void GridGetColumnName(int col, QColor &color, QString &data);
-    void GridGetCellData(int row, int col, QColor &color, QString &data);
+    void gridGetColumnName(int col, QColor &color, QString &data);
+    void gridGetCellData(int row, int col, QColor &color, QString &data);
 
     // Keys.
     void keysChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes, bool structure);
-    void ShowKeyNode(bool keepInspectorRow = false);
+    void showKeyNode(bool keepInspectorRow = false);
     void updateKeyActions();
     // The device selected in the current mode's tree.
     sardon::devtune::TDevice *selectedDevice() const;

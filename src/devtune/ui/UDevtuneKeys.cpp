@@ -83,7 +83,7 @@ void TDevtuneForm::keysChanged(const std::vector<const TDevNode *> &nodes, bool 
 {
     // Keys that came or went are the model's to show; the page follows.
     if (structure && !nodes.empty()) {
-        ShowKeyNode(true);
+        showKeyNode(true);
         return;
     }
     const TDevNode *shown = currentKeyNode();
@@ -93,10 +93,10 @@ void TDevtuneForm::keysChanged(const std::vector<const TDevNode *> &nodes, bool 
         return node == shown || KeyNodeOf(node) == shown;
     });
     if (touched && m_mode == Mode::Keys)
-        ShowKeyNode(true);
+        showKeyNode(true);
 }
 
-void TDevtuneForm::ShowKeyNode(bool keepInspectorRow)
+void TDevtuneForm::showKeyNode(bool keepInspectorRow)
 {
     if (!m_keyInspector)
         return;   // still building the window
@@ -126,7 +126,7 @@ void TDevtuneForm::updateKeyActions()
     m_readKeyAction->setEnabled(on && m_keyView.ReadCodeEnabled);
 }
 
-bool TDevtuneForm::KeyJournalShown() const { return journalShown(Mode::Keys); }
+bool TDevtuneForm::keyJournalShown() const { return journalShown(Mode::Keys); }
 
 // ---------------------------------------------------------------------------
 // Key commands
@@ -271,7 +271,7 @@ void TDevtuneForm::refreshJournal(Mode mode)
     grid->viewport()->update();
 }
 
-void TDevtuneForm::ShowJournal(Mode mode)
+void TDevtuneForm::showJournal(Mode mode)
 {
     const bool config = mode == Mode::Configuration;
     refreshJournal(mode);

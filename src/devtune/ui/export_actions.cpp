@@ -75,7 +75,7 @@ QString readFailure(sardon::io::ReadStatus status)
 
 } // namespace
 
-QString TExportActions::ExportHint(int exportIndex)
+QString TExportActions::exportHint(int exportIndex)
 {
     switch (exportIndex) {
     case 1: return QStringLiteral("Отчёт о событиях как текст с разделителми  Ctrl-F7");
@@ -102,7 +102,7 @@ TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, Select
         a->setCheckable(true);
         a->setIcon(formatIcon(i));
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { ExportAs(TExportFormat(i)); });
+        connect(a, &QAction::triggered, this, [this, i] { exportAs(TExportFormat(i)); });
         m_popUp->addAction(a);
         m_formats[i] = a;
     }
@@ -111,27 +111,27 @@ TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, Select
     connect(m_compare, &QAction::triggered, this, &TExportActions::CompareMenuItemClick);
     connect(m_writeFromFile, &QAction::triggered, this, &TExportActions::WriteFromFileMenuItemClick);
     connect(m_compareForm, &TCompareForm::printRequested, this, [this] {
-        PrintSections({exporting::ComparisonSection(m_lastComparison, m_comparisonTitle.toStdString())});
+        printSections({exporting::ComparisonSection(m_lastComparison, m_comparisonTitle.toStdString())});
     });
     connect(m_compareForm, &TCompareForm::exportRequested, this, [this] {
-        WriteOutput(kComparisonFileName, QByteArray::fromStdString(exporting::ComparisonText(m_lastComparison)));
+        writeOutput(kComparisonFileName, QByteArray::fromStdString(exporting::ComparisonText(m_lastComparison)));
     });
-    for (QAction *a : FormatActions() + QList<QAction *>{m_compare, m_writeFromFile})
+    for (QAction *a : formatActions() + QList<QAction *>{m_compare, m_writeFromFile})
         a->setEnabled(false);
 }
 
-QList<QAction *> TExportActions::FormatActions() const
+QList<QAction *> TExportActions::formatActions() const
 {
     return {m_formats[0], m_formats[1], m_formats[2]};
 }
 
-void TExportActions::Attach(QAction *exportAction, QAction *printAction)
+void TExportActions::attach(QAction *exportAction, QAction *printAction)
 {
     m_exportAction = exportAction;
     connect(exportAction, &QAction::triggered, this, &TExportActions::ExportSpeedButtonClick);
     connect(printAction, &QAction::triggered, this, &TExportActions::PrintSpeedButtonClick);
     connect(exportAction, &QAction::enabledChanged, this, [this](bool enabled) {
-        for (QAction *a : FormatActions() + QList<QAction *>{m_compare, m_writeFromFile})
+        for (QAction *a : formatActions() + QList<QAction *>{m_compare, m_writeFromFile})
             a->setEnabled(enabled);
     });
     applyExportIndex();
@@ -143,16 +143,16 @@ void TExportActions::applyExportIndex()
     m_formats[index]->setChecked(true);
     if (m_exportAction) {
         m_exportAction->setIcon(formatIcon(index));
-        m_exportAction->setToolTip(ExportHint(index));
+        m_exportAction->setToolTip(exportHint(index));
     }
 }
 
 void TExportActions::ExportSpeedButtonClick()
 {
-    ExportAs(TExportFormat(std::clamp(m_session->settings().exportIndex, 0, 2)));
+    exportAs(TExportFormat(std::clamp(m_session->settings().exportIndex, 0, 2)));
 }
 
-void TExportActions::ExportAs(TExportFormat format)
+void TExportActions::exportAs(TExportFormat format)
 {
     m_session->setExportIndex(int(format));
     applyExportIndex();
@@ -172,10 +172,10 @@ void TExportActions::PrintSpeedButtonClick()
     const TDevNode *node = m_selected();
     if (!node)
         node = &m_session->devices().Root();
-    PrintSections(exporting::ConfigSections(*node));
+    printSections(exporting::ConfigSections(*node));
 }
 
-QString TExportActions::WriteOutput(const QString &fileName, const QByteArray &bytes)
+QString TExportActions::writeOutput(const QString &fileName, const QByteArray &bytes)
 {
     try {
         const QString path = QDir(sardon::programFolder(kProgram)).filePath(fileName);
@@ -189,7 +189,7 @@ QString TExportActions::WriteOutput(const QString &fileName, const QByteArray &b
     }
 }
 
-void TExportActions::PrintSections(const std::vector<exporting::TConfigSection> &sections)
+void TExportActions::printSections(const std::vector<exporting::TConfigSection> &sections)
 {
     if (sections.empty())
         return;
