@@ -5,7 +5,9 @@
 #include "common/widgets/qt_translations.h"
 #include "common/widgets/screenshot_option.h"
 #include "devtune/backup/backup_command.h"
+#include "devtune/session/devtune_session.h"
 #include "devtune/ui/UDevtune.h"
+#include "devtune/ui/settings_problems.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -91,7 +93,11 @@ int main(int argc, char **argv)
     // Ties the windows to the menu entry (sardon-devtune.desktop) on the desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("sardon-devtune"));
 
-    TDevtuneForm form;
+    sardon::devtune::reportSettingsProblems();
+    // The session owns the settings and the trees; the window shows them.
+    TDevtuneSession session;
+    session.loadSettings();
+    TDevtuneForm form(session);
     form.show();
     sardon::widgets::scheduleScreenshot(form, options, screenshot);
     return app.exec();

@@ -10,6 +10,7 @@
 #include "devtune/backup/backup_command.h"
 #include "devtune/session/devtune_settings.h"
 #include "devtune/ui/UDevtune.h"
+#include "hosted_form.h"
 #include "devtune/ui/backup_actions.h"
 #include "devtune/ui/compare_form.h"
 #include "devtune/ui/installation_compare_form.h"
@@ -67,13 +68,13 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
         key.writeInteger(QStringLiteral("Flags"), 0x70);
         registry.sync();
     }
-    auto form = std::make_unique<TDevtuneForm>(registryFile);
+    auto form = std::make_unique<sardon::devtune::testing::HostedForm>(registryFile);
     form->R7700Client()->setClassID(host.classId());
     form->show();
-    TBackupActions *actions = form->BackupActions();
-    EXPECT_FALSE(actions->BackupAction()->isEnabled());
+    TBackupActions *actions = form->backupActions();
+    EXPECT_FALSE(actions->backupAction()->isEnabled());
     form->JoinMenuItemClick();
-    ASSERT_TRUE(waitFor([&] { return actions->BackupAction()->isEnabled(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return actions->backupAction()->isEnabled(); }, 5000));
 
     // Both items are in the "Файл" menu.
     QStringList fileItems;
@@ -85,20 +86,20 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
     EXPECT_TRUE(fileItems.contains(QStringLiteral("Сравнить установку с копией…")));
 
     const QString folder = dir.filePath(QStringLiteral("backup"));
-    actions->SetFolderChooser([&](bool) { return folder; });
+    actions->setFolderChooser([&](bool) { return folder; });
     // The backup asks whether to read the keys too; restoring asks to go ahead.
     const QString keysQuestion = QStringLiteral("Считать и сохранить в копию также ключи приборов?");
     int confirmations = 0;
     int keysQuestions = 0;
     bool withKeys = false;
-    actions->SetConfirmer([&](const QString &question) {
+    actions->setConfirmer([&](const QString &question) {
         if (question == keysQuestion)
             return ++keysQuestions, withKeys;
         return ++confirmations, true;
     });
-    actions->BackupAction()->trigger();
+    actions->backupAction()->trigger();
     EXPECT_EQ(keysQuestions, 1);
-    EXPECT_TRUE(actions->LastMessage().contains(QStringLiteral("Приборов: 8, не прочитано: 0"))) << actions->LastMessage().toStdString();
+    EXPECT_TRUE(actions->lastMessage().contains(QStringLiteral("Приборов: 8, не прочитано: 0"))) << actions->lastMessage().toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 9);
 
     host.onCatalog([](sardon::sim::DeviceCatalog &catalog) {
@@ -107,32 +108,32 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
             flipFirstBit(catalog.find(address)->values, done);
         }
     });
-    actions->CompareAction()->trigger();
-    TInstallationCompareForm *list = actions->ListForm();
+    actions->compareAction()->trigger();
+    TInstallationCompareForm *list = actions->listForm();
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->List()->topLevelItemCount(), 8);
     EXPECT_EQ(list->List()->topLevelItem(2)->text(3), QStringLiteral("различий: 1"));
     EXPECT_EQ(list->List()->topLevelItem(5)->text(3), QStringLiteral("различий: 1"));
     EXPECT_EQ(list->List()->topLevelItem(0)->text(3), QStringLiteral("совпадает"));
-    EXPECT_TRUE(list->RestoreAllButton()->isEnabled());
+    EXPECT_TRUE(list->restoreAllButton()->isEnabled());
 
     // Opening a row shows the ordinary difference list.
     list->List()->setCurrentItem(list->List()->topLevelItem(2));
-    ASSERT_TRUE(list->OpenButton()->isEnabled());
-    list->OpenButton()->click();
-    EXPECT_TRUE(actions->DifferencesForm()->isVisible());
-    EXPECT_EQ(actions->DifferencesForm()->List()->topLevelItemCount(), 1);
-    actions->DifferencesForm()->hide();
+    ASSERT_TRUE(list->openButton()->isEnabled());
+    list->openButton()->click();
+    EXPECT_TRUE(actions->differencesForm()->isVisible());
+    EXPECT_EQ(actions->differencesForm()->List()->topLevelItemCount(), 1);
+    actions->differencesForm()->hide();
 
     // The list's export is what the command line prints for the same
     // backup: devtune itself, started without a window. The workstation
     // takes one client per login, so the window lets go of the link
     // meanwhile.
-    list->ExportButton()->click();
-    const QString exported = readText(actions->LastOutput());
+    list->exportButton()->click();
+    const QString exported = readText(actions->lastOutput());
     ASSERT_FALSE(exported.isEmpty());
     const auto run = [&](const QStringList &arguments, int expected) {
-        form->Session()->disconnectLink();
+        form->session()->disconnectLink();
         QProcess devtune;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SARDON_REGISTRY"), registryFile);
@@ -145,33 +146,33 @@ TEST(BackupWindow, BackUpCompareExportAndRestoreFromTheMenu)
         EXPECT_EQ(devtune.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(devtune.exitCode(), expected) << devtune.readAllStandardError().toStdString();
         form->JoinMenuItemClick();
-        EXPECT_TRUE(waitFor([&] { return actions->CompareAction()->isEnabled(); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return actions->compareAction()->isEnabled(); }, 5000));
         return QString::fromUtf8(devtune.readAllStandardOutput());
     };
     const auto commandLine = [&](int expected) { return run({QStringLiteral("--compare"), folder}, expected); };
     EXPECT_EQ(commandLine(backup::kExitDiffers), exported);
 
     // Every differing device after one question.
-    actions->CompareAction()->trigger();
-    ASSERT_TRUE(list->RestoreAllButton()->isEnabled());
-    list->RestoreAllButton()->click();
+    actions->compareAction()->trigger();
+    ASSERT_TRUE(list->restoreAllButton()->isEnabled());
+    list->restoreAllButton()->click();
     EXPECT_EQ(confirmations, 1);
-    EXPECT_TRUE(actions->LastMessage().startsWith(QStringLiteral("Записано параметров: 2 из 2"))) << actions->LastMessage().toStdString();
-    actions->CompareAction()->trigger();
-    EXPECT_TRUE(list->Summary()->text().contains(QStringLiteral("совпадает"))) << list->Summary()->text().toStdString();
-    EXPECT_FALSE(list->RestoreAllButton()->isEnabled());
-    list->ExportButton()->click();
-    EXPECT_EQ(commandLine(backup::kExitEqual), readText(actions->LastOutput()));
+    EXPECT_TRUE(actions->lastMessage().startsWith(QStringLiteral("Записано параметров: 2 из 2"))) << actions->lastMessage().toStdString();
+    actions->compareAction()->trigger();
+    EXPECT_TRUE(list->summary()->text().contains(QStringLiteral("совпадает"))) << list->summary()->text().toStdString();
+    EXPECT_FALSE(list->restoreAllButton()->isEnabled());
+    list->exportButton()->click();
+    EXPECT_EQ(commandLine(backup::kExitEqual), readText(actions->lastOutput()));
 
     // With the keys: the window's backup and "--backup DIR --keys" write the
     // same files (the index differs in its date alone).
     withKeys = true;
     const QString windowKeys = dir.filePath(QStringLiteral("with-keys"));
     const QString lineKeys = dir.filePath(QStringLiteral("with-keys-line"));
-    actions->SetFolderChooser([&](bool) { return windowKeys; });
-    actions->BackupAction()->trigger();
+    actions->setFolderChooser([&](bool) { return windowKeys; });
+    actions->backupAction()->trigger();
     EXPECT_EQ(keysQuestions, 2);
-    EXPECT_TRUE(actions->LastMessage().contains(QStringLiteral("Приборов: 8, не прочитано: 0"))) << actions->LastMessage().toStdString();
+    EXPECT_TRUE(actions->lastMessage().contains(QStringLiteral("Приборов: 8, не прочитано: 0"))) << actions->lastMessage().toStdString();
     const QStringList keyFiles = QDir(windowKeys).entryList({QStringLiteral("*-keys.xml")}, QDir::Files);
     EXPECT_FALSE(keyFiles.isEmpty());
     EXPECT_EQ(QDir(windowKeys).entryList(QDir::Files).size(), 9 + keyFiles.size());

@@ -8,6 +8,7 @@
 #include "devtune/export/export_files.h"
 #include "common/widgets/UYSGrid.h"
 #include "devtune/ui/UDevtune.h"
+#include "hosted_form.h"
 #include "devtune/ui/compare_form.h"
 #include "devtune/ui/export_actions.h"
 #include "modal_dialogs.h"
@@ -21,7 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include "tree_items.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
             key.writeInteger(QStringLiteral("ExportIndex"), exportIndex);
             registry.sync();
         }
-        auto form = std::make_unique<TDevtuneForm>(path);
+        auto form = std::make_unique<sardon::devtune::testing::HostedForm>(path);
         form->R7700Client()->setClassID(stub.classId());
         form->resize(900, 600);
         form->show();
@@ -69,14 +70,13 @@ protected:
     // Device 1 expanded, read, and `text` below it selected (empty: the device).
     static void selectRead(TDevtuneForm &form, const QString &text = {})
     {
-        QTreeWidgetItem *device = form.DevTreeView()->topLevelItem(0)->child(0);
+        TreeItem device = items(form.DevTreeView())->topLevelItem(0)->child(0);
         device->setExpanded(true);
         ASSERT_TRUE(waitFor([&] { return device->childCount() > 1; }, 5000));
-        form.DevTreeView()->setCurrentItem(device);
+        items(form.DevTreeView())->setCurrentItem(device);
         form.RefreshSpeedButtonClick();
-        for (int i = 0; i < device->childCount() && !text.isEmpty(); ++i)
-            if (device->child(i)->text(0) == text)
-                form.DevTreeView()->setCurrentItem(device->child(i));
+        if (!text.isEmpty())
+            items(form.DevTreeView())->setCurrentItem(childByText(device, text));
     }
 
     QString programFile(const QString &name) const { return m_dir.filePath(QStringLiteral("devtune/") + name); }
@@ -90,33 +90,33 @@ TEST_F(ExportWindowTest, TheButtonShowsTheChosenFormatAndAMenuItemChangesIt)
 {
     WorkstationStub stub;
     auto form = window(stub, 1);
-    TExportActions *exports = form->ExportActions();
-    EXPECT_EQ(form->ExportAction()->toolTip(), QStringLiteral("Отчёт о событиях как текст с разделителми  Ctrl-F7"));
-    EXPECT_TRUE(exports->FormatActions()[1]->isChecked());
-    EXPECT_FALSE(form->ExportAction()->isEnabled());   // nothing selected yet
+    TExportActions *exports = form->exportActions();
+    EXPECT_EQ(form->exportAction()->toolTip(), QStringLiteral("Отчёт о событиях как текст с разделителми  Ctrl-F7"));
+    EXPECT_TRUE(exports->formatActions()[1]->isChecked());
+    EXPECT_FALSE(form->exportAction()->isEnabled());   // nothing selected yet
 
     selectRead(*form, QStringLiteral("Общие"));
-    ASSERT_TRUE(form->ExportAction()->isEnabled());
-    EXPECT_TRUE(exports->FormatActions()[2]->isEnabled());
-    EXPECT_TRUE(exports->CompareAction()->isEnabled());
+    ASSERT_TRUE(form->exportAction()->isEnabled());
+    EXPECT_TRUE(exports->formatActions()[2]->isEnabled());
+    EXPECT_TRUE(exports->compareAction()->isEnabled());
 
-    exports->FormatActions()[2]->trigger();   // "XML представление": remembered, exported at once
+    exports->formatActions()[2]->trigger();   // "XML представление": remembered, exported at once
     EXPECT_EQ(form->Settings().exportIndex, 2);
-    EXPECT_TRUE(exports->FormatActions()[2]->isChecked());
-    EXPECT_EQ(form->ExportAction()->toolTip(), QStringLiteral("Отчёт о событиях как XML представление  Ctrl-F7"));
-    EXPECT_EQ(exports->LastOutput(), programFile(QStringLiteral("tmp.xml")));
+    EXPECT_TRUE(exports->formatActions()[2]->isChecked());
+    EXPECT_EQ(form->exportAction()->toolTip(), QStringLiteral("Отчёт о событиях как XML представление  Ctrl-F7"));
+    EXPECT_EQ(exports->lastOutput(), programFile(QStringLiteral("tmp.xml")));
     EXPECT_TRUE(QFile::exists(programFile(QStringLiteral("tmp.xml"))));
 
-    exports->FormatActions()[0]->trigger();
-    EXPECT_EQ(exports->LastOutput(), programFile(QStringLiteral("tmp.html")));
-    form->ExportAction()->trigger();   // the button: the chosen format
-    EXPECT_EQ(exports->LastOutput(), programFile(QStringLiteral("tmp.html")));
+    exports->formatActions()[0]->trigger();
+    EXPECT_EQ(exports->lastOutput(), programFile(QStringLiteral("tmp.html")));
+    form->exportAction()->trigger();   // the button: the chosen format
+    EXPECT_EQ(exports->lastOutput(), programFile(QStringLiteral("tmp.html")));
 
     // Keys mode and a lost link offer none of it.
-    form->SetMode(TDevtuneForm::Mode::Keys, true);
-    EXPECT_FALSE(form->ExportAction()->isEnabled());
-    EXPECT_FALSE(form->PrintAction()->isEnabled());
-    EXPECT_FALSE(exports->WriteFromFileAction()->isEnabled());
+    form->setMode(TDevtuneForm::Mode::Keys, true);
+    EXPECT_FALSE(form->exportAction()->isEnabled());
+    EXPECT_FALSE(form->printAction()->isEnabled());
+    EXPECT_FALSE(exports->writeFromFileAction()->isEnabled());
 }
 
 // The journal page has nothing to print or export: neither a new selection,
@@ -127,27 +127,27 @@ TEST_F(ExportWindowTest, TheJournalPageOffersNeitherPrintNorExport)
     WorkstationStub stub;
     auto form = window(stub, 2);
     selectRead(*form, QStringLiteral("Общие"));
-    ASSERT_TRUE(form->ExportAction()->isEnabled());
-    QTreeWidgetItem *device = form->DevTreeView()->topLevelItem(0)->child(0);
-    form->DevJournalAction()->trigger();
-    ASSERT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Journal);
+    ASSERT_TRUE(form->exportAction()->isEnabled());
+    TreeItem device = items(form->DevTreeView())->topLevelItem(0)->child(0);
+    form->devJournalAction()->trigger();
+    ASSERT_EQ(form->currentDevPage(), TDevtuneForm::DevPage::Journal);
 
     const std::vector<std::pair<const char *, std::function<void()>>> steps = {
         {"journal shown", [] {}},
-        {"device selected", [&] { form->DevTreeView()->setCurrentItem(device); }},
+        {"device selected", [&] { items(form->DevTreeView())->setCurrentItem(device); }},
         {"device read", [&] { form->RefreshSpeedButtonClick(); }},
-        {"group selected", [&] { form->DevTreeView()->setCurrentItem(device->child(0)); }},
+        {"group selected", [&] { items(form->DevTreeView())->setCurrentItem(device->child(0)); }},
         {"back from keys mode", [&] {
-             form->SetMode(TDevtuneForm::Mode::Keys, true);
-             form->SetMode(TDevtuneForm::Mode::Configuration, true);
+             form->setMode(TDevtuneForm::Mode::Keys, true);
+             form->setMode(TDevtuneForm::Mode::Configuration, true);
          }},
     };
     for (const auto &[what, step] : steps) {
         step();
-        ASSERT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Journal) << what;
-        EXPECT_FALSE(form->PrintAction()->isEnabled()) << what;
-        EXPECT_FALSE(form->ExportAction()->isEnabled()) << what;
-        EXPECT_FALSE(form->ExportActions()->FormatActions()[2]->isEnabled()) << what;
+        ASSERT_EQ(form->currentDevPage(), TDevtuneForm::DevPage::Journal) << what;
+        EXPECT_FALSE(form->printAction()->isEnabled()) << what;
+        EXPECT_FALSE(form->exportAction()->isEnabled()) << what;
+        EXPECT_FALSE(form->exportActions()->formatActions()[2]->isEnabled()) << what;
     }
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -155,9 +155,9 @@ TEST_F(ExportWindowTest, TheJournalPageOffersNeitherPrintNorExport)
     EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("tmp.xml"))));
 
     // The values page offers them again, and the same key exports.
-    form->DevTreeView()->setCurrentItem(device);
-    form->DevValuesAction()->trigger();
-    EXPECT_TRUE(form->ExportAction()->isEnabled());
+    items(form->DevTreeView())->setCurrentItem(device);
+    form->devValuesAction()->trigger();
+    EXPECT_TRUE(form->exportAction()->isEnabled());
     QTest::keyClick(form->DevTreeView(), Qt::Key_F7, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(programFile(QStringLiteral("tmp.xml"))));
 }
@@ -167,10 +167,10 @@ TEST_F(ExportWindowTest, WithoutAPrinterThePrintIsAPdfInTheProgramsFolder)
     WorkstationStub stub;
     auto form = window(stub, 0);
     selectRead(*form);
-    ASSERT_TRUE(form->PrintAction()->isEnabled());
-    form->PrintAction()->trigger();
+    ASSERT_TRUE(form->printAction()->isEnabled());
+    form->printAction()->trigger();
     const QString pdf = programFile(QStringLiteral("tmp.pdf"));
-    EXPECT_EQ(form->ExportActions()->LastOutput(), pdf);
+    EXPECT_EQ(form->exportActions()->lastOutput(), pdf);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
@@ -192,15 +192,15 @@ TEST_F(ExportWindowTest, WritingFromAFileListsTheDifferencesAndWritesOnlyWhatFit
                    "<Параметр название=\"Громкость\" значение=\"3\"/>"
                    "</Общие></Прибор></Конфигурация>");
     }
-    TExportActions *exports = form->ExportActions();
-    exports->SetFileChooser([saved] { return saved; });
+    TExportActions *exports = form->exportActions();
+    exports->setFileChooser([saved] { return saved; });
 
     QStringList listed;
     bool writeOffered = false;
     whenModal<TCompareForm>([&](TCompareForm *dialog) {
         for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i)
             listed << dialog->List()->topLevelItem(i)->text(0);
-        writeOffered = dialog->WriteButton()->isVisible() && dialog->WriteButton()->isEnabled();
+        writeOffered = dialog->writeButton()->isVisible() && dialog->writeButton()->isEnabled();
         whenModal<QMessageBox>([](QMessageBox *box) { box->accept(); });
         dialog->accept();
     });

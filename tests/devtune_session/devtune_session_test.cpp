@@ -135,7 +135,7 @@ TEST_F(DevtuneSessionTest, DatabaseClearingEmptiesTheTreeAndItsReloadDoesNotRefi
 
     stub.raise("<БД операция=\"загрузка завершена\"/>");
     ASSERT_TRUE(waitFor([&] { return s->databaseLoaded(); }, 5000));
-    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(stub.quietFor());
     EXPECT_EQ(s->devices().Root().Count(), 0);
     EXPECT_EQ(stub.count("Получить список приборов"), 1);
     EXPECT_TRUE(s->connected());
@@ -351,8 +351,7 @@ TEST_F(DevtuneSessionTest, TheCloseNoticeDropsTheLink)
         ASSERT_GE(link.count(), 1);
         EXPECT_FALSE(link.last().at(0).toBool());
         // The notice of a server that has also gone does not come twice.
-        waitFor([] { return false; }, 200);
-        EXPECT_EQ(lost.count(), 1);
+        EXPECT_FALSE(waitFor([&] { return lost.count() > 1; }, 200));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "devtune/widgets/UAInspector.h"
 #include "common/widgets/UDivisorSpinEdit.h"
 #include "devtune/ui/UDevtune.h"
+#include "hosted_form.h"
 #include "devtune/ui/UChangeAddress.h"
 #include "common/widgets/UYSGrid.h"
 #include "common/link/UIR7700Interfaces.h"
@@ -26,7 +27,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include "tree_items.h"
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -101,14 +102,6 @@ private:
     bool m_started = false;
 };
 
-QTreeWidgetItem *childByText(QTreeWidgetItem *item, const QString &text)
-{
-    for (int i = 0; item && i < item->childCount(); ++i)
-        if (item->child(i)->text(0) == text)
-            return item->child(i);
-    return nullptr;
-}
-
 // The settings of the demo's operator, in a file of the test's own.
 QString operatorRegistry(const QTemporaryDir &dir, std::uint32_t flags = 0x70)
 {
@@ -151,20 +144,20 @@ void screenshot(QWidget &widget, const char *name, QWidget *over = nullptr)
 
 // Connects, expands device 2 and reads "Шлейфы.Шлейф 1"; the inspector then
 // shows that loop.
-QTreeWidgetItem *readLoop1(TDevtuneForm &form)
+TreeItem readLoop1(TDevtuneForm &form)
 {
     form.JoinMenuItemClick();
     if (!form.Connected())
         return nullptr;
-    QTreeWidgetItem *root = form.DevTreeView()->topLevelItem(0);
-    QTreeWidgetItem *device = childByText(root, QStringLiteral("Адрес : 2 Тип: СК-20"));
+    TreeItem root = items(form.DevTreeView())->topLevelItem(0);
+    TreeItem device = childByText(root, QStringLiteral("Адрес : 2 Тип: СК-20"));
     if (!device)
         return nullptr;
     device->setExpanded(true);   // runs the wait for the description
-    QTreeWidgetItem *loop = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 1"));
+    TreeItem loop = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 1"));
     if (!loop)
         return nullptr;
-    form.DevTreeView()->setCurrentItem(loop);
+    items(form.DevTreeView())->setCurrentItem(loop);
     form.RefreshSpeedButtonClick();   // runs the wait for the reading
     return loop;
 }
@@ -179,7 +172,7 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
 
     const QString newName = QStringLiteral("Коридор 2");
     {
-        TDevtuneForm form(registryFile);
+        sardon::devtune::testing::HostedForm form(registryFile);
         form.R7700Client()->setClassID(sim.classId());
         form.resize(900, 600);
         form.show();
@@ -200,11 +193,11 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
         ASSERT_TRUE(waitFor([&] {
             return inspector->RowValue(rowNamed(*inspector, QStringLiteral("Название"))) == newName;
         }, 10000));
-        const sardon::devtune::TDevNode *loop = form.DevTree().FindByKey(std::stoi(inspector->Key()));
+        const sardon::devtune::TDevNode *loop = form.devTree().FindByKey(std::stoi(inspector->Key()));
         ASSERT_NE(loop, nullptr);
         EXPECT_EQ(loop->FindParam("Название")->GetText(), newName.toStdString());
-        form.DevTreeView()->setCurrentItem(form.DevTreeView()->currentItem()->parent());   // "Шлейфы"
-        EXPECT_EQ(form.CurrentDevPage(), TDevtuneForm::DevPage::Grid);
+        items(form.DevTreeView())->setCurrentItem(items(form.DevTreeView())->currentItem()->parent());   // "Шлейфы"
+        EXPECT_EQ(form.currentDevPage(), TDevtuneForm::DevPage::Grid);
         screenshot(form, "devtune-grid.png");
 
         // The search's wait shows its bar moving while devices come in.
@@ -225,12 +218,12 @@ TEST(DevtuneEndToEnd, ReadChangeAndSeeTheWorkstationKeepIt)
         form.SearchSpeedButtonClick();
         watch.stop();
         EXPECT_TRUE(shot);
-        EXPECT_GE(form.DevTreeView()->topLevelItem(0)->childCount(), 8);
+        EXPECT_GE(items(form.DevTreeView())->topLevelItem(0)->childCount(), 8);
         form.JoinMenuItemClick();   // disconnect
     }
 
     // A fresh connection reads the value the workstation kept.
-    TDevtuneForm again(registryFile);
+    sardon::devtune::testing::HostedForm again(registryFile);
     again.R7700Client()->setClassID(sim.classId());
     again.show();
     ASSERT_NE(readLoop1(again), nullptr);
@@ -246,7 +239,7 @@ protected:
     {
         qputenv("SARDON_NO_KEYRING", "1");
         ASSERT_TRUE(sim.started());
-        form = std::make_unique<TDevtuneForm>(operatorRegistry(dir));
+        form = std::make_unique<sardon::devtune::testing::HostedForm>(operatorRegistry(dir));
         form->R7700Client()->setClassID(sim.classId());
         form->resize(900, 600);
         form->show();
@@ -265,14 +258,14 @@ TEST_F(DevtuneAgainstTheSimulator, TheWorkstationsCloseNoticeDisconnectsTheWindo
     ASSERT_NE(readLoop1(form), nullptr);
     ASSERT_TRUE(sim.control(QStringLiteral("CloseServer")));
     ASSERT_TRUE(waitFor([&] { return !form.Connected(); }, 10000));
-    EXPECT_EQ(form.StatusText(), QStringLiteral("Соединение: отсутствует"));
-    EXPECT_EQ(form.DevTreeView()->topLevelItemCount(), 0);
-    EXPECT_EQ(form.KeyTreeView()->topLevelItemCount(), 0);
+    EXPECT_EQ(form.statusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(items(form.DevTreeView())->topLevelItemCount(), 0);
+    EXPECT_EQ(items(form.KeyTreeView())->topLevelItemCount(), 0);
     EXPECT_EQ(form.DevAInspector()->RowCount(), 0);
-    ASSERT_NE(form.Notice(), nullptr);
-    EXPECT_TRUE(form.Notice()->isVisible());
-    EXPECT_TRUE(form.Notice()->text().contains(QStringLiteral("закрыла соединение"))) << form.Notice()->text().toStdString();
-    screenshot(form, "devtune-closed.png", form.Notice());
+    ASSERT_NE(form.notice(), nullptr);
+    EXPECT_TRUE(form.notice()->isVisible());
+    EXPECT_TRUE(form.notice()->text().contains(QStringLiteral("закрыла соединение"))) << form.notice()->text().toStdString();
+    screenshot(form, "devtune-closed.png", form.notice());
     EXPECT_TRUE(sim.waitGone(10000));
 }
 
@@ -298,10 +291,10 @@ TEST_F(DevtuneAgainstTheSimulator, AWorkstationKilledDuringTheDeviceListLeavesAn
     form.JoinMenuItemClick();
     killer.join();
     EXPECT_FALSE(form.Connected());
-    EXPECT_EQ(form.StatusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(form.statusText(), QStringLiteral("Соединение: отсутствует"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Связь с рабочей станцией потеряна"))) << text.toStdString();
-    waitFor([] { return false; }, 200);
-    EXPECT_EQ(form.DevTreeView()->topLevelItemCount(), 0);
+    // Nothing refills the emptied tree afterwards.
+    EXPECT_FALSE(waitFor([&] { return items(form.DevTreeView())->topLevelItemCount() != 0; }, 200));
 }
 
 // A write the device refuses: the operator sees the device's words, and the
@@ -311,12 +304,12 @@ TEST_F(DevtuneAgainstTheSimulator, ARefusedWriteIsShownAndTheInspectorKeepsTheDe
     TDevtuneForm &form = *this->form;
     form.JoinMenuItemClick();
     ASSERT_TRUE(form.Connected());
-    QTreeWidgetItem *device = childByText(form.DevTreeView()->topLevelItem(0), QStringLiteral("Адрес : 2 Тип: СК-20"));
+    TreeItem device = childByText(items(form.DevTreeView())->topLevelItem(0), QStringLiteral("Адрес : 2 Тип: СК-20"));
     ASSERT_NE(device, nullptr);
     device->setExpanded(true);
-    QTreeWidgetItem *sensor = childByText(childByText(device, QStringLiteral("Термодатчики")), QStringLiteral("Датчик 1"));
+    TreeItem sensor = childByText(childByText(device, QStringLiteral("Термодатчики")), QStringLiteral("Датчик 1"));
     ASSERT_NE(sensor, nullptr);
-    form.DevTreeView()->setCurrentItem(sensor);
+    items(form.DevTreeView())->setCurrentItem(sensor);
     form.RefreshSpeedButtonClick();
     sardon::devtune::TAInspector *inspector = form.DevAInspector();
     const int row = rowNamed(*inspector, QStringLiteral("Порог"));
@@ -389,14 +382,6 @@ TEST(DevtuneProgram, CommandLineAnswersAndRefusesClearly)
 
 namespace {
 
-QStringList itemTexts(QTreeWidgetItem *item)
-{
-    QStringList texts;
-    for (int i = 0; item && i < item->childCount(); ++i)
-        texts << item->child(i)->text(0);
-    return texts;
-}
-
 QStringList journalColumn(TYSGrid &grid, int col)
 {
     QStringList texts;
@@ -415,31 +400,31 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     TDevtuneForm &form = *this->form;
     form.JoinMenuItemClick();
     ASSERT_TRUE(form.Connected());
-    form.SetMode(TDevtuneForm::Mode::Keys, true);
-    QTreeWidget *tree = form.KeyTreeView();
-    QTreeWidgetItem *device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
+    form.setMode(TDevtuneForm::Mode::Keys, true);
+    TreeItems tree = items(form.KeyTreeView());
+    TreeItem device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
     ASSERT_NE(device, nullptr);
     device->setExpanded(true);   // both load commands under one wait
     ASSERT_EQ(itemTexts(device), (QStringList{"Ключ 1", "Ключ 2", "Ключ 3", "Ключ 100"}));
     EXPECT_TRUE(device->isExpanded());
 
     tree->setCurrentItem(device);
-    EXPECT_TRUE(form.AddKeyAction()->isEnabled());
-    EXPECT_TRUE(form.DeleteKeysAction()->isEnabled());
-    EXPECT_FALSE(form.ReadKeyAction()->isEnabled());
-    EXPECT_TRUE(form.CommandActions().at(0)->isEnabled());
+    EXPECT_TRUE(form.addKeyAction()->isEnabled());
+    EXPECT_TRUE(form.deleteKeysAction()->isEnabled());
+    EXPECT_FALSE(form.readKeyAction()->isEnabled());
+    EXPECT_TRUE(form.commandActions().at(0)->isEnabled());
     tree->setCurrentItem(device->child(0));
     sardon::devtune::TAInspector *inspector = form.KeyAInspector();
     EXPECT_EQ(inspector->RowName(0), QStringLiteral("Код_ключа"));
     EXPECT_EQ(inspector->RowValue(1), QStringLiteral("Иванов"));
-    EXPECT_TRUE(form.ReadKeyAction()->isEnabled());
+    EXPECT_TRUE(form.readKeyAction()->isEnabled());
     screenshot(form, "devtune-keys.png");
 
     // Added by the workstation as number 4, shown when its journal event comes.
     form.AddKeySpeedButtonClick();
     ASSERT_TRUE(waitFor([&] { return device->childCount() == 5; }, 10000));
     EXPECT_EQ(itemTexts(device), (QStringList{"Ключ 1", "Ключ 2", "Ключ 3", "Ключ 4", "Ключ 100"}));
-    QTreeWidgetItem *four = device->child(3);
+    TreeItem four = device->child(3);
     tree->setCurrentItem(four);
     bool canExit = true;
     inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Владелец"),
@@ -462,8 +447,8 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
 
     // The device's journal in keys mode lists the steps.
     tree->setCurrentItem(device);
-    form.KeyJournalAction()->trigger();
-    EXPECT_TRUE(form.KeyJournalShown());
+    form.keyJournalAction()->trigger();
+    EXPECT_TRUE(form.keyJournalShown());
     const QStringList changes = journalColumn(*form.KeyHistoryYSGrid(), 2);
     EXPECT_EQ(changes.mid(changes.size() - 3), (QStringList{"Добавлен ключ 4", "Ключ 4.Владелец=Кузнецов",
                                                            "Ключ 4.Код ключа=0F0E0D0C0B0A0908"}))
@@ -477,10 +462,10 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     }, 10000));
 
     // Device commands, on the configuration side: the root's journal lists all.
-    form.SetMode(TDevtuneForm::Mode::Configuration, true);
-    QTreeWidgetItem *four4 = childByText(form.DevTreeView()->topLevelItem(0), QStringLiteral("Адрес : 4 Тип: СК-10"));
+    form.setMode(TDevtuneForm::Mode::Configuration, true);
+    TreeItem four4 = childByText(items(form.DevTreeView())->topLevelItem(0), QStringLiteral("Адрес : 4 Тип: СК-10"));
     ASSERT_NE(four4, nullptr);
-    form.DevTreeView()->setCurrentItem(four4);
+    items(form.DevTreeView())->setCurrentItem(four4);
     whenModal<TChangeAddressForm>([&](TChangeAddressForm *dialog) {
         dialog->AddressEdit()->SetValue(12);
         screenshot(form, "devtune-change-address.png", dialog);
@@ -492,9 +477,9 @@ TEST_F(DevtuneAgainstTheSimulator, KeysCommandsAndTheJournal)
     form.TypeVersionMenuItemClick();   // answered under the new address
     EXPECT_EQ(four4->text(0), QStringLiteral("Адрес : 12 Тип: СК-10"));
 
-    form.DevTreeView()->setCurrentItem(form.DevTreeView()->topLevelItem(0));
-    form.DevJournalAction()->trigger();
-    EXPECT_EQ(form.CurrentDevPage(), TDevtuneForm::DevPage::Journal);
+    items(form.DevTreeView())->setCurrentItem(items(form.DevTreeView())->topLevelItem(0));
+    form.devJournalAction()->trigger();
+    EXPECT_EQ(form.currentDevPage(), TDevtuneForm::DevPage::Journal);
     const QStringList devices = journalColumn(*form.DevHistoryYSGrid(), 3);
     EXPECT_TRUE(devices.contains(QStringLiteral("2")) && devices.contains(QStringLiteral("5"))) << devices.join('|').toStdString();
     screenshot(form, "devtune-journal.png");

@@ -5,6 +5,7 @@
 
 #include "devtune/widgets/UAInspector.h"
 #include "devtune/ui/UDevtune.h"
+#include "hosted_form.h"
 #include "devtune/ui/devtune_icons.h"
 #include "devtune/ui/window_bounds.h"
 #include "common/widgets/UDivisorSpinEdit.h"
@@ -38,7 +39,7 @@
 #include <QTemporaryDir>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeWidget>
+#include "tree_items.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
 
     std::unique_ptr<TDevtuneForm> window(const WorkstationStub &stub, const Login &l)
     {
-        auto form = std::make_unique<TDevtuneForm>(registryWith(l));
+        auto form = std::make_unique<sardon::devtune::testing::HostedForm>(registryWith(l));
         form->R7700Client()->setClassID(stub.classId());
         form->resize(900, 600);
         form->show();
@@ -94,23 +95,15 @@ protected:
         return form;
     }
 
-    static QTreeWidgetItem *deviceItem(QTreeWidget *tree, int index)
+    static TreeItem deviceItem(QTreeView *tree, int index)
     {
-        return tree->topLevelItem(0) ? tree->topLevelItem(0)->child(index) : nullptr;
-    }
-
-    static QTreeWidgetItem *childByText(QTreeWidgetItem *item, const QString &text)
-    {
-        for (int i = 0; item && i < item->childCount(); ++i)
-            if (item->child(i)->text(0) == text)
-                return item->child(i);
-        return nullptr;
+        return items(tree)->topLevelItem(0)->child(index);
     }
 
     // Expands device 1 and waits for its description.
-    static QTreeWidgetItem *expandDevice1(TDevtuneForm &form)
+    static TreeItem expandDevice1(TDevtuneForm &form)
     {
-        QTreeWidgetItem *device = deviceItem(form.DevTreeView(), 0);
+        TreeItem device = deviceItem(form.DevTreeView(), 0);
         device->setExpanded(true);
         waitFor([&] { return device->childCount() > 1; }, 5000);
         return device;
@@ -119,10 +112,10 @@ protected:
     // Expands device 1, reads it and shows "Общие" in the inspector.
     static sardon::devtune::TAInspector *readCommon(TDevtuneForm &form)
     {
-        QTreeWidgetItem *device = expandDevice1(form);
-        form.DevTreeView()->setCurrentItem(device);
+        TreeItem device = expandDevice1(form);
+        items(form.DevTreeView())->setCurrentItem(device);
         form.RefreshSpeedButtonClick();
-        form.DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Общие")));
+        items(form.DevTreeView())->setCurrentItem(childByText(device, QStringLiteral("Общие")));
         return form.DevAInspector();
     }
 
@@ -185,14 +178,13 @@ TEST_F(DevtuneWindowTest, SecurityDialogAsksForAMissingLoginAndItsCancelLeavesNo
         ASSERT_TRUE(waitFor([&] { return asked; }, 5000));
         if (c.cancel) {
             // No error box follows, and the program stays disconnected.
-            waitFor([] { return false; }, 200);
-            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_FALSE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 200));
             EXPECT_FALSE(form->Connected());
-            EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: отсутствует"));
+            EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: отсутствует"));
         } else {
-            ASSERT_TRUE(waitFor([&] { return form->DevTreeView()->topLevelItemCount() == 1; }, 5000));
+            ASSERT_TRUE(waitFor([&] { return items(form->DevTreeView())->topLevelItemCount() == 1; }, 5000));
             EXPECT_TRUE(form->Connected());
-            EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: есть"));
+            EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: есть"));
         }
     }
 }
@@ -235,7 +227,7 @@ TEST_F(DevtuneWindowTest, RefusedRightsShowTheirBoxAndDropTheLink)
     EXPECT_EQ(caption, QStringLiteral("Недостаточно прав для конфигурирования"));
     EXPECT_EQ(text, QStringLiteral("В качестве пароля для подключения задайте главный пароль пульта"));
     EXPECT_FALSE(form->Connected());
-    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);
+    EXPECT_EQ(items(form->DevTreeView())->topLevelItemCount(), 0);
 }
 
 TEST_F(DevtuneWindowTest, BothDeviceListShapesFillBothTrees)
@@ -245,9 +237,9 @@ TEST_F(DevtuneWindowTest, BothDeviceListShapesFillBothTrees)
         WorkstationStub stub(StubOptions{.listUnderConsole = underConsole});
         auto form = connected(stub);
         ASSERT_TRUE(form->Connected());
-        for (QTreeWidget *tree : {form->DevTreeView(), form->KeyTreeView()}) {
+        for (TreeItems tree : {items(form->DevTreeView()), items(form->KeyTreeView())}) {
             ASSERT_EQ(tree->topLevelItemCount(), 1);
-            QTreeWidgetItem *root = tree->topLevelItem(0);
+            TreeItem root = tree->topLevelItem(0);
             EXPECT_EQ(root->text(0), QStringLiteral("АРМR7700"));
             EXPECT_TRUE(root->isExpanded());
             ASSERT_EQ(root->childCount(), 3);
@@ -263,20 +255,19 @@ TEST_F(DevtuneWindowTest, DatabaseClearingEmptiesTheTreesAndItsReloadDoesNotRefi
     WorkstationStub stub;
     auto form = connected(stub);
     expandDevice1(*form);
-    form->DevTreeView()->setCurrentItem(childByText(deviceItem(form->DevTreeView(), 0), QStringLiteral("Общие")));
+    items(form->DevTreeView())->setCurrentItem(childByText(deviceItem(form->DevTreeView(), 0), QStringLiteral("Общие")));
     ASSERT_GT(form->DevAInspector()->RowCount(), 0);
 
     stub.raise("<БД операция=\"очистка_конфигурации\"/>");
-    ASSERT_TRUE(waitFor([&] { return form->DevTreeView()->topLevelItemCount() == 0; }, 5000));
-    EXPECT_EQ(form->KeyTreeView()->topLevelItemCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return items(form->DevTreeView())->topLevelItemCount() == 0; }, 5000));
+    EXPECT_EQ(items(form->KeyTreeView())->topLevelItemCount(), 0);
     EXPECT_EQ(form->DevAInspector()->RowCount(), 0);
-    EXPECT_FALSE(form->DatabaseLoaded());
+    EXPECT_FALSE(form->databaseLoaded());
 
     stub.raise("<БД операция=\"загрузка завершена\"/>");
-    ASSERT_TRUE(waitFor([&] { return form->DatabaseLoaded(); }, 5000));
-    waitFor([] { return false; }, 200);
-    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);
-    EXPECT_EQ(stub.count("Получить список приборов"), 1);
+    ASSERT_TRUE(waitFor([&] { return form->databaseLoaded(); }, 5000));
+    EXPECT_TRUE(stub.quietFor());
+    EXPECT_EQ(items(form->DevTreeView())->topLevelItemCount(), 0);
 }
 
 TEST_F(DevtuneWindowTest, DatabaseNotLoadedWaitsForItsNotice)
@@ -288,14 +279,16 @@ TEST_F(DevtuneWindowTest, DatabaseNotLoadedWaitsForItsNotice)
         stub.raise("<БД операция=\"загрузка завершена\"/>");
     });
     auto form = connected(stub);
-    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);   // nothing before the notice
+    EXPECT_EQ(items(form->DevTreeView())->topLevelItemCount(), 0);   // nothing before the notice
     ASSERT_TRUE(waitFor([&] { return !title.isEmpty(); }, 5000));
     EXPECT_EQ(title, QStringLiteral("Загрузка базы данных"));
-    ASSERT_TRUE(waitFor([&] { return form->DevTreeView()->topLevelItemCount() == 1; }, 5000));
-    EXPECT_EQ(form->DevTreeView()->topLevelItem(0)->childCount(), 3);
+    ASSERT_TRUE(waitFor([&] { return items(form->DevTreeView())->topLevelItemCount() == 1; }, 5000));
+    EXPECT_EQ(items(form->DevTreeView())->topLevelItem(0)->childCount(), 3);
 }
 
-TEST_F(DevtuneWindowTest, CancellingAWaitSendsTheCancelTask)
+// Escape in the wait box cancels it (the session's test checks what is
+// sent): the box goes, the device stays closed on its placeholder.
+TEST_F(DevtuneWindowTest, EscapeInTheWaitBoxLeavesTheDeviceClosed)
 {
     WorkstationStub stub(StubOptions{.answerDescriptions = false});
     auto form = connected(stub);
@@ -304,10 +297,9 @@ TEST_F(DevtuneWindowTest, CancellingAWaitSendsTheCancelTask)
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(wait, &escape);
     });
-    QTreeWidgetItem *device = deviceItem(form->DevTreeView(), 0);
+    TreeItem device = deviceItem(form->DevTreeView(), 0);
     device->setExpanded(true);
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
-    EXPECT_EQ(stub.count("Отмена задания"), 1);
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
     EXPECT_FALSE(device->isExpanded());
     EXPECT_EQ(device->childCount(), 1);
     EXPECT_TRUE(form->Connected());
@@ -317,7 +309,7 @@ TEST_F(DevtuneWindowTest, ExpandingADeviceAsksForItsDescriptionOnlyUntilLoaded)
 {
     WorkstationStub stub;
     auto form = connected(stub);
-    QTreeWidgetItem *device = expandDevice1(*form);
+    TreeItem device = expandDevice1(*form);
     EXPECT_TRUE(device->isExpanded());
     device->setExpanded(false);
     device->setExpanded(true);
@@ -329,14 +321,14 @@ TEST_F(DevtuneWindowTest, ExpandingADeviceAsksForItsDescriptionOnlyUntilLoaded)
     for (int i = 0; i < device->childCount(); ++i)
         texts << device->child(i)->text(0);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Общие"), QStringLiteral("Шлейфы")}));
-    QTreeWidgetItem *loops = childByText(device, QStringLiteral("Шлейфы"));
+    TreeItem loops = childByText(device, QStringLiteral("Шлейфы"));
     ASSERT_NE(loops, nullptr);
     ASSERT_EQ(loops->childCount(), 3);
     EXPECT_EQ(loops->child(2)->text(0), QStringLiteral("Шлейф 3"));
     EXPECT_EQ(childByText(device, QStringLiteral("Общие"))->childCount(), 4);
 
     // A device without parameters expands to nothing, and is loaded as well.
-    QTreeWidgetItem *other = deviceItem(form->DevTreeView(), 2);
+    TreeItem other = deviceItem(form->DevTreeView(), 2);
     other->setExpanded(true);
     other->setExpanded(true);
     EXPECT_EQ(other->childCount(), 0);
@@ -347,7 +339,7 @@ TEST_F(DevtuneWindowTest, SelectedNodesShowTheirPage)
 {
     WorkstationStub stub;
     auto form = connected(stub);
-    QTreeWidgetItem *device = expandDevice1(*form);
+    TreeItem device = expandDevice1(*form);
     const struct {
         QStringList path;
         TDevtuneForm::DevPage page;
@@ -362,20 +354,20 @@ TEST_F(DevtuneWindowTest, SelectedNodesShowTheirPage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.join(u'.').toStdString());
-        QTreeWidgetItem *item = device;
+        TreeItem item = device;
         for (const QString &text : c.path)
             item = childByText(item, text);
         ASSERT_NE(item, nullptr);
-        form->DevTreeView()->setCurrentItem(item);
-        EXPECT_EQ(form->CurrentDevPage(), c.page);
+        items(form->DevTreeView())->setCurrentItem(item);
+        EXPECT_EQ(form->currentDevPage(), c.page);
         EXPECT_EQ(form->DevAInspector()->RowCount(), c.inspectorRows);
-        EXPECT_EQ(form->DefParamValueAction()->isEnabled(), c.defaultEnabled);
-        EXPECT_TRUE(form->RefreshAction()->isEnabled());
+        EXPECT_EQ(form->defParamValueAction()->isEnabled(), c.defaultEnabled);
+        EXPECT_TRUE(form->refreshAction()->isEnabled());
         if (c.inspectorRows > 0) {
             EXPECT_EQ(form->DevAInspector()->SelectedRow(), 0);
         }
     }
-    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
+    items(form->DevTreeView())->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
     // Two names and three loops: one row per loop, the names as columns.
     EXPECT_EQ(form->DevYSGrid()->RowCount(), 3);
     EXPECT_EQ(form->DevYSGrid()->ColCount(), 3);
@@ -387,21 +379,19 @@ TEST_F(DevtuneWindowTest, ReadingShowsValuesAndWritingFollowsTheLiveChange)
 {
     WorkstationStub stub;
     auto form = connected(stub);
-    QTreeWidgetItem *device = expandDevice1(*form);
-    QTreeWidgetItem *common = childByText(device, QStringLiteral("Общие"));
-    form->DevTreeView()->setCurrentItem(device);
+    TreeItem device = expandDevice1(*form);
+    TreeItem common = childByText(device, QStringLiteral("Общие"));
+    items(form->DevTreeView())->setCurrentItem(device);
+    // What is sent and what the tree takes is the session's test; here the
+    // grid, the inspector and the buttons show it.
     form->RefreshSpeedButtonClick();
-    EXPECT_EQ(stub.count("Чтение параметра конфигурации прибора (прогрессивное)"), 1);
-    const auto reads = stub.requests();
-    // The device reads as a whole: its element holds nothing.
-    EXPECT_NE(reads.back().find("<Данные><Прибор адрес=\"1\"/></Данные>"), std::string::npos) << reads.back();
 
-    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
+    items(form->DevTreeView())->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
     EXPECT_EQ(form->DevYSGrid()->CellDisplayText(1, 1), QStringLiteral("Пожарный"));
     EXPECT_EQ(form->DevYSGrid()->CellDisplayText(0, 2), QStringLiteral("+"));
     EXPECT_EQ(form->DevYSGrid()->CellDisplayText(2, 2), QString());   // "Нет" shows empty
 
-    form->DevTreeView()->setCurrentItem(common);
+    items(form->DevTreeView())->setCurrentItem(common);
     sardon::devtune::TAInspector *inspector = form->DevAInspector();
     const int sound = rowNamed(*inspector, QStringLiteral("Звук"));
     const int delay = rowNamed(*inspector, QStringLiteral("Задержка входа"));
@@ -416,18 +406,16 @@ TEST_F(DevtuneWindowTest, ReadingShowsValuesAndWritingFollowsTheLiveChange)
     inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Звук"), QStringLiteral("Нет"),
                              canExit);
     EXPECT_TRUE(canExit);
-    EXPECT_EQ(stub.written("Звук"), "0");
     ASSERT_TRUE(waitFor([&] { return inspector->RowValue(rowNamed(*inspector, QStringLiteral("Звук"))) == QStringLiteral("Нет"); }, 5000));
-    EXPECT_EQ(form->CurrentDevPage(), TDevtuneForm::DevPage::Inspector);
+    EXPECT_EQ(form->currentDevPage(), TDevtuneForm::DevPage::Inspector);
 
     // A range value travels as shown, not raw.
     inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Задержка входа"),
                              QStringLiteral("7.5"), canExit);
-    EXPECT_EQ(stub.written("Задержка_входа"), "7.5");
     ASSERT_TRUE(waitFor([&] { return inspector->RowValue(delay) == QStringLiteral("7.5"); }, 5000));
 
-    // The default of the selected row.
-    form->DevTreeView()->setCurrentItem(common);
+    // F6 writes the default of the row the inspector has selected.
+    items(form->DevTreeView())->setCurrentItem(common);
     ASSERT_EQ(inspector->SelectedRow(), 0);
     form->DefParamValueSpeedButtonClick();
     EXPECT_EQ(stub.written("Задержка_входа"), "2.5");
@@ -437,12 +425,12 @@ TEST_F(DevtuneWindowTest, TransposedOneColumnRowWritesIntoItsNumberedGroup)
 {
     WorkstationStub stub;
     auto form = connected(stub);
-    QTreeWidgetItem *device = expandDevice1(*form);
-    form->DevTreeView()->setCurrentItem(device);
+    TreeItem device = expandDevice1(*form);
+    items(form->DevTreeView())->setCurrentItem(device);
     form->RefreshSpeedButtonClick();
     // "Шлейф 2" shows its two parameters; writing "Тип" goes into номер 2.
-    QTreeWidgetItem *loop2 = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 2"));
-    form->DevTreeView()->setCurrentItem(loop2);
+    TreeItem loop2 = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 2"));
+    items(form->DevTreeView())->setCurrentItem(loop2);
     sardon::devtune::TAInspector *inspector = form->DevAInspector();
     bool canExit = true;
     inspector->OnChangeValue(QString::fromStdString(inspector->Key()), QStringLiteral("Тип"), QStringLiteral("Тревожный"),
@@ -457,27 +445,29 @@ TEST_F(DevtuneWindowTest, RefusedValuesAreShownOnceAfterTheWaitAndTheRestIsKept)
 {
     WorkstationStub stub(StubOptions{.refusedValueInRead = true});
     auto form = connected(stub);
-    QTreeWidgetItem *device = expandDevice1(*form);
-    form->DevTreeView()->setCurrentItem(device);
+    TreeItem device = expandDevice1(*form);
+    items(form->DevTreeView())->setCurrentItem(device);
     int boxes = 0;
     QString text;
     bool waitOpen = true;
     whenModal<QMessageBox>([&](QMessageBox *box) {
         ++boxes;
         text = box->text();
-        waitOpen = form->ProgressForm()->IsWaiting();
+        waitOpen = form->progressForm()->IsWaiting();
         box->accept();
     });
     form->RefreshSpeedButtonClick();
     EXPECT_EQ(boxes, 1);
     EXPECT_FALSE(waitOpen);
     EXPECT_TRUE(text.contains(QStringLiteral("Шлейф 3"))) << text.toStdString();
-    form->DevTreeView()->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
+    items(form->DevTreeView())->setCurrentItem(childByText(device, QStringLiteral("Шлейфы")));
     EXPECT_EQ(form->DevYSGrid()->CellDisplayText(1, 1), QStringLiteral("Пожарный"));
     EXPECT_EQ(form->DevYSGrid()->CellDisplayText(2, 1), QStringLiteral("Охранный"));
 }
 
-TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedBeforeAnythingIsSent)
+// What is sent is the session's test; the window says why in a box and its
+// inspector keeps the value it had.
+TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedInABoxAndTheInspectorKeepsItsValue)
 {
     WorkstationStub stub;
     auto form = connected(stub);
@@ -491,29 +481,27 @@ TEST_F(DevtuneWindowTest, UnsafeValueTextsAreRefusedBeforeAnythingIsSent)
         {QStringLiteral("\"/><Параметр название=\"Адрес"), QStringLiteral("«\"»")},
     };
     for (const Case &c : cases) {
-        const std::size_t sentBefore = stub.requests().size();
         bool canExit = true;
         const QString text = refusedEdit(*inspector, QStringLiteral("Название объекта"), c.value, canExit);
         EXPECT_FALSE(canExit) << c.value.toStdString();
         EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
-        EXPECT_EQ(stub.requests().size(), sentBefore) << c.value.toStdString();
-        EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+        EXPECT_FALSE(form->progressForm()->IsWaiting());
         EXPECT_EQ(inspector->RowValue(name), QStringLiteral("Склад 2"));
     }
-    EXPECT_EQ(stub.written("Название_объекта"), "");
 }
 
-TEST_F(DevtuneWindowTest, ACommandRefusedOnTheSpotOpensNoWait)
+// The refusal is a box with no wait box before it.
+TEST_F(DevtuneWindowTest, ACommandRefusedOnTheSpotShowsItsBoxWithoutAWait)
 {
     WorkstationStub stub(StubOptions{.busyForReads = true});
     auto form = connected(stub);
-    QTreeWidgetItem *device = expandDevice1(*form);
-    form->DevTreeView()->setCurrentItem(device);
+    TreeItem device = expandDevice1(*form);
+    items(form->DevTreeView())->setCurrentItem(device);
     QString text;
     bool waitOpen = true;
     whenModal<QMessageBox>([&](QMessageBox *box) {
         text = box->text();
-        waitOpen = form->ProgressForm()->IsWaiting();
+        waitOpen = form->progressForm()->IsWaiting();
         box->accept();
     });
     // Without the check this call would not return until the wait was
@@ -521,35 +509,36 @@ TEST_F(DevtuneWindowTest, ACommandRefusedOnTheSpotOpensNoWait)
     form->RefreshSpeedButtonClick();
     EXPECT_FALSE(waitOpen);
     EXPECT_TRUE(text.contains(QStringLiteral("Сервер занят"))) << text.toStdString();
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
-    EXPECT_EQ(stub.count("Отмена задания"), 0);
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
 }
 
-TEST_F(DevtuneWindowTest, AnAnswerNamingNoCommandEndsTheWait)
+// The wait box goes with the answer; the device stays closed.
+TEST_F(DevtuneWindowTest, AnAnswerNamingNoCommandClosesTheWaitBox)
 {
     WorkstationStub stub(StubOptions{.answerDescriptions = false});
     auto form = connected(stub);
     whenModal<TProgressForm>([&](TProgressForm *) {
         stub.raise("<Ответ><Ошибка описание=\"Прибор не отвечает\"/></Ответ>");
     });
-    QTreeWidgetItem *device = deviceItem(form->DevTreeView(), 0);
+    TreeItem device = deviceItem(form->DevTreeView(), 0);
     device->setExpanded(true);   // returns only once the wait has ended
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
-    EXPECT_EQ(stub.count("Отмена задания"), 0);
-    EXPECT_TRUE(form->Connected());
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
+    EXPECT_FALSE(device->isExpanded());
+    EXPECT_EQ(device->childCount(), 1);
+    EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: есть"));
 }
 
-TEST_F(DevtuneWindowTest, SearchAddsDevicesAsTheyAreFound)
+// Both trees show what a search found.
+TEST_F(DevtuneWindowTest, SearchedDevicesShowInBothTrees)
 {
     WorkstationStub stub;
     auto form = connected(stub);
     form->SearchSpeedButtonClick();
-    EXPECT_EQ(stub.count("Запрос подключенных приборов"), 1);
-    ASSERT_EQ(form->DevTreeView()->topLevelItemCount(), 1);
-    QTreeWidgetItem *root = form->DevTreeView()->topLevelItem(0);
+    ASSERT_EQ(items(form->DevTreeView())->topLevelItemCount(), 1);
+    TreeItem root = items(form->DevTreeView())->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 2);   // device 1 reported twice is added once
     EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Адрес : 3 Тип: БРИ-8"));
-    EXPECT_EQ(form->KeyTreeView()->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(items(form->KeyTreeView())->topLevelItem(0)->childCount(), 2);
 }
 
 TEST_F(DevtuneWindowTest, ModeSwitchKeepsTheSameDeviceWithBit6)
@@ -560,13 +549,13 @@ TEST_F(DevtuneWindowTest, ModeSwitchKeepsTheSameDeviceWithBit6)
         auto form = window(stub, {sardon::devtune::testing::kOperator, sardon::devtune::testing::kOperatorPassword,
                                   keep ? 0x70u : 0x30u});
         form->JoinMenuItemClick();
-        form->DevTreeView()->setCurrentItem(deviceItem(form->DevTreeView(), 1));
-        form->SetMode(TDevtuneForm::Mode::Keys, true);
-        EXPECT_EQ(form->CurrentMode(), TDevtuneForm::Mode::Keys);
-        EXPECT_EQ(form->KeyTreeView()->currentItem() == deviceItem(form->KeyTreeView(), 1), keep);
-        form->KeyTreeView()->setCurrentItem(form->KeyTreeView()->topLevelItem(0));
-        form->SetMode(TDevtuneForm::Mode::Configuration, true);
-        EXPECT_EQ(form->DevTreeView()->currentItem() == form->DevTreeView()->topLevelItem(0), keep);
+        items(form->DevTreeView())->setCurrentItem(deviceItem(form->DevTreeView(), 1));
+        form->setMode(TDevtuneForm::Mode::Keys, true);
+        EXPECT_EQ(form->currentMode(), TDevtuneForm::Mode::Keys);
+        EXPECT_EQ(items(form->KeyTreeView())->currentItem() == deviceItem(form->KeyTreeView(), 1), keep);
+        items(form->KeyTreeView())->setCurrentItem(items(form->KeyTreeView())->topLevelItem(0));
+        form->setMode(TDevtuneForm::Mode::Configuration, true);
+        EXPECT_EQ(items(form->DevTreeView())->currentItem() == items(form->DevTreeView())->topLevelItem(0), keep);
     }
 }
 
@@ -586,7 +575,7 @@ TEST_F(DevtuneWindowTest, ADamagedSettingsFileIsShownInABoxAndEarlierCopiesAreKe
         f.write(bytes);
     }
     QString text;
-    auto form = std::make_unique<TDevtuneForm>(path);
+    auto form = std::make_unique<sardon::devtune::testing::HostedForm>(path);
     whenModal<QMessageBox>([&](QMessageBox *box) {
         text = box->text();
         const QString dir = qEnvironmentVariable("SARDON_SCREENSHOT_DIR");
@@ -620,11 +609,11 @@ TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
     WorkstationStub stub;
     auto form = connected(stub);
     // The device commands follow the selection: a device node, not the root.
-    form->DevTreeView()->setCurrentItem(deviceItem(form->DevTreeView(), 0));
-    for (QAction *a : form->CommandActions())
+    items(form->DevTreeView())->setCurrentItem(deviceItem(form->DevTreeView(), 0));
+    for (QAction *a : form->commandActions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    form->DevTreeView()->setCurrentItem(form->DevTreeView()->topLevelItem(0));
-    for (QAction *a : form->CommandActions())
+    items(form->DevTreeView())->setCurrentItem(items(form->DevTreeView())->topLevelItem(0));
+    for (QAction *a : form->commandActions())
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction *a : form->findChildren<QAction *>()) {
         if (a->shortcut().isEmpty())
@@ -634,10 +623,10 @@ TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
             << a->text().toStdString();
     }
     // The hint keeps the key, as the buttons show it.
-    EXPECT_EQ(form->RefreshAction()->toolTip(), QStringLiteral("Считать параметры из прибора  F5"));
+    EXPECT_EQ(form->refreshAction()->toolTip(), QStringLiteral("Считать параметры из прибора  F5"));
     // The program finds its data folder beside it or through SARDON_HOME.
     qputenv("SARDON_HOME", SARDON_SOURCE_DIR);
-    const QString help = TDevtuneForm::HelpFile();
+    const QString help = TDevtuneForm::helpFile();
     qunsetenv("SARDON_HOME");
     ASSERT_FALSE(help.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(help));
@@ -650,7 +639,7 @@ TEST_F(DevtuneWindowTest, FirstStartSaysHowToConnect)
 {
     WorkstationStub stub;
     auto first = window(stub, {});
-    sardon::widgets::TSetupNote *note = first->SetupNote();
+    sardon::widgets::TSetupNote *note = first->setupNote();
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->heading(), QStringLiteral("Нет связи с рабочей станцией R7700"));
@@ -663,7 +652,7 @@ TEST_F(DevtuneWindowTest, FirstStartSaysHowToConnect)
     first->close();
 
     auto known = window(stub, {sardon::devtune::testing::kOperator, sardon::devtune::testing::kOperatorPassword});
-    EXPECT_FALSE(known->SetupNote()->isVisible());
+    EXPECT_FALSE(known->setupNote()->isVisible());
     known->close();
 }
 
@@ -719,11 +708,11 @@ TEST_F(DevtuneWindowTest, TheCloseNoticeDisconnectsTheWindowAndSaysSo)
     expandDevice1(*form);
     stub.closeServer();
     ASSERT_TRUE(waitFor([&] { return !form->Connected(); }, 5000));
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Соединение: отсутствует"));
-    EXPECT_EQ(form->DevTreeView()->topLevelItemCount(), 0);
-    EXPECT_EQ(form->KeyTreeView()->topLevelItemCount(), 0);
-    ASSERT_NE(form->Notice(), nullptr);
-    EXPECT_TRUE(form->Notice()->isVisible());
+    EXPECT_EQ(form->statusText(), QStringLiteral("Соединение: отсутствует"));
+    EXPECT_EQ(items(form->DevTreeView())->topLevelItemCount(), 0);
+    EXPECT_EQ(items(form->KeyTreeView())->topLevelItemCount(), 0);
+    ASSERT_NE(form->notice(), nullptr);
+    EXPECT_TRUE(form->notice()->isVisible());
 }
 
 TEST_F(DevtuneWindowTest, ARefusedLoginIsNoticed)
@@ -732,9 +721,9 @@ TEST_F(DevtuneWindowTest, ARefusedLoginIsNoticed)
     auto form = window(stub, {sardon::devtune::testing::kOperator, QStringLiteral("неверный")});
     form->JoinMenuItemClick();
     EXPECT_FALSE(form->Connected());
-    ASSERT_NE(form->Notice(), nullptr);
-    EXPECT_TRUE(form->Notice()->text().contains(sardon::devtune::testing::kOperator))
-        << form->Notice()->text().toStdString();
+    ASSERT_NE(form->notice(), nullptr);
+    EXPECT_TRUE(form->notice()->text().contains(sardon::devtune::testing::kOperator))
+        << form->notice()->text().toStdString();
 }
 
 TEST(WindowBounds, AWindowStoredOffScreenOpensOnOne)
@@ -750,8 +739,8 @@ TEST(WindowBounds, AWindowStoredOffScreenOpensOnOne)
         {"larger than any", QRect(0, 0, 5000, 3000), QRect(0, 0, 1920, 1080)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(OnScreenBounds(c.stored, screens), c.expected) << c.what;
-    EXPECT_EQ(OnScreenBounds(QRect(9000, 0, 10, 10), {}), QRect(9000, 0, 10, 10));
+        EXPECT_EQ(onScreenBounds(c.stored, screens), c.expected) << c.what;
+    EXPECT_EQ(onScreenBounds(QRect(9000, 0, 10, 10), {}), QRect(9000, 0, 10, 10));
 }
 
 // Device 5 with keys 1 and 3 and room for six.
@@ -774,14 +763,6 @@ StubOptions keyInstallation()
     return options;
 }
 
-QStringList itemTexts(QTreeWidgetItem *item)
-{
-    QStringList texts;
-    for (int i = 0; item && i < item->childCount(); ++i)
-        texts << item->child(i)->text(0);
-    return texts;
-}
-
 // A key code that is not hexadecimal is refused with a box before anything
 // is sent; a key added by the workstation appears in place and the
 // selection stays on the node it was on.
@@ -789,13 +770,13 @@ TEST_F(DevtuneWindowTest, KeyCodesAreCheckedAndAnAddedKeyLeavesTheSelection)
 {
     WorkstationStub stub(keyInstallation());
     auto form = connected(stub);
-    form->SetMode(TDevtuneForm::Mode::Keys, true);
-    QTreeWidget *tree = form->KeyTreeView();
-    QTreeWidgetItem *device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
+    form->setMode(TDevtuneForm::Mode::Keys, true);
+    TreeItems tree = items(form->KeyTreeView());
+    TreeItem device = childByText(tree->topLevelItem(0), QStringLiteral("Адрес : 5 Тип: КДА-2"));
     ASSERT_NE(device, nullptr);
     device->setExpanded(true);
     ASSERT_TRUE(waitFor([&] { return device->childCount() == 2; }, 5000));
-    QTreeWidgetItem *three = device->child(1);
+    TreeItem three = device->child(1);
     three->setExpanded(true);
     tree->setCurrentItem(three->child(0));   // its code
     sardon::devtune::TAInspector *inspector = form->KeyAInspector();
@@ -807,13 +788,13 @@ TEST_F(DevtuneWindowTest, KeyCodesAreCheckedAndAnAddedKeyLeavesTheSelection)
     EXPECT_FALSE(canExit);
     EXPECT_TRUE(text.contains(QStringLiteral("abcxyz"))) << text.toStdString();
     EXPECT_EQ(stub.requests().size(), sentBefore);
-    EXPECT_FALSE(form->ProgressForm()->IsWaiting());
+    EXPECT_FALSE(form->progressForm()->IsWaiting());
     EXPECT_EQ(inspector->RowValue(0), QStringLiteral("0A03"));
 
     form->AddKeySpeedButtonClick();
     ASSERT_TRUE(waitFor([&] { return device->childCount() == 3; }, 5000));
     EXPECT_EQ(itemTexts(device), (QStringList{"Ключ 1", "Ключ 2", "Ключ 3"}));
-    QTreeWidgetItem *current = tree->currentItem();
+    TreeItem current = tree->currentItem();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->text(0), QStringLiteral("Код ключа"));
     EXPECT_EQ(current->parent() ? current->parent()->text(0) : QString(), QStringLiteral("Ключ 3"));
@@ -830,16 +811,16 @@ TEST_F(DevtuneWindowTest, TheDefaultSizeShowsTheWholePathAndEveryJournalCaption)
     auto form = connected(stub);
     form->resize(800, 600);   // the window's design size, its default bounds
     waitFor([] { return false; }, 50);
-    QTreeWidgetItem *device = expandDevice1(*form);
-    QTreeWidgetItem *loop = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 2"));
+    TreeItem device = expandDevice1(*form);
+    TreeItem loop = childByText(childByText(device, QStringLiteral("Шлейфы")), QStringLiteral("Шлейф 2"));
     ASSERT_NE(loop, nullptr);
     ASSERT_GT(loop->childCount(), 0);
-    QTreeWidgetItem *param = loop->child(0);
-    form->DevTreeView()->setCurrentItem(param);
+    TreeItem param = loop->child(0);
+    items(form->DevTreeView())->setCurrentItem(param);
     const QString path = QStringLiteral("Адрес : 1 Тип: СК-20.Шлейфы.Шлейф 2.") + param->text(0);
-    EXPECT_EQ(form->NodePathTitle(), path);
+    EXPECT_EQ(form->nodePathTitle(), path);
 
-    form->DevJournalAction()->trigger();
+    form->devJournalAction()->trigger();
     waitFor([] { return false; }, 50);
     TYSGrid *journal = form->DevHistoryYSGrid();
     const QFontMetrics fm(journal->font());
@@ -871,7 +852,7 @@ TEST_F(DevtuneWindowTest, ThePrintButtonShowsAPrinter)
 {
     WorkstationStub stub;
     auto form = window(stub, {});
-    const QImage shown = form->PrintAction()->icon().pixmap(16, 16).toImage();
+    const QImage shown = form->printAction()->icon().pixmap(16, 16).toImage();
     EXPECT_NE(shown, form->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage());
     EXPECT_EQ(shown, sardon::devtune::icons::printerIcon().pixmap(16, 16).toImage());
 }
@@ -899,7 +880,7 @@ TEST_F(DevtuneWindowTest, TextsFitTheirControls)
     ASSERT_NE(status, nullptr);
     EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()));
 
-    TSettingsForm *settings = form->SettingsForm();
+    TSettingsForm *settings = form->settingsForm();
     settings->show();
     auto *tabs = settings->findChild<QTabWidget *>();
     ASSERT_NE(tabs, nullptr);
@@ -908,7 +889,7 @@ TEST_F(DevtuneWindowTest, TextsFitTheirControls)
         settings->grab().save(QDir(dir).filePath(QStringLiteral("devtune-settings.png")));
     settings->hide();
 
-    TSequrityForm *security = form->SequrityForm();
+    TSequrityForm *security = form->sequrityForm();
     security->adjustSize();
     auto *remember = security->findChild<QCheckBox *>();
     ASSERT_NE(remember, nullptr);

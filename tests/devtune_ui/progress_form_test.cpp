@@ -84,7 +84,7 @@ TEST(DialogWidths, TitlesFitTheirDialogs)
     bold.setBold(true);
     // At the least the title in bold and the window's icon and close button.
     EXPECT_GE(waitWidth, QFontMetrics(bold).horizontalAdvance(longTitle) + 40);
-    EXPECT_GE(waitWidth, TitleBarWidth(&form, longTitle));
+    EXPECT_GE(waitWidth, titleBarWidth(&form, longTitle));
     QTimer::singleShot(0, &form, [&] {
         waitWidth = form.width();
         form.Finish({});
@@ -93,7 +93,7 @@ TEST(DialogWidths, TitlesFitTheirDialogs)
     EXPECT_EQ(waitWidth, 320) << "a short title keeps the usual size";
 
     TChangeAddressForm address;
-    EXPECT_GE(address.width(), TitleBarWidth(&address, address.windowTitle()));
+    EXPECT_GE(address.width(), titleBarWidth(&address, address.windowTitle()));
     // The suite's spin edit, holding addresses 1..127.
     sardon::TDivisorSpinEdit *edit = address.AddressEdit();
     EXPECT_EQ(edit->MinValue(), 1u);

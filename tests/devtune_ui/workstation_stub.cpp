@@ -3,6 +3,7 @@
 #include "common/core/error.h"
 #include "common/xml/USimpleXMLParser.h"
 #include "r7700_server.h"
+#include "wait_for.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -239,6 +240,12 @@ WorkstationStub::~WorkstationStub()
     QMetaObject::invokeMethod(m_server, [server = m_server] { delete server; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+}
+
+bool WorkstationStub::quietFor(int ms) const
+{
+    const std::size_t sent = requests().size();
+    return !sardon::testing::waitFor([&] { return requests().size() != sent; }, ms);
 }
 
 std::vector<std::string> WorkstationStub::requests() const

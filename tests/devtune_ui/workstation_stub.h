@@ -53,6 +53,9 @@ public:
     // Every request text in arrival order, and how many carried a name.
     std::vector<std::string> requests() const;
     int count(const std::string &commandName) const;
+    // Whether no further request arrives within `ms` while the event loop
+    // runs: how a test says that nothing was sent.
+    bool quietFor(int ms = 200) const;
     // The value stored by the last write of a parameter ("название").
     std::string written(const std::string &paramName) const;
 

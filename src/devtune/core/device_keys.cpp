@@ -169,9 +169,12 @@ TDevNode *LoadKeysAnswer(TDevTree &keys, TSimpleXMLNavigator &answer, std::vecto
     listed.erase(std::unique(listed.begin(), listed.end(),
                              [](const Listed &a, const Listed &b) { return a.number == b.number; }),
                  listed.end());
+    // Built apart and moved in whole, so that a view over the tree takes
+    // the keys in as one batch.
+    TDevNode staging(std::string(), -1);
     for (const Listed &key : listed) {
         TDevNode *keyNode =
-            node->Append(std::make_unique<TDevNode>(KeyNodeText(key.number), icons::kKey, std::make_unique<TKey>(key.number)));
+            staging.Append(std::make_unique<TDevNode>(KeyNodeText(key.number), icons::kKey, std::make_unique<TKey>(key.number)));
         ForEachChildElement(answer, key.element, [&](const TXMLNode *param) {
             if (param->text != "Параметр")
                 return;
@@ -179,6 +182,7 @@ TDevNode *LoadKeysAnswer(TDevTree &keys, TSimpleXMLNavigator &answer, std::vecto
             addKeyParam(device, *keyNode, key.number, answer.AttributeOf(param, "название"), &value, refused);
         });
     }
+    node->AdoptChildren(staging);
     device.KeysRead = static_cast<int>(listed.size());
     device.KeysLoaded = true;
     node->SetExpanded(true);
@@ -190,12 +194,12 @@ TDevNode *InsertKey(TDevNode &deviceNode, int number)
     const int at = insertionIndex(deviceNode, number);
     if (at < deviceNode.Count() && KeyNumberOf(*deviceNode.Item(at)) == number)
         return deviceNode.Item(at);
-    TDevNode *keyNode = deviceNode.Insert(
-        at, std::make_unique<TDevNode>(KeyNodeText(number), icons::kKey, std::make_unique<TKey>(number)));
+    // Whole before it goes in: a view takes the key with its parameters.
+    auto keyNode = std::make_unique<TDevNode>(KeyNodeText(number), icons::kKey, std::make_unique<TKey>(number));
     if (const TKeyFormat *format = FindKeyFormat(*deviceNode.Device(), number))
         for (const TKeyFormatParam &param : format->Params)
             addKeyParam(*deviceNode.Device(), *keyNode, number, param.Name, nullptr, nullptr);
-    return keyNode;
+    return deviceNode.Insert(at, std::move(keyNode));
 }
 
 TKeyChange ApplyKeyChange(TDevTree &keys, int deviceAddress, std::string_view change)

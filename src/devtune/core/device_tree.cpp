@@ -58,6 +58,41 @@ TDevNode::~TDevNode()
     unregisterSubtree();
 }
 
+TDevTreeListener *TDevNode::listener() const
+{
+    return FTree ? FTree->FListener : nullptr;
+}
+
+void TDevNode::changed()
+{
+    if (TDevTreeListener *l = listener())
+        l->nodeChanged(*this);
+}
+
+void TDevNode::SetText(std::string text)
+{
+    if (text == FText)
+        return;
+    FText = std::move(text);
+    changed();
+}
+
+void TDevNode::SetImageIndex(int index)
+{
+    if (index == FImageIndex)
+        return;
+    FImageIndex = index;
+    changed();
+}
+
+void TDevNode::SetExpanded(bool expanded)
+{
+    if (expanded == FExpanded)
+        return;
+    FExpanded = expanded;
+    changed();
+}
+
 int TDevNode::IndexOf(const TDevNode *child) const
 {
     for (int i = 0; i < Count(); ++i) {
@@ -78,12 +113,17 @@ TDevNode *TDevNode::Insert(int index, std::unique_ptr<TDevNode> child)
         throw std::out_of_range("TDevNode::Insert: index out of range");
     TDevNode *raw = child.get();
     const bool atEnd = index == Count();
+    TDevTreeListener *l = listener();
+    if (l)
+        l->childrenAboutToBeInserted(*this, index, index);
     FChildren.insert(FChildren.begin() + index, std::move(child));
     raw->attach(this);
     if (FIndex && atEnd)
         indexChild(raw);
     else
         FIndex.reset(); // an earlier position may change which child wins
+    if (l)
+        l->childrenInserted(*this, index, index);
     return raw;
 }
 
@@ -93,37 +133,64 @@ void TDevNode::Remove(TDevNode *child)
     if (i < 0)
         return;
     FIndex.reset();
+    TDevTreeListener *l = listener();
+    if (l)
+        l->childrenAboutToBeRemoved(*this, i, i);
     // Detach before destruction so that the subtree leaves the key map
     // while the tree is still whole.
     std::unique_ptr<TDevNode> owned = std::move(FChildren[i]);
     FChildren.erase(FChildren.begin() + i);
     owned->unregisterSubtree();
+    if (l)
+        l->childrenRemoved(*this, i, i);
 }
 
 void TDevNode::AdoptChildren(TDevNode &from)
 {
-    if (&from == this)
+    if (&from == this || from.FChildren.empty())
         return;
+    const int count = from.Count();
+    TDevTreeListener *fromListener = from.listener();
+    if (fromListener)
+        fromListener->childrenAboutToBeRemoved(from, 0, count - 1);
     std::vector<std::unique_ptr<TDevNode>> moved;
     moved.swap(from.FChildren);
     from.FIndex.reset();
+    for (auto &child : moved)
+        child->unregisterSubtree();
+    if (fromListener)
+        fromListener->childrenRemoved(from, 0, count - 1);
+    // The whole batch goes in at once: a view hears of it once.
+    const int first = Count();
+    TDevTreeListener *l = listener();
+    if (l)
+        l->childrenAboutToBeInserted(*this, first, first + count - 1);
     FIndex.reset();
     FChildren.reserve(FChildren.size() + moved.size());
     for (auto &child : moved) {
-        child->unregisterSubtree();
         TDevNode *raw = child.get();
         FChildren.push_back(std::move(child));
         raw->attach(this);
     }
+    if (l)
+        l->childrenInserted(*this, first, first + count - 1);
 }
 
 void TDevNode::DeleteChildren()
 {
     FIndex.reset();
+    if (FChildren.empty())
+        return;
+    const int count = Count();
+    TDevTreeListener *l = listener();
+    if (l)
+        l->childrenAboutToBeRemoved(*this, 0, count - 1);
     std::vector<std::unique_ptr<TDevNode>> children;
     children.swap(FChildren);
     for (auto &child : children)
         child->unregisterSubtree();
+    if (l)
+        l->childrenRemoved(*this, 0, count - 1);
 }
 
 void TDevNode::attach(TDevNode *parent)

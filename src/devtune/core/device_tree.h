@@ -1,8 +1,10 @@
 #pragma once
 // The configuration tree without widgets: root "АРМR7700", one node per
 // device, and below each device the groups and parameters of its format
-// description. Nodes own their data objects; the window's tree view mirrors
-// this structure and maps its items to nodes by Key().
+// description. Nodes own their data objects. A listener set on the tree is
+// told of every change a view shows (children coming and going, a node's
+// text, icon or open state), before and after it, so that an item model can
+// present the tree itself rather than a copy of it.
 
 #include "devtune/core/device.h"
 #include "devtune/core/device_params.h"
@@ -30,6 +32,21 @@ inline constexpr int kGroupExpanded = 38;
 } // namespace icons
 
 class TDevTree;
+class TDevNode;
+
+// Told of the changes to a tree's attached nodes, in pairs around each
+// structural change, while the nodes concerned still exist.
+class TDevTreeListener
+{
+public:
+    virtual ~TDevTreeListener() = default;
+    virtual void childrenAboutToBeInserted(const TDevNode &parent, int first, int last) = 0;
+    virtual void childrenInserted(const TDevNode &parent, int first, int last) = 0;
+    virtual void childrenAboutToBeRemoved(const TDevNode &parent, int first, int last) = 0;
+    virtual void childrenRemoved(const TDevNode &parent, int first, int last) = 0;
+    // Text, icon or open state.
+    virtual void nodeChanged(const TDevNode &node) = 0;
+};
 
 class TDevNode
 {
@@ -44,11 +61,11 @@ public:
     TDevNode &operator=(const TDevNode &) = delete;
 
     const std::string &Text() const { return FText; }
-    void SetText(std::string text) { FText = std::move(text); }
+    void SetText(std::string text);
     int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int index) { FImageIndex = index; }
+    void SetImageIndex(int index);
     bool Expanded() const { return FExpanded; }
-    void SetExpanded(bool expanded) { FExpanded = expanded; }
+    void SetExpanded(bool expanded);
 
     // Identifies the node within its tree for as long as it is attached;
     // 0 while detached. Never reused by the same tree.
@@ -92,6 +109,9 @@ private:
     void registerSubtree(TDevTree *tree);
     void unregisterSubtree();
     void indexChild(TDevNode *child) const;
+    // The tree's listener while this node is attached, else nullptr.
+    TDevTreeListener *listener() const;
+    void changed();
     const std::unordered_map<std::string, TDevNode *> &index() const;
 
     std::string FText;
@@ -127,8 +147,13 @@ public:
     TDevNode *FindByKey(int key) const;
     void Clear();
 
+    // One listener at a time; nullptr stops the calls. It must not outlive
+    // its registration: the tree's own destruction tells it nothing.
+    void setListener(TDevTreeListener *listener) { FListener = listener; }
+
 private:
     friend class TDevNode;
+    TDevTreeListener *FListener = nullptr;
     TDevNode *appendDevice(std::unique_ptr<TDevNode> node);
     // Declared before the root: nodes leave the map while they are destroyed.
     std::unordered_map<int, TDevNode *> FByKey;

@@ -1,6 +1,7 @@
 #include "devtune/session/devtune_session.h"
 
 #include "common/core/error.h"
+#include "common/keyring/password_vault.h"
 #include "common/link/UR7700Client.h"
 #include "devtune/core/config_commands.h"
 #include "devtune/core/device_commands.h"
@@ -103,9 +104,18 @@ struct TDevtuneSession::Routes
 TDevtuneSession::TDevtuneSession(QObject *parent)
     : QObject(parent)
     , m_client(new sardon::link::TR7700Client(this))
+    , m_vault(std::make_unique<sardon::PasswordVault>(QStringLiteral("sardon-devtune")))
+    , m_deviceModel(std::make_unique<TDevTreeModel>(m_devices))
+    , m_keyModel(std::make_unique<TDevTreeModel>(m_keys))
 {
     m_client->setTemplate(QStringLiteral("VADOZADIV"));
     m_client->setRequestTimeout(kRequestTimeoutMs);
+    // Connected before any view's handlers: the rows are there (or gone)
+    // when a window hears the same signals.
+    for (TDevTreeModel *model : {m_deviceModel.get(), m_keyModel.get()}) {
+        connect(this, &TDevtuneSession::devicesAboutToClear, model, &TDevTreeModel::hideRoot);
+        connect(this, &TDevtuneSession::devicesListed, model, &TDevTreeModel::showRoot);
+    }
 }
 
 TDevtuneSession::~TDevtuneSession() = default;

@@ -9,12 +9,15 @@
 #include "devtune/core/apply_values.h"
 #include "devtune/core/device_tree.h"
 #include "devtune/core/prog_journal.h"
+#include "devtune/session/dev_tree_model.h"
+#include "devtune/session/devtune_settings.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +25,9 @@
 
 namespace sardon::link {
 class TR7700Client;
+}
+namespace sardon {
+class PasswordVault;
 }
 
 namespace sardon::devtune {
@@ -47,6 +53,27 @@ public:
     ~TDevtuneSession() override;
 
     sardon::link::TR7700Client *client() const { return m_client; }
+
+    // --- settings ---
+    // The program's settings: read from the registry file (empty: the
+    // default one) and the keyring before the window is built, kept here
+    // while it runs, written back by shutdown(). Until loaded, defaults.
+    void loadSettings(const QString &registryFile = {});
+    const DevtuneSettings &settings() const { return m_settings; }
+    // What the settings dialog edited: the window's place, its left width
+    // and the login stay as they are.
+    void applyEditedSettings(const DevtuneSettings &edited);
+    void setSetting(SettingsFlag flag, bool on);
+    void setLeftWidth(int width);
+    void setExportIndex(int index);
+    // The login the operator asked to be remembered; its password goes to
+    // the keyring (a warning in the log when the keyring refuses it).
+    void rememberLogin(const QString &login, const QString &password);
+    // The notice that the keyring cannot keep a password, once a run.
+    std::optional<QString> takeKeyringNotice();
+    // The window is closing: its place is kept, the settings and the
+    // password are written, the link goes.
+    void shutdown(const QRect &bounds, int leftWidth);
     bool connected() const;
     bool databaseLoaded() const { return m_databaseLoaded; }
     TDevTree &devices() { return m_devices; }
@@ -54,6 +81,10 @@ public:
     // The key tree: the same devices (shared TDevice objects), their keys.
     TDevTree &keys() { return m_keys; }
     const TDevTree &keys() const { return m_keys; }
+    // The two trees as item models, for views to show; each follows its
+    // tree as the session changes it.
+    TDevTreeModel *deviceModel() const { return m_deviceModel.get(); }
+    TDevTreeModel *keyModel() const { return m_keyModel.get(); }
     // The change journal, stored and live.
     const TProgJournal &journal() const { return m_journal; }
 
@@ -166,6 +197,8 @@ public:
 
 Q_SIGNALS:
     void linkChanged(bool connected);
+    // The settings changed (loaded, edited, a flag toggled).
+    void settingsChanged();
     // The device list is about to be emptied (nodes go); then it is empty.
     void devicesAboutToClear();
     void devicesCleared();
@@ -271,9 +304,18 @@ private:
     void reportRefusals();
 
     sardon::link::TR7700Client *m_client;
+    DevtuneSettings m_settings;
+    QString m_registryFile;
+    std::unique_ptr<sardon::PasswordVault> m_vault;
+    // A plain-text password an older version left in the settings file; it
+    // stays there until the keyring has taken it.
+    QString m_legacyPassword;
     TSimpleXMLParser m_xml;
     TDevTree m_devices;
     TDevTree m_keys;  // cleared before m_devices, whose nodes own the devices
+    // Declared after the trees: they go before them.
+    std::unique_ptr<TDevTreeModel> m_deviceModel;
+    std::unique_ptr<TDevTreeModel> m_keyModel;
     TProgJournal m_journal;
     TSimpleXMLParser m_infoXml;  // answers asked for while an event is handled
     int m_readerAddress = 1;

@@ -31,7 +31,7 @@ TChangeAddressForm::TChangeAddressForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(TitleBarWidth(this, windowTitle()), 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(titleBarWidth(this, windowTitle()), 0)));
 }
 
 int TChangeAddressForm::Execute()

@@ -18,8 +18,6 @@
 #include "devtune/ui/devtune_icons.h"
 #include "devtune/core/devtune_commands.h"
 #include "devtune/ui/logging.h"
-#include "common/keyring/keyring_notice.h"
-#include "common/keyring/password_vault.h"
 #include "common/core/error.h"
 #include "common/core/program_folders.h"
 #include "devtune/ui/window_bounds.h"
@@ -45,8 +43,9 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -62,7 +61,6 @@ namespace sardon::devtune {
 namespace {
 
 using namespace sardon::devtune::form;
-const QString kRootText = QStringLiteral("АРМR7700");
 
 QString qs(const std::string &s) { return QString::fromStdString(s); }
 
@@ -88,6 +86,25 @@ QToolButton *addActionButton(QHBoxLayout *row, QWidget *parent, QAction *action)
     return button;
 }
 
+// The trees' pictures: the model names each row's by its index in the one
+// image list.
+class TreeIconDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant image = index.data(TDevTreeModel::ImageIndexRole);
+        if (!image.isValid() || image.toInt() < 0)
+            return;
+        option->icon = sardon::devtune::icons::icon(image.toInt());
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+};
+
 // Both sides of a work area stack their parts tightly, edge to edge.
 QVBoxLayout *columnLayout(QWidget *column)
 {
@@ -99,10 +116,9 @@ QVBoxLayout *columnLayout(QWidget *column)
 
 } // namespace
 
-TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
+TDevtuneForm::TDevtuneForm(TDevtuneSession &session, QWidget *parent)
     : QMainWindow(parent)
-    , m_registryFile(registryFile)
-    , m_vault(std::make_unique<sardon::PasswordVault>(QStringLiteral("sardon-devtune")))
+    , m_session(&session)
     , m_progress(new TProgressForm(this))
     , m_settingsForm(new TSettingsForm(this))
     , m_sequrityForm(new TSequrityForm(this))
@@ -120,7 +136,6 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
         }, Qt::QueuedConnection);
     });
 
-    m_session = new TDevtuneSession(this);
     m_session->setDeviceIconIndex([](const sardon::devtune::TDevice &device) {
         return sardon::devtune::icons::deviceTypeIndex(QString::fromStdString(device.TypeName));
     });
@@ -128,29 +143,16 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     connect(m_session->client(), &TR7700Client::OnXmlEvents, this, &TDevtuneForm::R7700ClientXmlEvents);
     connect(m_session->client(), &TR7700Client::OnCloseServer, this, &TDevtuneForm::R7700ClientCloseServer);
 
-    // Start-up, step 1: the settings; missing values keep their defaults.
-    {
-        sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
-        m_settings.load(registry.openKey(sardon::devtune::kSettingsKeyPath, true), &m_legacyPassword);
-        if (!m_settings.login.isEmpty()) {
-            if (auto saved = m_vault->read(m_settings.login))
-                m_settings.password = *saved;
-            else if (!m_legacyPassword.isEmpty())
-                m_settings.password = m_legacyPassword;   // moved into the keyring at exit
-        }
-    }
-    m_session->setFlags(m_settings.flags);
-    m_session->setReader(m_settings.readerAddress, m_settings.readerNumber);
     m_devJournal = std::make_unique<sardon::devtune::TJournalView>(m_session->journal());
     m_keyJournal = std::make_unique<sardon::devtune::TJournalView>(m_session->journal());
-    m_export = new TExportActions(this, m_session, m_settings,
-                                  [this]() -> const sardon::devtune::TDevNode * { return nodeOfItem(m_devTree->currentItem()); });
+    m_export = new TExportActions(this, m_session,
+                                  [this]() -> const sardon::devtune::TDevNode * { return currentDevNode(); });
 
     m_backup = new TBackupActions(this, m_session, m_export);
     createActions();
     createMenus();
     createToolPanel();
-    m_export->Attach(m_exportAction, m_printAction);
+    m_export->attach(m_exportAction, m_printAction);
 
     m_workAreas = new QStackedWidget(this);
     m_devicePanel = createWorkArea(Mode::Configuration);
@@ -162,7 +164,7 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_setupNote = sardon::devtune::makeLinkNote(central, [this] { JoinMenuItemClick(); },
-                                                [this] { ShowSettings(TSettingsForm::SourcePage); });
+                                                [this] { showSettings(TSettingsForm::SourcePage); });
     column->addWidget(m_setupNote);
     column->addWidget(m_workAreas, 1);
     setCentralWidget(central);
@@ -175,23 +177,23 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     statusBar()->addWidget(m_statusPanel);
     statusBar()->addWidget(second);
 
-    if (m_settings.boundsStored)
-        setGeometry(OnScreenBounds(m_settings.bounds));
+    if (Settings().boundsStored)
+        setGeometry(onScreenBounds(Settings().bounds));
     else
-        resize(m_settings.bounds.size());
-    m_devSplitter->setSizes({m_settings.leftWidth, width() - m_settings.leftWidth});
-    m_keySplitter->setSizes({m_settings.leftWidth, width() - m_settings.leftWidth});
+        resize(Settings().bounds.size());
+    m_devSplitter->setSizes({Settings().leftWidth, width() - Settings().leftWidth});
+    m_keySplitter->setSizes({Settings().leftWidth, width() - Settings().leftWidth});
     applyViewFont();
     applyDescribeButtons();
     connectSession();
 
     // Step 2: configuration mode, without moving the focus.
-    SetMode(Mode::Configuration);
+    setMode(Mode::Configuration);
     linkStateChanged();
 
     // Step 3: connecting waits until the window is up and the loop runs.
     QMetaObject::invokeMethod(this, [this] {
-        if (m_settings.has(sardon::devtune::ConnectAtStart) && !Connected())
+        if (Settings().has(sardon::devtune::ConnectAtStart) && !Connected())
             JoinMenuItemClick();
     }, Qt::QueuedConnection);
 }
@@ -207,12 +209,12 @@ void TDevtuneForm::connectSession()
 {
     TDevtuneSession *s = m_session;
     connect(s, &TDevtuneSession::linkChanged, this, &TDevtuneForm::linkStateChanged);
-    connect(s, &TDevtuneSession::devicesAboutToClear, this, &TDevtuneForm::clearTrees);
+    connect(s, &TDevtuneSession::settingsChanged, this, &TDevtuneForm::settingsChanged);
+    connect(s, &TDevtuneSession::devicesAboutToClear, this, &TDevtuneForm::clearViews);
     connect(s, &TDevtuneSession::devicesCleared, this, &TDevtuneForm::DevTreeViewChange);
-    connect(s, &TDevtuneSession::deviceAdded, this, &TDevtuneForm::addDeviceItems);
     connect(s, &TDevtuneSession::devicesListed, this, &TDevtuneForm::expandRoots);
     connect(s, &TDevtuneSession::descriptionLoaded, this, [this](sardon::devtune::TDevNode *node) {
-        mirrorDeviceItems(*node);
+        expandLoaded(m_devTree, *node);
         DevTreeViewChange();
     });
     connect(s, &TDevtuneSession::valuesChanged, this, &TDevtuneForm::valuesChanged);
@@ -224,7 +226,7 @@ void TDevtuneForm::connectSession()
     connect(s, &TDevtuneSession::journalCleared, this, &TDevtuneForm::journalCleared);
     connect(s, &TDevtuneSession::journalAppended, this, &TDevtuneForm::journalAppended);
     connect(s, &TDevtuneSession::keysLoaded, this, [this](sardon::devtune::TDevNode *node) {
-        mirrorKeyDeviceItems(*node);
+        expandLoaded(m_keyTree, *node);
         KeyTreeViewChange();
     });
     connect(s, &TDevtuneSession::keysChanged, this, &TDevtuneForm::keysChanged);
@@ -237,7 +239,7 @@ void TDevtuneForm::connectSession()
     connect(s, &TDevtuneSession::linkLost, this, &TDevtuneForm::showNotice);
 }
 
-QString TDevtuneForm::StatusText() const { return m_statusPanel->text(); }
+QString TDevtuneForm::statusText() const { return m_statusPanel->text(); }
 
 // ---------------------------------------------------------------------------
 // Building the window
@@ -259,10 +261,10 @@ void TDevtuneForm::createActions()
     m_joinAction->setCheckable(true);
 
     m_modeAction = make(QStringLiteral("Выбор режима работы  Ctrl-F1"), QKeySequence(Qt::CTRL | Qt::Key_F1), [this] {
-        SetMode(m_mode == Mode::Configuration ? Mode::Keys : Mode::Configuration, true);
+        setMode(m_mode == Mode::Configuration ? Mode::Keys : Mode::Configuration, true);
     });
-    m_configModeAction = make(QStringLiteral("Конфигурация"), {}, [this] { SetMode(Mode::Configuration, true); });
-    m_keysModeAction = make(QStringLiteral("Ключи"), {}, [this] { SetMode(Mode::Keys, true); });
+    m_configModeAction = make(QStringLiteral("Конфигурация"), {}, [this] { setMode(Mode::Configuration, true); });
+    m_keysModeAction = make(QStringLiteral("Ключи"), {}, [this] { setMode(Mode::Keys, true); });
     for (QAction *a : {m_configModeAction, m_keysModeAction})
         a->setCheckable(true);
 
@@ -270,17 +272,16 @@ void TDevtuneForm::createActions()
                           &TDevtuneForm::SearchSpeedButtonClick);
     m_loadAction = make(QStringLiteral("Загрузить приборы из БД АРМR7700  Ctrl-F3"), QKeySequence(Qt::CTRL | Qt::Key_F3),
                         &TDevtuneForm::LoadSpeedButtonClick);
-    m_sourceAction = make(QStringLiteral("Источник  Ctrl-F4"), {}, [this] { ShowSettings(TSettingsForm::SourcePage); });
+    m_sourceAction = make(QStringLiteral("Источник  Ctrl-F4"), {}, [this] { showSettings(TSettingsForm::SourcePage); });
     m_viewAction = make(QStringLiteral("Настройка внешнего вида программы  Ctrl-F5"), {},
-                        [this] { ShowSettings(TSettingsForm::ViewPage); });
+                        [this] { showSettings(TSettingsForm::ViewPage); });
     m_printAction = make(QStringLiteral("Печать  Ctrl-F6"), {}, [] {});
     m_exportAction = make(QStringLiteral("Экспорт"), QKeySequence(Qt::CTRL | Qt::Key_F7), [] {});
     m_printAction->setEnabled(false);
     m_exportAction->setEnabled(false);
 
     m_describeAction = make(QStringLiteral("Подписывать кнопки"), {}, [this] {
-        m_settings.set(sardon::devtune::DescribeButtons, m_describeAction->isChecked());
-        applyDescribeButtons();
+        m_session->setSetting(sardon::devtune::DescribeButtons, m_describeAction->isChecked());
     });
     m_describeAction->setCheckable(true);
 
@@ -317,14 +318,14 @@ void TDevtuneForm::createMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     QMenu *exportMenu = file->addMenu(QStringLiteral("Экспорт в ..."));
-    exportMenu->addActions(m_export->FormatActions());
+    exportMenu->addActions(m_export->formatActions());
     file->addAction(m_printAction);
     file->addSeparator();
-    file->addAction(m_export->CompareAction());
-    file->addAction(m_export->WriteFromFileAction());
+    file->addAction(m_export->compareAction());
+    file->addAction(m_export->writeFromFileAction());
     file->addSeparator();
-    file->addAction(m_backup->BackupAction());
-    file->addAction(m_backup->CompareAction());
+    file->addAction(m_backup->backupAction());
+    file->addAction(m_backup->compareAction());
 
     m_modeMenu = menuBar()->addMenu(QStringLiteral("Режим"));
     m_modeMenu->addAction(m_configModeAction);
@@ -332,11 +333,11 @@ void TDevtuneForm::createMenus()
 
     QMenu *settings = menuBar()->addMenu(QStringLiteral("Настройка"));
     settings->addAction(QStringLiteral("Источник"), QKeySequence(Qt::CTRL | Qt::Key_F5), this,
-                        [this] { ShowSettings(TSettingsForm::SourcePage); });
+                        [this] { showSettings(TSettingsForm::SourcePage); });
     settings->addAction(QStringLiteral("Внешний вид"), QKeySequence(Qt::CTRL | Qt::Key_F6), this,
-                        [this] { ShowSettings(TSettingsForm::ViewPage); });
-    settings->addAction(QStringLiteral("Параметры печати"), this, [this] { ShowSettings(TSettingsForm::PrintPage); });
-    settings->addAction(QStringLiteral("Считыватель ключей"), this, [this] { ShowSettings(TSettingsForm::ReaderPage); });
+                        [this] { showSettings(TSettingsForm::ViewPage); });
+    settings->addAction(QStringLiteral("Параметры печати"), this, [this] { showSettings(TSettingsForm::PrintPage); });
+    settings->addAction(QStringLiteral("Считыватель ключей"), this, [this] { showSettings(TSettingsForm::ReaderPage); });
     settings->addSeparator();
     settings->addAction(m_describeAction);
 
@@ -434,10 +435,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         panel->addAction(a);
     }
     leftLayout->addLayout(header);
-    auto *tree = new QTreeWidget(left);
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
-    tree->setIconSize(QSize(16, 16));
+    QTreeView *tree = createTree(left, config ? m_session->deviceModel() : m_session->keyModel());
     leftLayout->addWidget(tree);
     (config ? m_devTree : m_keyTree) = tree;
 
@@ -471,7 +469,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         pages->setCurrentIndex(config ? InspectorPage : KeyInspectorPage);
         config ? DevTreeViewChange() : KeyTreeViewChange();
     });
-    connect(journalButton, &QAction::triggered, this, [this, mode] { ShowJournal(mode); });
+    connect(journalButton, &QAction::triggered, this, [this, mode] { showJournal(mode); });
     for (QAction *a : {valuesButton, journalButton}) {
         addActionButton(titleRow, right, a)->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_pageActions << a;
@@ -491,9 +489,9 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
         m_devGrid = new TYSGrid(pages);
         m_devGrid->SetHotHint(true);
         m_devGrid->viewport()->installEventFilter(this);
-        m_devGrid->OnGetColumnName = [this](int col, QColor &color, QString &data) { GridGetColumnName(col, color, data); };
+        m_devGrid->OnGetColumnName = [this](int col, QColor &color, QString &data) { gridGetColumnName(col, color, data); };
         m_devGrid->OnGetCellData = [this](int row, int col, QColor &color, QString &data) {
-            GridGetCellData(row, col, color, data);
+            gridGetCellData(row, col, color, data);
         };
         pages->addWidget(m_devGrid);
     } else {
@@ -512,7 +510,7 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     splitter->setStretchFactor(1, 1);
     // The left panels of both modes keep the same width.
     connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
-        m_settings.leftWidth = splitter->sizes().value(0);
+        m_session->setLeftWidth(splitter->sizes().value(0));
         QSplitter *other = splitter == m_devSplitter ? m_keySplitter : m_devSplitter;
         if (other)
             other->setSizes(splitter->sizes());
@@ -524,19 +522,44 @@ QWidget *TDevtuneForm::createWorkArea(Mode mode)
     layout->addWidget(splitter);
 
     if (config) {
-        connect(tree, &QTreeWidget::currentItemChanged, this, &TDevtuneForm::DevTreeViewChange);
-        connect(tree, &QTreeWidget::itemExpanded, this, &TDevtuneForm::DevTreeViewExpanding);
-        connect(tree, &QTreeWidget::itemCollapsed, this, &TDevtuneForm::DevTreeViewCollapsed);
+        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDevtuneForm::DevTreeViewChange);
+        connect(tree, &QTreeView::expanded, this, &TDevtuneForm::DevTreeViewExpanding);
+        connect(tree, &QTreeView::collapsed, this, &TDevtuneForm::DevTreeViewCollapsed);
     } else {
-        connect(tree, &QTreeWidget::currentItemChanged, this, &TDevtuneForm::KeyTreeViewChange);
-        connect(tree, &QTreeWidget::itemExpanded, this, &TDevtuneForm::KeyTreeViewExpanding);
+        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDevtuneForm::KeyTreeViewChange);
+        connect(tree, &QTreeView::expanded, this, &TDevtuneForm::KeyTreeViewExpanding);
     }
     return panel;
 }
 
+QTreeView *TDevtuneForm::createTree(QWidget *parent, TDevTreeModel *model)
+{
+    auto *tree = new QTreeView(parent);
+    tree->setHeaderHidden(true);
+    tree->setIconSize(QSize(16, 16));
+    tree->setUniformRowHeights(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setItemDelegate(new TreeIconDelegate(tree));
+    // Before the view's own handlers, which would drop the current row
+    // without a word when a row above it goes.
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, tree,
+            [this, tree](const QModelIndex &parent, int first, int last) { keepCurrentRow(tree, parent, first, last); });
+    tree->setModel(model);
+    return tree;
+}
+
+void TDevtuneForm::keepCurrentRow(QTreeView *tree, const QModelIndex &parent, int first, int last)
+{
+    QModelIndex row = tree->currentIndex();
+    while (row.isValid() && row.parent() != parent)
+        row = row.parent();
+    if (row.isValid() && row.row() >= first && row.row() <= last)
+        tree->setCurrentIndex(parent);
+}
+
 void TDevtuneForm::applyDescribeButtons()
 {
-    const bool describe = m_settings.has(sardon::devtune::DescribeButtons);
+    const bool describe = Settings().has(sardon::devtune::DescribeButtons);
     m_describeAction->setChecked(describe);
     const struct { QAction *action; const char *caption; } captions[] = {
         {m_searchAction, "Найти"}, {m_loadAction, "Загрузить"}, {m_sourceAction, "Источник"},
@@ -571,8 +594,8 @@ void TDevtuneForm::applyDescribeButtons()
 void TDevtuneForm::applyViewFont()
 {
     QFont f = font();
-    f.setPointSize(m_settings.fontSize);
-    f.setBold(m_settings.fontBold);
+    f.setPointSize(Settings().fontSize);
+    f.setBold(Settings().fontBold);
     for (QWidget *w : {static_cast<QWidget *>(m_devTree), static_cast<QWidget *>(m_keyTree),
                        static_cast<QWidget *>(m_devPages), static_cast<QWidget *>(m_keyPages)})
         if (w)
@@ -593,11 +616,11 @@ void TDevtuneForm::JoinMenuItemClick()
 
 void TDevtuneForm::connectLink()
 {
-    QString login = m_settings.login;
-    QString password = m_settings.password;
+    QString login = Settings().login;
+    QString password = Settings().password;
     while (login.isEmpty() || password.isEmpty()) {
         // Said before the password is typed, so that "remember" is not trusted in vain.
-        if (const std::optional<QString> notice = sardon::KeyringNotice::take(*m_vault))
+        if (const std::optional<QString> notice = m_session->takeKeyringNotice())
             m_sequrityForm->showNotice(*notice);
         else
             m_sequrityForm->showNotice(QString());
@@ -607,12 +630,8 @@ void TDevtuneForm::connectLink()
         }
         login = m_sequrityForm->Login();
         password = m_sequrityForm->Password();
-        if (m_sequrityForm->Remember()) {
-            m_settings.login = login;
-            m_settings.password = password;
-            if (!m_vault->write(login, password))
-                qCWarning(lcWindow).noquote() << "password not kept:" << m_vault->errorString();
-        }
+        if (m_sequrityForm->Remember())
+            m_session->rememberLogin(login, password);
     }
     if (!m_session->connectAs(login, password) && !Connected())
         showNotice(QStringLiteral("Не удалось подключиться к рабочей станции: она не запущена "
@@ -632,7 +651,7 @@ void TDevtuneForm::R7700ClientCloseServer()
 void TDevtuneForm::linkStateChanged()
 {
     const bool connected = Connected();
-    m_setupNote->setVisible(!connected && m_settings.login.isEmpty());
+    m_setupNote->setVisible(!connected && Settings().login.isEmpty());
     if (connected) {
         for (QAction *a : m_pageActions)
             a->setEnabled(true);
@@ -677,20 +696,12 @@ void TDevtuneForm::showFailure(const QString &title, const QString &message)
 // ---------------------------------------------------------------------------
 // Devices
 
-void TDevtuneForm::clearTrees()
+void TDevtuneForm::clearViews()
 {
-    // The views hold pointers into the tree: empty them first.
+    // The right side's views hold pointers into the tree: empty them first.
     resetDevView();
     m_keyView = sardon::devtune::TKeyView{};
     m_keyInspector->LoadXML(std::string_view("<Параметры />"));
-    {
-        QSignalBlocker blockDev(m_devTree), blockKey(m_keyTree);
-        m_devTree->clear();
-        m_keyTree->clear();
-    }
-    m_devItems.clear();
-    m_keyDeviceItems.clear();
-    m_keyItems.clear();
     m_devTree->setEnabled(true);
 }
 
@@ -702,50 +713,10 @@ void TDevtuneForm::resetDevView()
     m_devInspector->LoadXML(std::string_view("<Параметры />"));
 }
 
-void TDevtuneForm::ensureRoots()
-{
-    if (m_devTree->topLevelItemCount() == 0) {
-        auto *root = new QTreeWidgetItem(m_devTree, {kRootText});
-        root->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kRoot));
-        const int key = m_session->devices().Root().Key();
-        root->setData(0, kNodeKeyRole, key);
-        m_devItems.insert(key, root);
-    }
-    if (m_keyTree->topLevelItemCount() == 0) {
-        auto *root = new QTreeWidgetItem(m_keyTree, {kRootText});
-        root->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kRoot));
-    }
-}
-
-void TDevtuneForm::addDeviceItems(sardon::devtune::TDevNode *node)
-{
-    ensureRoots();
-    const int address = node->Device()->Address;
-    const QIcon icon = sardon::devtune::icons::icon(node->ImageIndex());
-    const QString text = qs(node->Text());
-    for (QTreeWidget *tree : {m_devTree, m_keyTree}) {
-        auto *item = new QTreeWidgetItem(tree->topLevelItem(0), {text});
-        item->setIcon(0, icon);
-        item->setData(0, kDeviceAddressRole, address);
-        if (tree == m_devTree) {
-            item->setData(0, kNodeKeyRole, node->Key());
-            m_devItems.insert(node->Key(), item);
-        } else {
-            m_keyDeviceItems.insert(address, item);
-            if (const sardon::devtune::TDevNode *keyNode = m_session->keys().FindDevice(address)) {
-                item->setData(0, kKeyNodeRole, keyNode->Key());
-                m_keyItems.insert(keyNode->Key(), item);
-            }
-        }
-        new QTreeWidgetItem(item);   // placeholder: shows the node as expandable
-    }
-}
-
 void TDevtuneForm::expandRoots()
 {
-    ensureRoots();
-    m_devTree->topLevelItem(0)->setExpanded(true);
-    m_keyTree->topLevelItem(0)->setExpanded(true);
+    for (QTreeView *tree : {m_devTree, m_keyTree})
+        tree->expand(tree->model()->index(0, 0));
     updateCommandState();
 }
 
@@ -759,109 +730,54 @@ void TDevtuneForm::SearchSpeedButtonClick()
     m_session->searchDevices();
 }
 
-sardon::devtune::TDevNode *TDevtuneForm::nodeOfItem(const QTreeWidgetItem *item) const
+sardon::devtune::TDevNode *TDevtuneForm::currentDevNode() const
 {
-    if (!item)
-        return nullptr;
-    const QVariant key = item->data(0, kNodeKeyRole);
-    return key.isValid() ? m_session->devices().FindByKey(key.toInt()) : nullptr;
+    return m_session->deviceModel()->node(m_devTree->currentIndex());
 }
 
-sardon::devtune::TDevice *TDevtuneForm::deviceOfItem(const QTreeWidgetItem *item) const
+void TDevtuneForm::DevTreeViewExpanding(const QModelIndex &index)
 {
-    while (item && !item->data(0, kDeviceAddressRole).isValid())
-        item = item->parent();
-    if (!item)
-        return nullptr;
-    sardon::devtune::TDevNode *node = m_session->devices().FindDevice(item->data(0, kDeviceAddressRole).toInt());
-    return node ? node->Device() : nullptr;
-}
-
-void TDevtuneForm::DevTreeViewExpanding(QTreeWidgetItem *item)
-{
-    sardon::devtune::TDevice *device = item ? deviceOfItem(item) : nullptr;
-    const bool isDeviceItem = item && item->data(0, kDeviceAddressRole).isValid();
-    if (isDeviceItem && device && !device->ParamsLoaded) {
+    TDevTreeModel *model = m_session->deviceModel();
+    sardon::devtune::TDevice *device = model->device(index);
+    const bool isDeviceRow = index.data(TDevTreeModel::DeviceAddressRole).isValid();
+    if (isDeviceRow && device && !device->ParamsLoaded) {
         // Refused until the description has arrived; its answer expands it.
         {
             QSignalBlocker block(m_devTree);
-            item->setExpanded(false);
+            m_devTree->collapse(index);
         }
-        // The item may be gone when the wait returns: nothing of it is
+        // The row may be gone when the wait returns: nothing of it is
         // touched after this call.
         m_session->loadDescription(device->Address);
         return;
     }
-    sardon::devtune::TDevNode *node = nodeOfItem(item);
-    if (node && node->IsGroupLike()) {
-        node->SetExpanded(true);
-        node->SetImageIndex(sardon::devtune::icons::kGroupExpanded);
-        item->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kGroupExpanded));
-    }
+    model->setData(index, true, TDevTreeModel::ExpandedRole);
 }
 
-void TDevtuneForm::DevTreeViewCollapsed(QTreeWidgetItem *item)
+void TDevtuneForm::DevTreeViewCollapsed(const QModelIndex &index)
 {
-    sardon::devtune::TDevNode *node = nodeOfItem(item);
-    if (node && node->IsGroupLike()) {
-        node->SetExpanded(false);
-        node->SetImageIndex(sardon::devtune::icons::kGroupCollapsed);
-        item->setIcon(0, sardon::devtune::icons::icon(sardon::devtune::icons::kGroupCollapsed));
-    }
+    m_session->deviceModel()->setData(index, false, TDevTreeModel::ExpandedRole);
 }
 
 void TDevtuneForm::DevTreeViewChange()
 {
     showNodePath();
-    ShowDevNode();
+    showDevNode();
     if (journalShown(Mode::Configuration))
         refreshJournal(Mode::Configuration);
     updateCommandState();
 }
 
-void TDevtuneForm::addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node, int keyRole,
-                                QHash<int, QTreeWidgetItem *> &items)
+void TDevtuneForm::expandLoaded(QTreeView *tree, const sardon::devtune::TDevNode &deviceNode)
 {
-    for (const auto &child : node.Children()) {
-        auto *childItem = new QTreeWidgetItem(item, {qs(child->Text())});
-        childItem->setIcon(0, sardon::devtune::icons::icon(child->ImageIndex()));
-        childItem->setData(0, keyRole, child->Key());
-        items.insert(child->Key(), childItem);
-        addNodeItems(childItem, *child, keyRole, items);
-    }
-}
-
-void TDevtuneForm::forgetItems(QTreeWidgetItem *item, int keyRole, QHash<int, QTreeWidgetItem *> &items)
-{
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem *child = item->child(i);
-        const QVariant key = child->data(0, keyRole);
-        if (key.isValid())
-            items.remove(key.toInt());
-        forgetItems(child, keyRole, items);
-    }
-}
-
-void TDevtuneForm::mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode)
-{
-    QTreeWidgetItem *item = m_devItems.value(deviceNode.Key());
-    if (!item)
-        return;
-    const bool wasCurrent = m_devTree->currentItem() && deviceOfItem(m_devTree->currentItem()) == deviceNode.Device();
-    QSignalBlocker block(m_devTree);
-    m_devTree->setUpdatesEnabled(false);
-    if (wasCurrent)
-        m_devTree->setCurrentItem(item);
-    forgetItems(item, kNodeKeyRole, m_devItems);
-    qDeleteAll(item->takeChildren());
-    addNodeItems(item, deviceNode, kNodeKeyRole, m_devItems);
-    item->setExpanded(deviceNode.Expanded());
-    m_devTree->setUpdatesEnabled(true);
+    const QModelIndex index = static_cast<TDevTreeModel *>(tree->model())->indexOf(&deviceNode);
+    QSignalBlocker block(tree);
+    tree->setExpanded(index, deviceNode.Expanded());
 }
 
 void TDevtuneForm::valuesChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes)
 {
-    const sardon::devtune::TDevNode *shown = nodeOfItem(m_devTree->currentItem());
+    const sardon::devtune::TDevNode *shown = currentDevNode();
     if (m_mode != Mode::Configuration || !shown)
         return;
     const auto touches = [&](const sardon::devtune::TDevNode *node) {
@@ -870,12 +786,12 @@ void TDevtuneForm::valuesChanged(const std::vector<const sardon::devtune::TDevNo
     };
     if (std::any_of(nodes.begin(), nodes.end(), touches)) {
         m_devTree->setUpdatesEnabled(false);
-        ShowDevNode(true);
+        showDevNode(true);
         m_devTree->setUpdatesEnabled(true);
     }
 }
 
-TDevtuneForm::DevPage TDevtuneForm::CurrentDevPage() const
+TDevtuneForm::DevPage TDevtuneForm::currentDevPage() const
 {
     switch (m_devPages->currentIndex()) {
     case GridPage: return DevPage::Grid;
@@ -885,15 +801,15 @@ TDevtuneForm::DevPage TDevtuneForm::CurrentDevPage() const
     }
 }
 
-QString TDevtuneForm::NodePathTitle() const { return m_devTitle->text(); }
+QString TDevtuneForm::nodePathTitle() const { return m_devTitle->text(); }
 
-void TDevtuneForm::ShowDevNode(bool keepInspectorRow)
+void TDevtuneForm::showDevNode(bool keepInspectorRow)
 {
     if (!m_devInspector)
         return;   // still building the window
     const int row = keepInspectorRow ? m_devInspector->SelectedRow() : -1;
-    const sardon::devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem());
-    m_view = sardon::devtune::NodeDocument(node, m_settings.flags);
+    const sardon::devtune::TDevNode *node = currentDevNode();
+    m_view = sardon::devtune::NodeDocument(node, Settings().flags);
     const bool onValuesPage = !m_devValuesPage || m_devValuesPage->isChecked();
 
     if (m_view.Page == sardon::devtune::TRightPage::Grid) {
@@ -944,7 +860,7 @@ bool TDevtuneForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
+void TDevtuneForm::gridGetColumnName(int col, QColor &color, QString &data)
 {
     const sardon::devtune::TGridText text = m_view.Grid.ColumnName(col);
     data = qs(text.Text);
@@ -952,9 +868,9 @@ void TDevtuneForm::GridGetColumnName(int col, QColor &color, QString &data)
         color = Qt::gray;
 }
 
-void TDevtuneForm::GridGetCellData(int row, int col, QColor &color, QString &data)
+void TDevtuneForm::gridGetCellData(int row, int col, QColor &color, QString &data)
 {
-    const sardon::devtune::TGridText text = m_view.Grid.CellData(row, col, m_settings.has(sardon::devtune::YesAsPlus));
+    const sardon::devtune::TGridText text = m_view.Grid.CellData(row, col, Settings().has(sardon::devtune::YesAsPlus));
     data = qs(text.Text);
     if (text.Grey)
         color = Qt::gray;
@@ -963,13 +879,13 @@ void TDevtuneForm::GridGetCellData(int row, int col, QColor &color, QString &dat
 void TDevtuneForm::KeyTreeViewChange()
 {
     showNodePath();
-    ShowKeyNode();
+    showKeyNode();
     if (journalShown(Mode::Keys))
         refreshJournal(Mode::Keys);
     updateCommandState();
 }
 
-QString TDevtuneForm::HelpFile()
+QString TDevtuneForm::helpFile()
 {
     const QString page = sardon::widgets::helpPage(QStringLiteral("devtune"));
     return !page.isEmpty() && QFileInfo::exists(page) ? page : QString();
@@ -995,13 +911,14 @@ void TDevtuneForm::updateCommandState()
 
 void TDevtuneForm::showNodePath()
 {
-    QTreeWidget *tree = m_mode == Mode::Configuration ? m_devTree : m_keyTree;
+    QTreeView *tree = m_mode == Mode::Configuration ? m_devTree : m_keyTree;
     QLabel *title = m_mode == Mode::Configuration ? m_devTitle : m_keyTitle;
     if (!tree || !title)
         return;
+    // The path leaves the root out.
     QStringList parts;
-    for (QTreeWidgetItem *i = tree->currentItem(); i && i->parent(); i = i->parent())
-        parts.prepend(i->text(0));
+    for (QModelIndex i = tree->currentIndex(); i.isValid() && i.parent().isValid(); i = i.parent())
+        parts.prepend(i.data().toString());
     QString text = parts.join(u'.');
     title->setToolTip(text);
     // Cut one character at a time and mark the cut with "..."; the whole
@@ -1016,7 +933,7 @@ void TDevtuneForm::showNodePath()
     title->setText(text);
 }
 
-void TDevtuneForm::SetMode(Mode mode, bool byUser)
+void TDevtuneForm::setMode(Mode mode, bool byUser)
 {
     const Mode old = m_mode;
     m_mode = mode;
@@ -1027,52 +944,41 @@ void TDevtuneForm::SetMode(Mode mode, bool byUser)
     m_modeAction->setToolTip(config ? QStringLiteral("Показать ключи  Ctrl-F1") : QStringLiteral("Показать конфигурацию  Ctrl-F1"));
     m_modeAction->setIconText(config ? QStringLiteral("Ключи") : QStringLiteral("Конфиг."));
     m_modeButton->setToolTip(m_modeAction->toolTip());
-    if (m_settings.has(sardon::devtune::DescribeButtons))
+    if (Settings().has(sardon::devtune::DescribeButtons))
         m_modeButton->SetCaption(m_modeAction->iconText());
     if (!config) {
         m_printAction->setEnabled(false);
         m_exportAction->setEnabled(false);
     }
-    if (byUser && old != mode && m_settings.has(sardon::devtune::KeepSameDevice)) {
-        QTreeWidget *from = config ? m_keyTree : m_devTree;
-        QTreeWidget *to = config ? m_devTree : m_keyTree;
-        QTreeWidgetItem *selected = from->currentItem();
-        if (selected && !selected->parent()) {
-            to->setCurrentItem(to->topLevelItem(0));
-        } else if (sardon::devtune::TDevice *device = deviceOfItem(selected); device && deviceOfItem(to->currentItem()) != device) {
-            QTreeWidgetItem *same = nullptr;
-            if (config) {
-                if (const sardon::devtune::TDevNode *node = m_session->devices().FindDevice(device->Address))
-                    same = m_devItems.value(node->Key());
-            } else {
-                same = m_keyDeviceItems.value(device->Address);
-            }
-            if (same)
-                to->setCurrentItem(same);
+    if (byUser && old != mode && Settings().has(sardon::devtune::KeepSameDevice)) {
+        QTreeView *from = config ? m_keyTree : m_devTree;
+        QTreeView *to = config ? m_devTree : m_keyTree;
+        const auto *fromModel = static_cast<const TDevTreeModel *>(from->model());
+        const auto *toModel = static_cast<const TDevTreeModel *>(to->model());
+        const QModelIndex selected = from->currentIndex();
+        if (selected.isValid() && !selected.parent().isValid()) {
+            to->setCurrentIndex(toModel->index(0, 0));
+        } else if (sardon::devtune::TDevice *device = fromModel->device(selected);
+                   device && toModel->device(to->currentIndex()) != device) {
+            const QModelIndex same = toModel->deviceIndex(device->Address);
+            if (same.isValid())
+                to->setCurrentIndex(same);
         }
     }
     config ? DevTreeViewChange() : KeyTreeViewChange();
 }
 
-void TDevtuneForm::ShowSettings(int page)
+void TDevtuneForm::showSettings(int page)
 {
-    if (!m_settingsForm->Execute(TSettingsForm::Page(page), m_settings))
-        return;
-    const sardon::devtune::DevtuneSettings &edited = m_settingsForm->Edited();
-    const bool plusChanged = edited.has(sardon::devtune::YesAsPlus) != m_settings.has(sardon::devtune::YesAsPlus);
-    const QRect bounds = m_settings.bounds;
-    const int leftWidth = m_settings.leftWidth;
-    const QString login = m_settings.login, password = m_settings.password;
-    m_settings = edited;
-    m_settings.bounds = bounds;
-    m_settings.leftWidth = leftWidth;
-    m_settings.login = login;
-    m_settings.password = password;
+    if (m_settingsForm->Execute(TSettingsForm::Page(page), Settings()))
+        m_session->applyEditedSettings(m_settingsForm->Edited());
+}
+
+void TDevtuneForm::settingsChanged()
+{
     applyViewFont();
     applyDescribeButtons();
-    m_session->setReader(m_settings.readerAddress, m_settings.readerNumber);
-    if (plusChanged)
-        m_devGrid->viewport()->update();
+    m_devGrid->viewport()->update();   // "+" for "Да", or not
 }
 
 // ---------------------------------------------------------------------------
@@ -1080,7 +986,7 @@ void TDevtuneForm::ShowSettings(int page)
 
 void TDevtuneForm::RefreshSpeedButtonClick()
 {
-    if (const sardon::devtune::TDevNode *node = nodeOfItem(m_devTree->currentItem()))
+    if (const sardon::devtune::TDevNode *node = currentDevNode())
         m_session->readParameters(*node);
 }
 
@@ -1118,22 +1024,7 @@ void TDevtuneForm::resizeEvent(QResizeEvent *event)
 
 void TDevtuneForm::closeEvent(QCloseEvent *event)
 {
-    m_settings.bounds = geometry();
-    m_settings.leftWidth = m_devSplitter->sizes().value(0, m_settings.leftWidth);
-    bool passwordSaved = false;
-    if (!m_settings.login.isEmpty() && !m_settings.password.isEmpty())
-        passwordSaved = m_vault->write(m_settings.login, m_settings.password);
-    // An old plain-text password stays where it is until the keyring has it.
-    const bool keepLegacy = !m_legacyPassword.isEmpty() && !passwordSaved;
-    if (keepLegacy)
-        qCWarning(lcWindow) << "the keyring could not take the password kept in the settings file; it stays there:"
-                            << m_vault->errorString();
-    {
-        sardon::Registry registry = m_registryFile.isEmpty() ? sardon::Registry() : sardon::Registry(m_registryFile);
-        sardon::RegistryKey key = registry.openKey(sardon::devtune::kSettingsKeyPath, true);
-        m_settings.save(key, QCoreApplication::applicationFilePath(), keepLegacy);
-    }
-    m_session->disconnectLink();
+    m_session->shutdown(geometry(), m_devSplitter->sizes().value(0, Settings().leftWidth));
     event->accept();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // devtune's main window: builds the tool panel, the two device trees
 // (configuration and keys) and the right-side pages, forwards its handlers to
-// the session and shows what the session's signals say. The trees show the
-// session's TDevTree through a map from node key to item, kept as items are
-// made and dropped, so no view searches its items.
+// the session and shows what the session's signals say. The trees are views
+// of the session's two tree models; the window only asks them which node a
+// row shows.
 
 #include "devtune/core/device_keys.h"
 #include "devtune/core/device_tree.h"
@@ -12,7 +12,6 @@
 #include "devtune/session/devtune_session.h"
 #include "devtune/session/devtune_settings.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -29,12 +28,11 @@ class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 namespace sardon::devtune { class TProgressForm; }
 namespace sardon::devtune { class TSequrityForm; }
 namespace sardon { class TMenuSpeedButton; }
-namespace sardon { class PasswordVault; }
 namespace sardon::devtune { class TSettingsForm; }
 namespace sardon::devtune { class TChangeAddressForm; }
 namespace sardon::devtune { class TExportActions; class TBackupActions; }
@@ -59,66 +57,66 @@ class TDevtuneForm : public QMainWindow
 public:
     enum class Mode { Configuration, Keys };
 
-    // Reads the settings from `registryFile` (empty: the default file).
-    explicit TDevtuneForm(const QString &registryFile = {}, QWidget *parent = nullptr);
+    // Shows `session`, which has loaded its settings and outlives the window.
+    explicit TDevtuneForm(TDevtuneSession &session, QWidget *parent = nullptr);
     ~TDevtuneForm() override;
 
     // State the tests and the demo look at.
     bool Connected() const;
-    bool DatabaseLoaded() const { return m_session->databaseLoaded(); }
-    TDevtuneSession *Session() const { return m_session; }
-    Mode CurrentMode() const { return m_mode; }
-    QString StatusText() const;
-    QTreeWidget *DevTreeView() const { return m_devTree; }
-    QTreeWidget *KeyTreeView() const { return m_keyTree; }
-    TProgressForm *ProgressForm() const { return m_progress; }
-    TSettingsForm *SettingsForm() const { return m_settingsForm; }
-    TSequrityForm *SequrityForm() const { return m_sequrityForm; }
+    bool databaseLoaded() const { return m_session->databaseLoaded(); }
+    TDevtuneSession *session() const { return m_session; }
+    Mode currentMode() const { return m_mode; }
+    QString statusText() const;
+    QTreeView *DevTreeView() const { return m_devTree; }
+    QTreeView *KeyTreeView() const { return m_keyTree; }
+    TProgressForm *progressForm() const { return m_progress; }
+    TSettingsForm *settingsForm() const { return m_settingsForm; }
+    TSequrityForm *sequrityForm() const { return m_sequrityForm; }
     sardon::link::TR7700Client *R7700Client() const { return m_session->client(); }
-    const sardon::devtune::DevtuneSettings &Settings() const { return m_settings; }
-    const sardon::devtune::TDevTree &DevTree() const { return m_session->devices(); }
+    const sardon::devtune::DevtuneSettings &Settings() const { return m_session->settings(); }
+    const sardon::devtune::TDevTree &devTree() const { return m_session->devices(); }
     sardon::devtune::TAInspector *DevAInspector() const { return m_devInspector; }
     TYSGrid *DevYSGrid() const { return m_devGrid; }
     sardon::devtune::TAInspector *KeyAInspector() const { return m_keyInspector; }
     TYSGrid *DevHistoryYSGrid() const { return m_devHistoryGrid; }
     TYSGrid *KeyHistoryYSGrid() const { return m_keyHistoryGrid; }
-    TChangeAddressForm *ChangeAddressForm() const { return m_changeAddressForm; }
-    const sardon::devtune::TDevTree &KeyTree() const { return m_session->keys(); }
+    TChangeAddressForm *changeAddressForm() const { return m_changeAddressForm; }
+    const sardon::devtune::TDevTree &keyTree() const { return m_session->keys(); }
     // Whether the keys side shows its journal page.
-    bool KeyJournalShown() const;
-    QAction *AddKeyAction() const { return m_addKeyAction; }
-    QAction *KeyDefParamValueAction() const { return m_keyDefAction; }
-    QAction *DeleteKeysAction() const { return m_deleteKeysAction; }
-    QAction *ReadKeyAction() const { return m_readKeyAction; }
+    bool keyJournalShown() const;
+    QAction *addKeyAction() const { return m_addKeyAction; }
+    QAction *keyDefParamValueAction() const { return m_keyDefAction; }
+    QAction *deleteKeysAction() const { return m_deleteKeysAction; }
+    QAction *readKeyAction() const { return m_readKeyAction; }
     // The "Журнал изменений" buttons of the two modes and the values page's.
-    QAction *DevJournalAction() const { return m_devJournalButton; }
-    QAction *DevValuesAction() const { return m_devValuesPage; }
-    QAction *KeyJournalAction() const { return m_keyJournalButton; }
+    QAction *devJournalAction() const { return m_devJournalButton; }
+    QAction *devValuesAction() const { return m_devValuesPage; }
+    QAction *keyJournalAction() const { return m_keyJournalButton; }
     TMenuSpeedButton *DevKeySpeedButton() const { return m_modeButton; }
     // Which page the configuration side shows.
     enum class DevPage { Inspector, Grid, Blank, Journal };
-    DevPage CurrentDevPage() const;
-    QString NodePathTitle() const;
-    QAction *RefreshAction() const { return m_refreshAction; }
+    DevPage currentDevPage() const;
+    QString nodePathTitle() const;
+    QAction *refreshAction() const { return m_refreshAction; }
     // Shown while unconnected with no operator known (a first start).
-    sardon::widgets::TSetupNote *SetupNote() const { return m_setupNote; }
-    QAction *PrintAction() const { return m_printAction; }
-    QAction *ExportAction() const { return m_exportAction; }
-    TExportActions *ExportActions() const { return m_export; }
-    TBackupActions *BackupActions() const { return m_backup; }
-    QAction *DefParamValueAction() const { return m_defValueAction; }
-    QList<QAction *> CommandActions() const { return m_commandActions; }
+    sardon::widgets::TSetupNote *setupNote() const { return m_setupNote; }
+    QAction *printAction() const { return m_printAction; }
+    QAction *exportAction() const { return m_exportAction; }
+    TExportActions *exportActions() const { return m_export; }
+    TBackupActions *backupActions() const { return m_backup; }
+    QAction *defParamValueAction() const { return m_defValueAction; }
+    QList<QAction *> commandActions() const { return m_commandActions; }
     // The help page that ships with the program; empty when it is missing.
-    static QString HelpFile();
+    static QString helpFile();
     // The notice of a lost link or a refused login, while it is up.
-    QMessageBox *Notice() const { return m_notice; }
+    QMessageBox *notice() const { return m_notice; }
 
 public slots:
     void JoinMenuItemClick();          // connect / disconnect (F4)
     void SearchSpeedButtonClick();     // search connected devices (Ctrl+F2)
     void LoadSpeedButtonClick();       // devices from the workstation database (Ctrl+F3)
-    void SetMode(Mode mode, bool byUser = false);
-    void ShowSettings(int page);
+    void setMode(Mode mode, bool byUser = false);
+    void showSettings(int page);
     void RefreshSpeedButtonClick();        // read the selected node's parameters (F5)
     void DefParamValueSpeedButtonClick();  // write the selected row's default (F6)
     void AboutMenuItemClick();
@@ -132,7 +130,7 @@ public slots:
     void ResetMenuItemClick();
     void ChangeAddressMenuItemClick();
     // "Журнал изменений" of a mode: the journal of the selected node.
-    void ShowJournal(Mode mode);
+    void showJournal(Mode mode);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -144,10 +142,10 @@ private slots:
     void R7700ClientCloseServer();
     void DevTreeViewChange();
     void KeyTreeViewChange();
-    void DevTreeViewExpanding(QTreeWidgetItem *item);
-    void DevTreeViewCollapsed(QTreeWidgetItem *item);
+    void DevTreeViewExpanding(const QModelIndex &index);
+    void DevTreeViewCollapsed(const QModelIndex &index);
     void DevAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit);
-    void KeyTreeViewExpanding(QTreeWidgetItem *item);
+    void KeyTreeViewExpanding(const QModelIndex &index);
     void KeyAInspectorChangeValue(const QString &key, const QString &name, const QString &value, bool &canExit);
 
 private:
@@ -159,46 +157,44 @@ private:
     void connectSession();
     void applyDescribeButtons();
     void applyViewFont();
+    // The session's settings changed: fonts, captions and grid texts follow.
+    void settingsChanged();
 
     void connectLink();
     void linkStateChanged();
     void showNotice(const QString &text);
     void showFailure(const QString &title, const QString &message);
 
-    // Trees: items made from the session's nodes, found through the maps.
-    void clearTrees();
-    void ensureRoots();
-    void addDeviceItems(sardon::devtune::TDevNode *node);
+    // Trees: the session's models shown in the two views.
+    QTreeView *createTree(QWidget *parent, sardon::devtune::TDevTreeModel *model);
+    // A row about to go takes the current row with it: the current row moves
+    // to the parent first, so that the right side never shows a node that
+    // is gone (the views would drop it silently).
+    void keepCurrentRow(QTreeView *tree, const QModelIndex &parent, int first, int last);
+    void clearViews();
     void expandRoots();
-    sardon::devtune::TDevNode *nodeOfItem(const QTreeWidgetItem *item) const;
-    sardon::devtune::TDevice *deviceOfItem(const QTreeWidgetItem *item) const;
+    // The node shown by the current row of each tree.
+    sardon::devtune::TDevNode *currentDevNode() const;
+    sardon::devtune::TDevNode *currentKeyNode() const;
     void showNodePath();
     void fitJournalGrids();   // after a font change
     void updateCommandState();
-    // Mirrors a device node's subtree into its tree item (replacing what the
-    // item held).
-    void mirrorDeviceItems(const sardon::devtune::TDevNode &deviceNode);
-    // Items below `item` for the node's subtree, each holding its node key
-    // under keyRole and entered in `items`; and forgetting them again.
-    void addNodeItems(QTreeWidgetItem *item, const sardon::devtune::TDevNode &node, int keyRole,
-                      QHash<int, QTreeWidgetItem *> &items);
-    void forgetItems(QTreeWidgetItem *item, int keyRole, QHash<int, QTreeWidgetItem *> &items);
+    // A device whose subtree came anew opens as its node says.
+    void expandLoaded(QTreeView *tree, const sardon::devtune::TDevNode &deviceNode);
     // Redisplays the right side when it shows one of `nodes` (or something
     // below a device among them).
     void valuesChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes);
     // Shows the selected configuration node on the right side; keeps the
     // inspector row selected when asked to.
-    void ShowDevNode(bool keepInspectorRow = false);
+    void showDevNode(bool keepInspectorRow = false);
     void fitGridColumns();
     void resetDevView();
-    void GridGetColumnName(int col, QColor &color, QString &data);
-    void GridGetCellData(int row, int col, QColor &color, QString &data);
+    void gridGetColumnName(int col, QColor &color, QString &data);
+    void gridGetCellData(int row, int col, QColor &color, QString &data);
 
-    // Keys: the key tree's items by key-tree node key.
-    sardon::devtune::TDevNode *keyNodeOfItem(const QTreeWidgetItem *item) const;
-    void mirrorKeyDeviceItems(const sardon::devtune::TDevNode &deviceNode);
+    // Keys.
     void keysChanged(const std::vector<const sardon::devtune::TDevNode *> &nodes, bool structure);
-    void ShowKeyNode(bool keepInspectorRow = false);
+    void showKeyNode(bool keepInspectorRow = false);
     void updateKeyActions();
     // The device selected in the current mode's tree.
     sardon::devtune::TDevice *selectedDevice() const;
@@ -210,19 +206,9 @@ private:
     void refreshJournal(Mode mode);
     bool journalShown(Mode mode) const;
 
-    sardon::devtune::DevtuneSettings m_settings;
-    QString m_registryFile;
-    std::unique_ptr<sardon::PasswordVault> m_vault;
-    // A plain-text password an older version left in the settings file; it
-    // stays there until the keyring has taken it.
-    QString m_legacyPassword;
-
     TDevtuneSession *m_session = nullptr;
     sardon::devtune::TNodeView m_view;             // what the configuration side shows now
     Mode m_mode = Mode::Configuration;
-    // Configuration items by node key, key-tree device items by address.
-    QHash<int, QTreeWidgetItem *> m_devItems;
-    QHash<int, QTreeWidgetItem *> m_keyDeviceItems;
     QPointer<QMessageBox> m_notice;
 
     TProgressForm *m_progress;
@@ -260,8 +246,8 @@ private:
     QWidget *m_keyPanel = nullptr;
     QSplitter *m_devSplitter = nullptr;
     QSplitter *m_keySplitter = nullptr;
-    QTreeWidget *m_devTree = nullptr;
-    QTreeWidget *m_keyTree = nullptr;
+    QTreeView *m_devTree = nullptr;
+    QTreeView *m_keyTree = nullptr;
     QLabel *m_devTitle = nullptr;
     QLabel *m_keyTitle = nullptr;
     QStackedWidget *m_devPages = nullptr;
@@ -275,7 +261,6 @@ private:
     QLabel *m_statusPanel = nullptr;
 
     sardon::devtune::TKeyView m_keyView;            // what the keys side shows now
-    QHash<int, QTreeWidgetItem *> m_keyItems;       // key-tree items by node key
     std::unique_ptr<sardon::devtune::TJournalView> m_devJournal;
     std::unique_ptr<sardon::devtune::TJournalView> m_keyJournal;
     QAction *m_keyValuesPage = nullptr;             // "Список ключей"

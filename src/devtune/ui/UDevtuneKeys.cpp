@@ -15,7 +15,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QStackedWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -59,96 +59,51 @@ void fitJournalColumns(TYSGrid *grid)
 // ---------------------------------------------------------------------------
 // The key tree
 
-sardon::devtune::TDevNode *TDevtuneForm::keyNodeOfItem(const QTreeWidgetItem *item) const
+sardon::devtune::TDevNode *TDevtuneForm::currentKeyNode() const
 {
-    if (!item)
-        return nullptr;
-    if (!item->parent())
-        return &m_session->keys().Root();
-    const QVariant key = item->data(0, kKeyNodeRole);
-    return key.isValid() ? m_session->keys().FindByKey(key.toInt()) : nullptr;
+    return m_session->keyModel()->node(m_keyTree->currentIndex());
 }
 
-void TDevtuneForm::KeyTreeViewExpanding(QTreeWidgetItem *item)
+void TDevtuneForm::KeyTreeViewExpanding(const QModelIndex &index)
 {
-    const TDevNode *node = keyNodeOfItem(item);
+    const TDevNode *node = m_session->keyModel()->node(index);
     const TDevice *device = node ? node->Device() : nullptr;
-    if (!device || (device->KeyFormatLoaded && device->KeysLoaded))
+    if (!device || !node->Parent() || (device->KeyFormatLoaded && device->KeysLoaded))
         return;
     // Refused until the keys have arrived; their answer expands it.
     {
         QSignalBlocker block(m_keyTree);
-        item->setExpanded(false);
+        m_keyTree->collapse(index);
     }
-    // The item may be gone when the wait returns: nothing of it is touched.
+    // The row may be gone when the wait returns: nothing of it is touched.
     m_session->loadKeys(device->Address);
-}
-
-void TDevtuneForm::mirrorKeyDeviceItems(const TDevNode &deviceNode)
-{
-    QTreeWidgetItem *item = m_keyItems.value(deviceNode.Key());
-    if (!item)
-        return;
-    QTreeWidgetItem *current = m_keyTree->currentItem();
-    bool below = false;
-    for (QTreeWidgetItem *i = current ? current->parent() : nullptr; i; i = i->parent())
-        below = below || i == item;
-    // The items are made anew from the nodes; the nodes keep their keys, so
-    // the selection and the open keys stay where they were unless their node
-    // went.
-    const QVariant currentKey = below ? current->data(0, kKeyNodeRole) : QVariant();
-    QList<int> expanded;
-    for (auto it = m_keyItems.cbegin(); it != m_keyItems.cend(); ++it)
-        if (it.value() != item && it.value()->isExpanded())
-            expanded << it.key();
-    bool selectionKept = false;
-    {
-        QSignalBlocker block(m_keyTree);
-        m_keyTree->setUpdatesEnabled(false);
-        if (below)
-            m_keyTree->setCurrentItem(item);
-        forgetItems(item, kKeyNodeRole, m_keyItems);
-        qDeleteAll(item->takeChildren());
-        addNodeItems(item, deviceNode, kKeyNodeRole, m_keyItems);
-        item->setExpanded(deviceNode.Expanded());
-        for (int key : expanded)
-            if (QTreeWidgetItem *open = m_keyItems.value(key))
-                open->setExpanded(true);
-        if (QTreeWidgetItem *again = currentKey.isValid() ? m_keyItems.value(currentKey.toInt()) : nullptr) {
-            m_keyTree->setCurrentItem(again);
-            selectionKept = true;
-        }
-        m_keyTree->setUpdatesEnabled(true);
-    }
-    if (below && !selectionKept)
-        KeyTreeViewChange();
 }
 
 void TDevtuneForm::keysChanged(const std::vector<const TDevNode *> &nodes, bool structure)
 {
+    // Keys that came or went are the model's to show; the page follows.
     if (structure && !nodes.empty()) {
-        mirrorKeyDeviceItems(*nodes.front());
-        ShowKeyNode(true);
+        showKeyNode(true);
         return;
     }
-    const TDevNode *shown = keyNodeOfItem(m_keyTree->currentItem());
+    const TDevNode *shown = currentKeyNode();
     if (!shown)
         return;
     const bool touched = std::any_of(nodes.begin(), nodes.end(), [shown](const TDevNode *node) {
         return node == shown || KeyNodeOf(node) == shown;
     });
     if (touched && m_mode == Mode::Keys)
-        ShowKeyNode(true);
+        showKeyNode(true);
 }
 
-void TDevtuneForm::ShowKeyNode(bool keepInspectorRow)
+void TDevtuneForm::showKeyNode(bool keepInspectorRow)
 {
     if (!m_keyInspector)
         return;   // still building the window
     // The row selected before is selected again (row 0 when there was none).
     Q_UNUSED(keepInspectorRow);
     const int row = m_keyInspector->SelectedRow();
-    m_keyView = KeyNodeDocument(keyNodeOfItem(m_keyTree->currentItem()));
+    m_keyView = KeyNodeDocument(currentKeyNode());
     m_keyInspector->LoadXML(std::string_view(m_keyView.Document));
     const int client = m_keyInspector->viewport()->width();
     if (m_keyInspector->ColumnWidth(0) + m_keyInspector->ColumnWidth(1) != client) {
@@ -171,20 +126,20 @@ void TDevtuneForm::updateKeyActions()
     m_readKeyAction->setEnabled(on && m_keyView.ReadCodeEnabled);
 }
 
-bool TDevtuneForm::KeyJournalShown() const { return journalShown(Mode::Keys); }
+bool TDevtuneForm::keyJournalShown() const { return journalShown(Mode::Keys); }
 
 // ---------------------------------------------------------------------------
 // Key commands
 
 void TDevtuneForm::AddKeySpeedButtonClick()
 {
-    if (const TDevice *device = deviceOfItem(m_keyTree->currentItem()))
+    if (const TDevice *device = m_session->keyModel()->device(m_keyTree->currentIndex()))
         m_session->addKey(device->Address);
 }
 
 void TDevtuneForm::DelAllKeySpeedButtonClick()
 {
-    if (const TDevice *device = deviceOfItem(m_keyTree->currentItem()))
+    if (const TDevice *device = m_session->keyModel()->device(m_keyTree->currentIndex()))
         m_session->deleteAllKeys(device->Address);
 }
 
@@ -211,7 +166,7 @@ void TDevtuneForm::ReadKeySpeedButtonClick()
         return;
     // The selection may have changed while the wait was up: what is
     // selected now takes the code.
-    const TDevNode *node = keyNodeOfItem(m_keyTree->currentItem());
+    const TDevNode *node = currentKeyNode();
     if (!node)
         return;
     std::optional<int> row;
@@ -230,7 +185,8 @@ void TDevtuneForm::ReadKeySpeedButtonClick()
 
 sardon::devtune::TDevice *TDevtuneForm::selectedDevice() const
 {
-    return deviceOfItem((m_mode == Mode::Configuration ? m_devTree : m_keyTree)->currentItem());
+    const bool config = m_mode == Mode::Configuration;
+    return (config ? m_session->deviceModel() : m_session->keyModel())->device((config ? m_devTree : m_keyTree)->currentIndex());
 }
 
 void TDevtuneForm::TypeVersionMenuItemClick()
@@ -258,19 +214,10 @@ void TDevtuneForm::ChangeAddressMenuItemClick()
         m_session->changeAddress(address, newAddress);
 }
 
-void TDevtuneForm::deviceChanged(TDevNode *deviceNode, int oldAddress)
+void TDevtuneForm::deviceChanged(TDevNode *, int)
 {
-    const TDevice &device = *deviceNode->Device();
-    const QString text = qs(deviceNode->Text());
-    if (QTreeWidgetItem *item = m_devItems.value(deviceNode->Key())) {
-        item->setText(0, text);
-        item->setData(0, kDeviceAddressRole, int(device.Address));
-    }
-    if (QTreeWidgetItem *item = m_keyDeviceItems.take(oldAddress)) {
-        item->setText(0, text);
-        item->setData(0, kDeviceAddressRole, int(device.Address));
-        m_keyDeviceItems.insert(device.Address, item);
-    }
+    // Both trees' rows show the nodes' new texts already; the right side
+    // and the path follow.
     m_mode == Mode::Configuration ? DevTreeViewChange() : KeyTreeViewChange();
 }
 
@@ -312,8 +259,7 @@ bool TDevtuneForm::journalShown(Mode mode) const
 void TDevtuneForm::refreshJournal(Mode mode)
 {
     const bool config = mode == Mode::Configuration;
-    QTreeWidgetItem *current = (config ? m_devTree : m_keyTree)->currentItem();
-    const TDevNode *node = config ? nodeOfItem(current) : keyNodeOfItem(current);
+    const TDevNode *node = config ? currentDevNode() : currentKeyNode();
     const TDevNode *deviceNode = node ? node->DeviceNode() : nullptr;
     TJournalView &view = config ? *m_devJournal : *m_keyJournal;
     if (deviceNode)
@@ -325,7 +271,7 @@ void TDevtuneForm::refreshJournal(Mode mode)
     grid->viewport()->update();
 }
 
-void TDevtuneForm::ShowJournal(Mode mode)
+void TDevtuneForm::showJournal(Mode mode)
 {
     const bool config = mode == Mode::Configuration;
     refreshJournal(mode);

@@ -52,7 +52,7 @@ int TProgressForm::Wait(const QString &title)
 {
     setWindowTitle(title);
     // Wide enough for the command's whole name, never wider than the screen.
-    int titleWidth = std::max(kWidth, TitleBarWidth(this, title));
+    int titleWidth = std::max(kWidth, titleBarWidth(this, title));
     if (const QScreen *screen = this->screen())
         titleWidth = std::min(titleWidth, screen->availableGeometry().width());
     setFixedSize(titleWidth, kHeight);

@@ -50,21 +50,21 @@ TBackupActions::TBackupActions(QWidget *window, TDevtuneSession *session, TExpor
     m_backup->setEnabled(m_session->connected());
     m_compare->setEnabled(m_session->connected());
 
-    connect(m_listForm, &TInstallationCompareForm::openRequested, this, &TBackupActions::OpenDifferences);
-    connect(m_listForm, &TInstallationCompareForm::restoreRequested, this, &TBackupActions::RestoreDevice);
-    connect(m_listForm, &TInstallationCompareForm::restoreAllRequested, this, &TBackupActions::RestoreAll);
-    connect(m_listForm, &TInstallationCompareForm::exportRequested, this, &TBackupActions::ExportList);
+    connect(m_listForm, &TInstallationCompareForm::openRequested, this, &TBackupActions::openDifferences);
+    connect(m_listForm, &TInstallationCompareForm::restoreRequested, this, &TBackupActions::restoreDevice);
+    connect(m_listForm, &TInstallationCompareForm::restoreAllRequested, this, &TBackupActions::restoreAll);
+    connect(m_listForm, &TInstallationCompareForm::exportRequested, this, &TBackupActions::exportList);
     connect(m_listForm, &TInstallationCompareForm::printRequested, this,
-            [this] { m_exports->PrintSections(backup::InstallationComparisonSections(m_comparison)); });
+            [this] { m_exports->printSections(backup::InstallationComparisonSections(m_comparison)); });
     connect(m_differencesForm, &TCompareForm::printRequested, this, [this] {
         if (m_openRow >= 0 && m_openRow < int(m_comparison.Rows.size())) {
             const auto &row = m_comparison.Rows[std::size_t(m_openRow)];
-            m_exports->PrintSections({exporting::ComparisonSection(row.Differences, backup::DeviceTitle(row))});
+            m_exports->printSections({exporting::ComparisonSection(row.Differences, backup::DeviceTitle(row))});
         }
     });
     connect(m_differencesForm, &TCompareForm::exportRequested, this, [this] {
         if (m_openRow >= 0 && m_openRow < int(m_comparison.Rows.size()))
-            m_lastOutput = m_exports->WriteOutput(
+            m_lastOutput = m_exports->writeOutput(
                 QStringLiteral("compare.txt"),
                 QByteArray::fromStdString(exporting::ComparisonText(m_comparison.Rows[std::size_t(m_openRow)].Differences)));
     });
@@ -132,7 +132,7 @@ void TBackupActions::CompareInstallationMenuItemClick()
     m_listForm->raise();
 }
 
-void TBackupActions::OpenDifferences(int row)
+void TBackupActions::openDifferences(int row)
 {
     if (row < 0 || row >= int(m_comparison.Rows.size()))
         return;
@@ -144,7 +144,7 @@ void TBackupActions::OpenDifferences(int row)
     m_differencesForm->raise();
 }
 
-void TBackupActions::RestoreDevice(int row)
+void TBackupActions::restoreDevice(int row)
 {
     if (row < 0 || row >= int(m_comparison.Rows.size()) || !m_comparison.Rows[std::size_t(row)].Restorable())
         return;
@@ -152,7 +152,7 @@ void TBackupActions::RestoreDevice(int row)
     restore({&r}, QStringLiteral("Записать в прибор %1 значения из копии (%2)?").arg(r.Address).arg(r.Writes.size()));
 }
 
-void TBackupActions::RestoreAll()
+void TBackupActions::restoreAll()
 {
     std::vector<const backup::TDeviceComparison *> rows;
     std::size_t values = 0;
@@ -183,9 +183,9 @@ void TBackupActions::restore(const std::vector<const backup::TDeviceComparison *
            written != int(values));
 }
 
-void TBackupActions::ExportList()
+void TBackupActions::exportList()
 {
-    m_lastOutput = m_exports->WriteOutput(kListFileName,
+    m_lastOutput = m_exports->writeOutput(kListFileName,
                                           QByteArray::fromStdString(backup::InstallationComparisonText(m_comparison)));
 }
 

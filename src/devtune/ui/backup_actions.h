@@ -34,25 +34,25 @@ public:
 
     TBackupActions(QWidget *window, TDevtuneSession *session, TExportActions *exports);
 
-    QAction *BackupAction() const { return m_backup; }
-    QAction *CompareAction() const { return m_compare; }
-    TInstallationCompareForm *ListForm() const { return m_listForm; }
-    TCompareForm *DifferencesForm() const { return m_differencesForm; }
-    const backup::TInstallationComparison &Comparison() const { return m_comparison; }
+    QAction *backupAction() const { return m_backup; }
+    QAction *compareAction() const { return m_compare; }
+    TInstallationCompareForm *listForm() const { return m_listForm; }
+    TCompareForm *differencesForm() const { return m_differencesForm; }
+    const backup::TInstallationComparison &comparison() const { return m_comparison; }
     // What the last backup, restore or list export said, and where the list went.
-    QString LastMessage() const { return m_lastMessage; }
-    QString LastOutput() const { return m_lastOutput; }
+    QString lastMessage() const { return m_lastMessage; }
+    QString lastOutput() const { return m_lastOutput; }
 
-    void SetFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
-    void SetConfirmer(Confirmer confirmer) { m_confirmer = std::move(confirmer); }
+    void setFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
+    void setConfirmer(Confirmer confirmer) { m_confirmer = std::move(confirmer); }
 
 public Q_SLOTS:
     void BackupMenuItemClick();
     void CompareInstallationMenuItemClick();
-    void OpenDifferences(int row);
-    void RestoreDevice(int row);
-    void RestoreAll();
-    void ExportList();
+    void openDifferences(int row);
+    void restoreDevice(int row);
+    void restoreAll();
+    void exportList();
 
 private:
     void restore(const std::vector<const backup::TDeviceComparison *> &rows, const QString &question);

@@ -28,10 +28,10 @@ public:
     void Show(const QString &fileName, const sardon::devtune::exporting::TComparison &comparison, Purpose purpose);
 
     QTreeWidget *List() const { return m_list; }
-    QLabel *Summary() const { return m_summary; }
-    QPushButton *WriteButton() const { return m_write; }
-    QPushButton *PrintButton() const { return m_print; }
-    QPushButton *ExportButton() const { return m_export; }
+    QLabel *summary() const { return m_summary; }
+    QPushButton *writeButton() const { return m_write; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *exportButton() const { return m_export; }
 
 Q_SIGNALS:
     void printRequested();

@@ -16,7 +16,7 @@ constexpr int kTitleBarFurniture = 140;
 constexpr int kTitleFontPercent = 120;
 } // namespace
 
-int TitleBarWidth(const QWidget *window, const QString &title)
+int titleBarWidth(const QWidget *window, const QString &title)
 {
     QFont font = window ? window->font() : QApplication::font();
     font.setBold(true);

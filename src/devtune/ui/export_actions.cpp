@@ -75,7 +75,7 @@ QString readFailure(sardon::io::ReadStatus status)
 
 } // namespace
 
-QString TExportActions::ExportHint(int exportIndex)
+QString TExportActions::exportHint(int exportIndex)
 {
     switch (exportIndex) {
     case 1: return QStringLiteral("Отчёт о событиях как текст с разделителми  Ctrl-F7");
@@ -84,12 +84,10 @@ QString TExportActions::ExportHint(int exportIndex)
     }
 }
 
-TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, DevtuneSettings &settings,
-                               SelectedNode selected)
+TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, SelectedNode selected)
     : QObject(window)
     , m_window(window)
     , m_session(session)
-    , m_settings(settings)
     , m_selected(std::move(selected))
     , m_popUp(new QMenu(window))
     , m_compare(new QAction(QStringLiteral("Сравнить с файлом..."), this))
@@ -104,7 +102,7 @@ TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, Devtun
         a->setCheckable(true);
         a->setIcon(formatIcon(i));
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { ExportAs(TExportFormat(i)); });
+        connect(a, &QAction::triggered, this, [this, i] { exportAs(TExportFormat(i)); });
         m_popUp->addAction(a);
         m_formats[i] = a;
     }
@@ -113,27 +111,27 @@ TExportActions::TExportActions(QWidget *window, TDevtuneSession *session, Devtun
     connect(m_compare, &QAction::triggered, this, &TExportActions::CompareMenuItemClick);
     connect(m_writeFromFile, &QAction::triggered, this, &TExportActions::WriteFromFileMenuItemClick);
     connect(m_compareForm, &TCompareForm::printRequested, this, [this] {
-        PrintSections({exporting::ComparisonSection(m_lastComparison, m_comparisonTitle.toStdString())});
+        printSections({exporting::ComparisonSection(m_lastComparison, m_comparisonTitle.toStdString())});
     });
     connect(m_compareForm, &TCompareForm::exportRequested, this, [this] {
-        WriteOutput(kComparisonFileName, QByteArray::fromStdString(exporting::ComparisonText(m_lastComparison)));
+        writeOutput(kComparisonFileName, QByteArray::fromStdString(exporting::ComparisonText(m_lastComparison)));
     });
-    for (QAction *a : FormatActions() + QList<QAction *>{m_compare, m_writeFromFile})
+    for (QAction *a : formatActions() + QList<QAction *>{m_compare, m_writeFromFile})
         a->setEnabled(false);
 }
 
-QList<QAction *> TExportActions::FormatActions() const
+QList<QAction *> TExportActions::formatActions() const
 {
     return {m_formats[0], m_formats[1], m_formats[2]};
 }
 
-void TExportActions::Attach(QAction *exportAction, QAction *printAction)
+void TExportActions::attach(QAction *exportAction, QAction *printAction)
 {
     m_exportAction = exportAction;
     connect(exportAction, &QAction::triggered, this, &TExportActions::ExportSpeedButtonClick);
     connect(printAction, &QAction::triggered, this, &TExportActions::PrintSpeedButtonClick);
     connect(exportAction, &QAction::enabledChanged, this, [this](bool enabled) {
-        for (QAction *a : FormatActions() + QList<QAction *>{m_compare, m_writeFromFile})
+        for (QAction *a : formatActions() + QList<QAction *>{m_compare, m_writeFromFile})
             a->setEnabled(enabled);
     });
     applyExportIndex();
@@ -141,22 +139,22 @@ void TExportActions::Attach(QAction *exportAction, QAction *printAction)
 
 void TExportActions::applyExportIndex()
 {
-    const int index = std::clamp(m_settings.exportIndex, 0, 2);
+    const int index = std::clamp(m_session->settings().exportIndex, 0, 2);
     m_formats[index]->setChecked(true);
     if (m_exportAction) {
         m_exportAction->setIcon(formatIcon(index));
-        m_exportAction->setToolTip(ExportHint(index));
+        m_exportAction->setToolTip(exportHint(index));
     }
 }
 
 void TExportActions::ExportSpeedButtonClick()
 {
-    ExportAs(TExportFormat(std::clamp(m_settings.exportIndex, 0, 2)));
+    exportAs(TExportFormat(std::clamp(m_session->settings().exportIndex, 0, 2)));
 }
 
-void TExportActions::ExportAs(TExportFormat format)
+void TExportActions::exportAs(TExportFormat format)
 {
-    m_settings.exportIndex = int(format);
+    m_session->setExportIndex(int(format));
     applyExportIndex();
     try {
         const QString path = exporting::WriteExport(m_selected(), format, sardon::programFolder(kProgram));
@@ -174,10 +172,10 @@ void TExportActions::PrintSpeedButtonClick()
     const TDevNode *node = m_selected();
     if (!node)
         node = &m_session->devices().Root();
-    PrintSections(exporting::ConfigSections(*node));
+    printSections(exporting::ConfigSections(*node));
 }
 
-QString TExportActions::WriteOutput(const QString &fileName, const QByteArray &bytes)
+QString TExportActions::writeOutput(const QString &fileName, const QByteArray &bytes)
 {
     try {
         const QString path = QDir(sardon::programFolder(kProgram)).filePath(fileName);
@@ -191,7 +189,7 @@ QString TExportActions::WriteOutput(const QString &fileName, const QByteArray &b
     }
 }
 
-void TExportActions::PrintSections(const std::vector<exporting::TConfigSection> &sections)
+void TExportActions::printSections(const std::vector<exporting::TConfigSection> &sections)
 {
     if (sections.empty())
         return;
@@ -208,9 +206,9 @@ void TExportActions::PrintSections(const std::vector<exporting::TConfigSection> 
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    const exporting::TPrintSettings settings{m_settings.printFontSize, m_settings.printFontBold,
-                                             m_settings.printLineIndent, m_settings.printLeftRightIndent,
-                                             m_settings.printTopBottomIndent};
+    const exporting::TPrintSettings settings{m_session->settings().printFontSize, m_session->settings().printFontBold,
+                                             m_session->settings().printLineIndent, m_session->settings().printLeftRightIndent,
+                                             m_session->settings().printTopBottomIndent};
     if (exporting::TConfigPrinter(printer, settings).Print(sections) == 0) {
         failure(kPrintTitle, pdf.isEmpty() ? QStringLiteral("Принтер не готов к печати.")
                                            : QStringLiteral("Не удалось записать файл %1.").arg(pdf));

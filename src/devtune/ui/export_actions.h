@@ -36,39 +36,40 @@ public:
     using SelectedNode = std::function<const TDevNode *()>;
     using FileChooser = std::function<QString()>;
 
-    TExportActions(QWidget *window, TDevtuneSession *session, DevtuneSettings &settings, SelectedNode selected);
+    // The chosen format and the print settings are the session's.
+    TExportActions(QWidget *window, TDevtuneSession *session, SelectedNode selected);
 
     // The window's export button (Ctrl+F7) and print command: they trigger
     // exporting and printing here, and the format, compare and write items
     // follow their enabled state.
-    void Attach(QAction *exportAction, QAction *printAction);
+    void attach(QAction *exportAction, QAction *printAction);
 
-    QList<QAction *> FormatActions() const;   // "HTML браузер", "Текст с разделителями", "XML представление"
+    QList<QAction *> formatActions() const;   // "HTML браузер", "Текст с разделителями", "XML представление"
     QMenu *PopUpMenu() const { return m_popUp; }
-    QAction *CompareAction() const { return m_compare; }
-    QAction *WriteFromFileAction() const { return m_writeFromFile; }
-    TCompareForm *CompareForm() const { return m_compareForm; }
+    QAction *compareAction() const { return m_compare; }
+    QAction *writeFromFileAction() const { return m_writeFromFile; }
+    TCompareForm *compareForm() const { return m_compareForm; }
 
     // Tests pick the saved file instead of the file dialog.
-    void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     // The last file written (export, PDF print), for the status and tests.
-    QString LastOutput() const { return m_lastOutput; }
+    QString lastOutput() const { return m_lastOutput; }
     // The export button's hint for a format index (0 HTML, 1 text, 2 XML).
-    static QString ExportHint(int exportIndex);
+    static QString exportHint(int exportIndex);
 
 public Q_SLOTS:
     void ExportSpeedButtonClick();                 // the chosen format
-    void ExportAs(sardon::devtune::exporting::TExportFormat format);  // a menu item: remember it, export
+    void exportAs(sardon::devtune::exporting::TExportFormat format);  // a menu item: remember it, export
     void PrintSpeedButtonClick();
     void CompareMenuItemClick();
     void WriteFromFileMenuItemClick();
 
 public:
     // Prints tables through the print dialog (a PDF without a printer).
-    void PrintSections(const std::vector<exporting::TConfigSection> &sections);
+    void printSections(const std::vector<exporting::TConfigSection> &sections);
     // Writes `bytes` as `fileName` into the program's folder and opens it;
     // a failure is shown. The path, or empty.
-    QString WriteOutput(const QString &fileName, const QByteArray &bytes);
+    QString writeOutput(const QString &fileName, const QByteArray &bytes);
 
 private:
     void applyExportIndex();
@@ -78,7 +79,6 @@ private:
 
     QWidget *m_window;
     TDevtuneSession *m_session;
-    DevtuneSettings &m_settings;
     SelectedNode m_selected;
     FileChooser m_chooser;
     QPointer<QAction> m_exportAction;

@@ -6,10 +6,6 @@
 
 namespace sardon::devtune::form {
 
-inline constexpr int kNodeKeyRole = Qt::UserRole;        // TDevNode::Key() of a configuration item
-inline constexpr int kDeviceAddressRole = Qt::UserRole + 1;
-inline constexpr int kKeyNodeRole = Qt::UserRole + 2;     // TDevNode::Key() of a key-tree item
-
 // Pages of the right side.
 inline constexpr int InspectorPage = 0, GridPage = 1, BlankPage = 2, DevJournalPage = 3;
 inline constexpr int KeyInspectorPage = 0, KeyJournalPage = 2;

@@ -25,12 +25,12 @@ public:
     void Show(const QString &folder, const sardon::devtune::backup::TInstallationComparison &comparison);
 
     QTreeWidget *List() const { return m_list; }
-    QLabel *Summary() const { return m_summary; }
-    QPushButton *OpenButton() const { return m_open; }
-    QPushButton *RestoreButton() const { return m_restore; }
-    QPushButton *RestoreAllButton() const { return m_restoreAll; }
-    QPushButton *PrintButton() const { return m_print; }
-    QPushButton *ExportButton() const { return m_export; }
+    QLabel *summary() const { return m_summary; }
+    QPushButton *openButton() const { return m_open; }
+    QPushButton *restoreButton() const { return m_restore; }
+    QPushButton *restoreAllButton() const { return m_restoreAll; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *exportButton() const { return m_export; }
     // The row's index in the comparison, or -1.
     int SelectedRow() const;
 

@@ -7,7 +7,7 @@
 
 namespace sardon::devtune {
 
-QRect OnScreenBounds(const QRect &stored, const QList<QRect> &screens)
+QRect onScreenBounds(const QRect &stored, const QList<QRect> &screens)
 {
     if (screens.isEmpty())
         return stored;
@@ -31,12 +31,12 @@ QRect OnScreenBounds(const QRect &stored, const QList<QRect> &screens)
     return bounds;
 }
 
-QRect OnScreenBounds(const QRect &stored)
+QRect onScreenBounds(const QRect &stored)
 {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
-    return OnScreenBounds(stored, screens);
+    return onScreenBounds(stored, screens);
 }
 
 } // namespace sardon::devtune

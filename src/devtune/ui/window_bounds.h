@@ -11,8 +11,8 @@ namespace sardon::devtune {
 // `stored` moved (and shrunk if need be) into the available area of the
 // screen it overlaps most, or of the first screen when it overlaps none.
 // Unchanged when it lies wholly on a screen, or when there are no screens.
-QRect OnScreenBounds(const QRect &stored, const QList<QRect> &screens);
+QRect onScreenBounds(const QRect &stored, const QList<QRect> &screens);
 // The same against the screens of the running application.
-QRect OnScreenBounds(const QRect &stored);
+QRect onScreenBounds(const QRect &stored);
 
 } // namespace sardon::devtune
