@@ -5,6 +5,7 @@
 #include "common/core/registry.h"
 #include "common/link/UR7700Client.h"
 #include "link_test_support.h"
+#include "sitedoc/session/object_tree_model.h"
 #include "sitedoc/session/sitedoc_session.h"
 #include "sitedoc/ui/report_wiring.h"
 #include "sitedoc/ui/unReportPlan.h"
@@ -21,7 +22,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,19 @@ QStringList gridRows(const TGVGrid *grid)
     for (const TGLogRecs &row : grid->Rows())
         out << row.name + QLatin1Char('=') + row.value;
     return out;
+}
+
+// Every row of a model, depth first.
+std::vector<QModelIndex> allRows(const QAbstractItemModel &model, const QModelIndex &parent = {})
+{
+    std::vector<QModelIndex> rows;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex row = model.index(r, 0, parent);
+        rows.push_back(row);
+        for (const QModelIndex &below : allRows(model, row))
+            rows.push_back(below);
+    }
+    return rows;
 }
 
 class Window : public ::testing::Test
@@ -92,15 +106,23 @@ std::unique_ptr<linktest::SimProcess> Window::s_sim;
 
 TEST_F(Window, TreeShowsTheModelsTree)
 {
-    QTreeWidget *tree = m_window->Tree();
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    QTreeWidgetItem *root = tree->topLevelItem(0);
-    EXPECT_EQ(root->text(0), QStringLiteral("Пульт R7700:"));
-    EXPECT_TRUE(root->isExpanded());
-    ASSERT_EQ(root->childCount(), 3);
-    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("A) Логическая структура (компьютер):"));
-    EXPECT_EQ(root->child(0)->childCount(), 3);
-    EXPECT_EQ(root->child(1)->childCount(), 12);
+    QTreeView *tree = m_window->Tree();
+    const QAbstractItemModel *model = tree->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex root = model->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("Пульт R7700:"));
+    EXPECT_TRUE(tree->isExpanded(root));
+    ASSERT_EQ(model->rowCount(root), 3);
+    const QModelIndex plans = model->index(0, 0, root);
+    EXPECT_EQ(plans.data().toString(), QStringLiteral("A) Логическая структура (компьютер):"));
+    EXPECT_TRUE(tree->isExpanded(plans));
+    EXPECT_EQ(model->rowCount(plans), 3);
+    EXPECT_EQ(model->rowCount(model->index(1, 0, root)), 12);
+    // Selecting a node makes its row the view's current one, opened up to it.
+    m_window->SelectNode(node({0, 2, 1, 0}));
+    EXPECT_EQ(tree->currentIndex(), m_window->IndexFor(node({0, 2, 1, 0})));
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
+    EXPECT_EQ(tree->currentIndex().data().toString(), node({0, 2, 1, 0})->caption());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Система Автодокументирование"));
     EXPECT_TRUE(m_window->StatusLabel()->text().endsWith(QStringLiteral("Загрузка данных окончена.")));
 }
@@ -226,9 +248,10 @@ TEST(WindowWithDamagedBase, TheFailureStaysVisibleAndTheReadPlansUsable)
     EXPECT_TRUE(window.ErrorNotice()->isVisible());
     EXPECT_TRUE(window.ErrorNotice()->text().contains(QStringLiteral("m2.dat")));
     EXPECT_TRUE(window.StatusLabel()->text().contains(QStringLiteral("m2.dat"))) << window.StatusLabel()->text().toStdString();
-    QTreeWidgetItem *plans = window.Tree()->topLevelItem(0)->child(0);
-    ASSERT_EQ(plans->childCount(), 1);
-    EXPECT_GE(plans->child(0)->childCount(), 3);
+    const QAbstractItemModel *model = window.Tree()->model();
+    const QModelIndex plans = model->index(0, 0, model->index(0, 0));
+    ASSERT_EQ(model->rowCount(plans), 1);
+    EXPECT_GE(model->rowCount(model->index(0, 0, plans)), 3);
     window.close();
 }
 
@@ -236,23 +259,25 @@ TEST(WindowWithDamagedBase, TheFailureStaysVisibleAndTheReadPlansUsable)
 // the widest shown caption and the tree scrolls sideways to it.
 TEST_F(Window, LongCaptionsAreShownWholeWithASideScrollBar)
 {
-    QTreeWidget *tree = m_window->Tree();
+    QTreeView *tree = m_window->Tree();
     // As the user opens them, one at a time.
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        (*it)->setExpanded(true);
+    const std::vector<QModelIndex> rows = allRows(*tree->model());
+    for (const QModelIndex &row : rows)
+        tree->expand(row);
     QCoreApplication::processEvents();
     EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
     // Every shown caption has room for its whole text beside its icon.
     const QFontMetrics metrics(tree->font());
     bool widerThanThePane = false;
     int shown = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QRect rect = tree->visualItemRect(*it);
+    for (const QModelIndex &row : rows) {
+        const QRect rect = tree->visualRect(row);
         if (rect.isEmpty())
             continue;
         ++shown;
-        const int needed = metrics.horizontalAdvance((*it)->text(0)) + 16;   // the 16-pixel icon
-        EXPECT_GE(rect.width(), needed) << (*it)->text(0).toStdString();
+        const QString caption = row.data().toString();
+        const int needed = metrics.horizontalAdvance(caption) + 16;   // the 16-pixel icon
+        EXPECT_GE(rect.width(), needed) << caption.toStdString();
         widerThanThePane = widerThanThePane || rect.left() + needed > tree->viewport()->width();
     }
     EXPECT_GT(shown, 10);

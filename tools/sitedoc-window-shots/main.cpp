@@ -17,7 +17,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -86,8 +86,7 @@ int main(int argc, char **argv)
     ok &= save(window, out + QStringLiteral("/sitedoc-window-plan-loop.png"));
     window.SelectNode(nodeAt(root, {0, 0, 1, 2, 0}));
     ok &= save(window, out + QStringLiteral("/sitedoc-window-plan-reader.png"));
-    if (QTreeWidgetItem *item = window.ItemFor(nodeAt(root, {2})))
-        item->setExpanded(true);
+    window.Tree()->expand(window.IndexFor(nodeAt(root, {2})));
     window.SelectNode(nodeAt(root, {2, 5}));
     ok &= save(window, out + QStringLiteral("/sitedoc-window-console.png"));
 

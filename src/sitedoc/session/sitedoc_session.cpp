@@ -242,8 +242,10 @@ void TSitedocSession::tick()
         emit progressChanged(70);
         break;
     case 7:
+        emit treeAboutToChange();
         m_tree = MakeTreeRoot();
         BuildConsoleTree(*m_tree, m_model, m_linked);
+        emit treeChanged();
         if (graphicBaseExists()) {
             setHint(QStringLiteral(" Формирование структур пульта."));
             emit progressChanged(80);
@@ -252,15 +254,15 @@ void TSitedocSession::tick()
             emit progressChanged(100);
             emit progressShown(false);
         }
-        emit treeChanged();
         break;
     case 8:
         if (graphicBaseExists()) {
+            emit treeAboutToChange();
             BuildPlanTree(*m_tree, m_model);
+            emit treeChanged();
             endHint();
             emit progressChanged(100);
             emit progressShown(false);
-            emit treeChanged();
         }
         break;
     default:
@@ -287,8 +289,9 @@ void TSitedocSession::endHint()
 void TSitedocSession::loadGraphicBase()
 {
     emit planPageAvailable(true);
-    // The view holds references into the plans about to be replaced: it lets
-    // go of them when the tree goes.
+    // The views hold references into the plans about to be replaced: they
+    // let go of them when the tree goes.
+    emit treeAboutToChange();
     m_tree = MakeTreeRoot();
     emit treeChanged();
     const QString folder = graphicBaseFolder();

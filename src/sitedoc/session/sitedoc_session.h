@@ -104,6 +104,10 @@ Q_SIGNALS:
     void progressChanged(int percent);
     void progressShown(bool shown);
     void planPageAvailable(bool available);
+    // Before the tree is rebuilt or replaced (and the plans with it): what
+    // holds its nodes or the plans lets go of them now.
+    void treeAboutToChange();
+    // The tree stands again: tree() is the one to show.
     void treeChanged();
     void loadingFinished();
     // Once per run, when loading ends and a program password is set.

@@ -23,9 +23,9 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QSplitter;
+class QModelIndex;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace sardon {
 class Registry;
@@ -38,6 +38,7 @@ namespace sardon::sitedoc {
 
 class TGAbdPlan;
 class TGVGrid;
+class TObjectTreeModel;
 class TSitedocSession;
 class TGradientPanel;
 class TfrmShowInfo;
@@ -74,7 +75,8 @@ public:
     void ShowError(const QString &text);
 
     // --- for tests and screenshots ---
-    QTreeWidget *Tree() const { return m_tree; }
+    QTreeView *Tree() const { return m_tree; }
+    TObjectTreeModel *TreeModel() const { return m_treeModel; }
     TGAbdPlan *Plan() const { return m_plan; }
     TGVGrid *Properties() const { return m_grid; }
     QTabWidget *Pages() const { return m_pages; }
@@ -85,7 +87,7 @@ public:
     TfrmShowInfo *CommentPopup() const { return m_comment; }
     // The error box while it is open.
     QMessageBox *ErrorNotice() const { return m_errorNotice; }
-    QTreeWidgetItem *ItemFor(const TObjectNode *node) const;
+    QModelIndex IndexFor(const TObjectNode *node) const;
     // Selects the node's item (the tree's selection drives the pages).
     void SelectNode(const TObjectNode *node);
 
@@ -122,8 +124,8 @@ private:
     void buildStatusBar();
     void applySettings();
     void collectSettings();
-    void rebuildTree();
-    void fillItem(QTreeWidgetItem *item, const TObjectNode &node);
+    void releaseTree();
+    void showTree();
     void showNode(const TObjectNode *node);
     void showPlan(const PlanShow &show);
     void setPlanPageShown(bool shown);
@@ -142,7 +144,8 @@ private:
     TGradientPanel *m_toolPanel = nullptr;
     QFrame *m_toolLines[2] = {nullptr, nullptr};
     QSplitter *m_splitter = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    QTreeView *m_tree = nullptr;
+    TObjectTreeModel *m_treeModel = nullptr;
     QTabWidget *m_pages = nullptr;
     TGVGrid *m_grid = nullptr;
     TGAbdPlan *m_plan = nullptr;
