@@ -4,7 +4,9 @@
 
 #include "common/core/registry.h"
 #include "common/link/UR7700Client.h"
+#include "common/widgets/settings_problem_notice.h"
 #include "link_test_support.h"
+#include "next_message_box.h"
 #include "sitedoc/session/object_tree_model.h"
 #include "sitedoc/session/sitedoc_session.h"
 #include "sitedoc/ui/report_wiring.h"
@@ -73,7 +75,10 @@ protected:
         m_registry->openKey(kSettingsKeyPath, true).writeString(QStringLiteral("GPath"), kDemoBase);
         m_session = std::make_unique<TSitedocSession>(SitedocFolders::under(m_dir.filePath(QStringLiteral("home"))));
         m_session->client()->setClassID(s_sim->classId());
-        m_window = std::make_unique<TfrmReportPlans>(*m_session, *m_registry);
+        ASSERT_TRUE(m_registry->sync());
+        m_session->setSettingsFile(m_dir.filePath(QStringLiteral("registry.ini")));
+        m_session->loadSettings();
+        m_window = std::make_unique<TfrmReportPlans>(*m_session);
         QSignalSpy finished(m_session.get(), &TSitedocSession::loadingFinished);
         m_window->show();
         ASSERT_TRUE(finished.wait(30000));
@@ -238,9 +243,12 @@ TEST(WindowWithDamagedBase, TheFailureStaysVisibleAndTheReadPlansUsable)
     m2.close();
     Registry registry(dir.filePath(QStringLiteral("registry.ini")));
     registry.openKey(kSettingsKeyPath, true).writeString(QStringLiteral("GPath"), base);
+    ASSERT_TRUE(registry.sync());
     TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
     session.client()->setClassID(linktest::newClassId());   // no workstation
-    TfrmReportPlans window(session, registry);
+    session.setSettingsFile(dir.filePath(QStringLiteral("registry.ini")));
+    session.loadSettings();
+    TfrmReportPlans window(session);
     QSignalSpy finished(&session, &TSitedocSession::loadingFinished);
     window.show();
     ASSERT_TRUE(finished.wait(30000));
@@ -283,4 +291,31 @@ TEST_F(Window, LongCaptionsAreShownWholeWithASideScrollBar)
     EXPECT_GT(shown, 10);
     ASSERT_TRUE(widerThanThePane) << "the demo's captions fit the default width";
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
+// A damaged settings file comes up in a box over the window, as in the other
+// programs; the window starts with the design settings.
+TEST(WindowAssembly, ADamagedSettingsFileIsShownOverTheWindow)
+{
+    qputenv("SARDON_NO_KEYRING", "1");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("registry.ini"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Software\\KAVREL\nA=dword:1\n");
+    }
+    // As main() does it: the notice first, then the session, then the window.
+    widgets::TSettingsProblemNotice problems;
+    TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
+    session.client()->setClassID(linktest::newClassId());   // no workstation
+    session.setSettingsFile(file);
+    EXPECT_FALSE(session.loadSettings());
+    TfrmReportPlans window(session);
+    problems.setWindow(&window);
+    const std::optional<sardon::testing::ShownBox> box = sardon::testing::nextMessageBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(box->text.contains(QStringLiteral("повреждён"))) << box->text.toStdString();
+    EXPECT_EQ(box->title, TfrmReportPlans::kCaption);
+    EXPECT_EQ(window.width(), SitedocSettings::kDefaultWidth);
 }

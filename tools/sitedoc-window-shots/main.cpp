@@ -63,8 +63,11 @@ int main(int argc, char **argv)
     Registry registry(home.filePath(QStringLiteral("registry.ini")));
     registry.openKey(kSettingsKeyPath, true)
         .writeString(QStringLiteral("GPath"), QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase/"));
+    registry.sync();
     TSitedocSession session(SitedocFolders::under(home.filePath(QStringLiteral("sitedoc"))));
-    TfrmReportPlans window(session, registry);
+    session.setSettingsFile(home.filePath(QStringLiteral("registry.ini")));
+    session.loadSettings();
+    TfrmReportPlans window(session);
     bool loaded = false;
     QObject::connect(&session, &TSitedocSession::loadingFinished, [&loaded] { loaded = true; });
     window.resize(1000, 700);

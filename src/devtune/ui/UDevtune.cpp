@@ -22,6 +22,7 @@
 #include "devtune/ui/window_bounds.h"
 #include "common/core/registry.h"
 #include "common/widgets/shell_open.h"
+#include "common/widgets/settings_problem_notice.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -111,11 +112,7 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     // know about, not a line in a log nobody reads. Installed before anything
     // reads settings (the link reads its own at once), as each file is
     // reported only once; the box comes once the window is up.
-    sardon::Registry::setProblemReporter([this](const QString &message) {
-        QMetaObject::invokeMethod(this, [this, message] {
-            QMessageBox::warning(this, windowTitle(), message);
-        }, Qt::QueuedConnection);
-    });
+    new sardon::widgets::TSettingsProblemNotice(this, this);
 
     m_session = new TDevtuneSession(this);
     m_session->setDeviceIconIndex([](const sardon::devtune::TDevice &device) {
@@ -185,10 +182,7 @@ TDevtuneForm::TDevtuneForm(const QString &registryFile, QWidget *parent)
     }, Qt::QueuedConnection);
 }
 
-TDevtuneForm::~TDevtuneForm()
-{
-    sardon::Registry::setProblemReporter({});
-}
+TDevtuneForm::~TDevtuneForm() = default;
 
 bool TDevtuneForm::Connected() const { return m_session->connected(); }
 

@@ -141,10 +141,9 @@ QToolButton *toolButton(QWidget *parent, const QString &text, QStyle::StandardPi
 
 } // namespace
 
-TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &registry, QWidget *parent)
+TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
-    , m_registry(registry)
 {
     setObjectName(QStringLiteral("frmReportPlans"));
     setWindowTitle(kCaption);
@@ -167,10 +166,7 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     m_grid->SetRowHeight(22);
     m_grid->SetTitles(QStringLiteral("Свойство"), QStringLiteral("Значение"));
 
-    if (session.loadSettings(registry))
-        applySettings();
-    // The plan view and the reports take their colours from the model.
-    m_session.settings().applyColoursTo(m_session.model());
+    applySettings();
 
     connect(&m_session, &TSitedocSession::hintChanged, this, [this](const QString &hint) {
         m_hintLabel->setText(hint);
@@ -189,6 +185,7 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
             Qt::QueuedConnection);
     connect(&m_session, &TSitedocSession::serverClosed, this, &QWidget::close, Qt::QueuedConnection);
     connect(&m_session, &TSitedocSession::graphicBaseFailed, this, &TfrmReportPlans::ShowError);
+    connect(&m_session, &TSitedocSession::paletteChanged, this, [this] { showNode(SelectedNode()); });
     connect(m_clientCSO, &TfrmClientCSO::statusChanged, this, &TfrmReportPlans::ShowStatus);
     connect(m_clientCSO, &TfrmClientCSO::failed, this, &TfrmReportPlans::ShowError);
 }
@@ -412,15 +409,12 @@ void TfrmReportPlans::applySettings()
 
 void TfrmReportPlans::collectSettings()
 {
-    SitedocSettings &s = m_session.settings();
-    s.width = width();
-    s.height = height();
-    s.treeWidth = m_splitter->sizes().value(0, s.treeWidth);
-    s.toolPanel = m_toolPanelAction->isChecked();
-    s.fullReport = m_fullReportAction->isChecked();
-    s.reportSections = ReportSections();
+    const SitedocSettings &s = m_session.settings();
+    m_session.setWindowLayout(width(), height(), m_splitter->sizes().value(0, s.treeWidth),
+                              m_toolPanelAction->isChecked());
+    m_session.setReportChoices(m_fullReportAction->isChecked(), ReportSections());
     const int quality = JpegQuality::quality(s.jpeg);
-    s.jpeg = m_jpegAction->isChecked() ? quality : -quality;
+    m_session.setJpegQuality(m_jpegAction->isChecked() ? quality : -quality);
 }
 
 int TfrmReportPlans::OutputMode() const
@@ -487,11 +481,7 @@ void TfrmReportPlans::closeEvent(QCloseEvent *event)
     if (!m_closing) {
         m_closing = true;
         collectSettings();
-        m_session.saveSettings(m_registry);
-        m_plan->Clear();
-        m_treeModel->beginTreeChange();
-        ReleaseModel(m_session.model());
-        m_session.client()->setActive(false);
+        m_session.shutdown();
     }
     event->accept();
 }
@@ -580,7 +570,7 @@ void TfrmReportPlans::setPlanPageShown(bool shown)
 
 void TfrmReportPlans::showPlan(const PlanShow &show)
 {
-    PlanModel &model = m_session.model();
+    const PlanModel &model = m_session.model();
     if (show.plan < 0 || show.plan >= int(model.plans.size()))
         return;
     const TMapRec &plan = model.plans[std::size_t(show.plan)];
@@ -675,15 +665,12 @@ void TfrmReportPlans::ReportButtonClick()
 
 void TfrmReportPlans::PathMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
     TfrmPathSetup dialog(this);
     dialog.Prepare(QStringLiteral("Путь к графической базе данных АРМ R7700"), m_session.graphicBaseFolder(), true,
-                   s.serverAddress, m_session.folders().program);
+                   m_session.settings().serverAddress, m_session.folders().program);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    s.serverAddress = dialog.ResultAddress();
-    if (s.serverAddress.isEmpty())
-        s.basePath = withTrailingSeparator(dialog.ResultFolder());
+    m_session.setBaseLocation(dialog.ResultAddress(), dialog.ResultFolder());
 }
 
 void TfrmReportPlans::ProgramPasswordMenuItemClick()
@@ -714,32 +701,27 @@ void TfrmReportPlans::AskProgramPassword()
 
 void TfrmReportPlans::PaletteMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
+    const SitedocSettings &s = m_session.settings();
     TfrmSetupReport dialog(s.planColors, s.rowColors, m_session.folders().data + QStringLiteral("sens15.bmp"), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    s.planColors = dialog.planColors();
-    s.rowColors = dialog.rowColors();
-    s.applyColoursTo(m_session.model());
-    showNode(SelectedNode());
+    if (dialog.exec() == QDialog::Accepted)
+        m_session.setPalette(dialog.planColors(), dialog.rowColors());
 }
 
 void TfrmReportPlans::JpegMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
-    const int quality = JpegQuality::quality(s.jpeg);
-    s.jpeg = m_jpegAction->isChecked() ? quality : -quality;
+    const int quality = JpegQuality::quality(m_session.settings().jpeg);
+    m_session.setJpegQuality(m_jpegAction->isChecked() ? quality : -quality);
     m_jpegPercentAction->setEnabled(m_jpegAction->isChecked());
 }
 
 void TfrmReportPlans::JpegPercentMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
-    if (!JpegQuality::isOn(s.jpeg))
+    const int jpeg = m_session.settings().jpeg;
+    if (!JpegQuality::isOn(jpeg))
         return;
-    TfrmPercentJpeg dialog(JpegQuality::quality(s.jpeg), this);
+    TfrmPercentJpeg dialog(JpegQuality::quality(jpeg), this);
     if (dialog.exec() == QDialog::Accepted)
-        s.jpeg = dialog.Quality();
+        m_session.setJpegQuality(dialog.Quality());
 }
 
 void TfrmReportPlans::ToolPanelMenuItemClick()

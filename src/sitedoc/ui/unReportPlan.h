@@ -27,9 +27,6 @@ class QModelIndex;
 class QTabWidget;
 class QTreeView;
 
-namespace sardon {
-class Registry;
-}
 namespace sardon::link {
 class TR7700Indicator;
 }
@@ -53,9 +50,9 @@ public:
     static constexpr int kPropertiesPage = 0;
     static constexpr int kPlanPage = 1;
 
-    // The window takes the settings from `registry` now and writes them back
-    // when it closes; the registry must outlive the window.
-    TfrmReportPlans(TSitedocSession &session, sardon::Registry &registry, QWidget *parent = nullptr);
+    // The window shows the session's settings as loaded; closing it hands
+    // its own back and shuts the session down (which saves them).
+    explicit TfrmReportPlans(TSitedocSession &session, QWidget *parent = nullptr);
     ~TfrmReportPlans() override;
 
     TSitedocSession &session() const { return m_session; }
@@ -133,7 +130,6 @@ private:
     void closeComment();
 
     TSitedocSession &m_session;
-    sardon::Registry &m_registry;
     TfrmClientCSO *m_clientCSO = nullptr;
     bool m_firstActivation = true;
     bool m_pageChosenByUser = false;
