@@ -7,7 +7,7 @@
 #include "devtune/backup/backup_command.h"
 #include "devtune/session/devtune_session.h"
 #include "devtune/ui/UDevtune.h"
-#include "devtune/ui/settings_problems.h"
+#include "common/widgets/settings_problem_notice.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -93,11 +93,14 @@ int main(int argc, char **argv)
     // Ties the windows to the menu entry (sardon-devtune.desktop) on the desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("sardon-devtune"));
 
-    sardon::devtune::reportSettingsProblems();
+    // Before anything reads settings (the session and its link read them at
+    // once; each file is reported only once): the box waits for the window.
+    sardon::widgets::TSettingsProblemNotice problems;
     // The session owns the settings and the trees; the window shows them.
     TDevtuneSession session;
     session.loadSettings();
     TDevtuneForm form(session);
+    problems.setWindow(&form);
     form.show();
     sardon::widgets::scheduleScreenshot(form, options, screenshot);
     return app.exec();

@@ -2,12 +2,11 @@
 
 #include "common/core/date_time_value.h"
 #include "common/core/program_identity.h"
-#include "common/core/registry.h"
 #include "common/core/standard_options.h"
 #include "common/core/text_codec.h"
-#include "common/keyring/password_vault.h"
 #include "common/widgets/qt_translations.h"
 #include "common/widgets/screenshot_option.h"
+#include "common/widgets/settings_problem_notice.h"
 #include "sensorlog/core/adc_protocol.h"
 #include "sensorlog/core/health_settings.h"
 #include "sensorlog/core/startup_arguments.h"
@@ -25,9 +24,6 @@ using namespace sardon;
 using namespace sardon::sensorlog;
 
 namespace {
-
-// The name the remembered password is kept under in the keyring.
-const QString kRememberedPasswordName = QStringLiteral("HLM");
 
 const char kStartForms[] =
     "Forms of the positional arguments:\n"
@@ -122,39 +118,32 @@ int main(int argc, char **argv)
 
     const TStartupArguments start = parseStartupArguments(parser.positionalArguments(), datetime::now());
     const bool embedded = start.embedded.has_value();
-    Registry registry;
-    RegistryKey key = registry.openKey(kSettingsKeyPath, !embedded);
-    TSensorlogSettings settings;
-    QByteArray legacyPassword;
-    settings.load(key, &legacyPassword);
-    PasswordVault vault(TSensorlogSession::keyringService());
-    const auto readRemembered = [&]() -> std::optional<QString> {
-        if (std::optional<QString> kept = vault.read(kRememberedPasswordName))
-            return kept;
-        if (legacyPassword.isEmpty())
-            return std::nullopt;
-        // An older version kept the scrambled form in the settings file; the
-        // scrambler undoes itself.
-        return text::fromCp1251ToQString(adc::scramblePassword(legacyPassword, settings.passwordKey).toStdString());
-    };
-    if (exportRequested(parser, exportOptions))
-        return runCommandLineExport(parser, exportOptions, settings, settings.exportValueType, readRemembered);
-    if (healthRequested(parser, healthOptions)) {
-        THealthSettings health;
-        health.load(key);
-        return runCommandLineHealth(parser, exportOptions, healthOptions, settings, health, readRemembered);
-    }
-    applyStartArguments(start, settings);
-    const std::optional<QString> remembered = readRemembered();
+    const bool commandLine = exportRequested(parser, exportOptions) || healthRequested(parser, healthOptions);
+    // A window shows what is wrong with the settings file; the command line
+    // leaves it to standard error.
+    std::optional<widgets::TSettingsProblemNotice> problems;
+    if (!commandLine)
+        problems.emplace();
 
     TSensorlogSession session;
+    session.loadSettings();
+    const auto readRemembered = [&session] { return session.readRememberedPassword(); };
+    if (exportRequested(parser, exportOptions))
+        return runCommandLineExport(parser, exportOptions, session.settings(), session.settings().exportValueType,
+                                    readRemembered);
+    if (healthRequested(parser, healthOptions))
+        return runCommandLineHealth(parser, exportOptions, healthOptions, session.settings(),
+                                    session.loadHealthSettings(), readRemembered);
+    TSensorlogSettings settings = session.settings();
+    applyStartArguments(start, settings);
     session.setSettings(settings);
     if (embedded)
         session.setEmbeddedSensor(TSensorKey{start.embedded->address, start.embedded->loop});
-    if (remembered)
+    if (const std::optional<QString> remembered = readRemembered())
         session.setRememberedPassword(*remembered);
 
     TSensorlogForm form(session);
+    problems->setWindow(&form);
     if (embedded) {
         const auto &g = *start.embedded;
         form.enterEmbeddedMode(g.height, g.left && g.top ? std::optional<QPoint>(QPoint(*g.left, *g.top))
@@ -169,16 +158,8 @@ int main(int argc, char **argv)
         form.show();
     widgets::scheduleScreenshot(form, parser, options.screenshot);
     const int rc = app.exec();
-
-    if (!embedded) {
-        TSensorlogSettings final = session.settings();
-        final.bounds = form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry();
-        const std::vector<int> widths = form.columnWidths();
-        for (int c = 0; c < kGridColumns && c < int(widths.size()); ++c)
-            final.gridWidths[std::size_t(c)] = std::max(1, widths[std::size_t(c)]);
-        final.save(key);
-        if (const auto password = session.passwordToRemember())
-            vault.write(kRememberedPasswordName, *password);
-    }
+    session.keepWindowLayout(form.normalGeometry().isValid() ? form.normalGeometry() : form.geometry(),
+                             form.columnWidths());
+    session.saveSettings();
     return rc;
 }

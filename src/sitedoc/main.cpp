@@ -7,6 +7,7 @@
 #include "common/link/UR7700Client.h"
 #include "common/widgets/qt_translations.h"
 #include "common/widgets/screenshot_option.h"
+#include "common/widgets/settings_problem_notice.h"
 #include "sitedoc/reports/report_command_line.h"
 #include "sitedoc/session/console_loader.h"
 #include "sitedoc/session/exit_codes.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace sardon;
@@ -117,15 +119,25 @@ int main(int argc, char **argv)
     TSitedocBus bus;
     if (bus.claim() == TSitedocBus::Claim::RaisedOther)
         return kExitAlreadyRunning;
-    Registry registry;
-    RegisterPlugin(registry, QCoreApplication::applicationFilePath());
-    if (!registry.sync())
-        std::fprintf(stderr, "sitedoc: %s\n", qPrintable(registry.errorString()));
-    if (legacyRegister || options.isSet(registerOnly))
+    const bool registerOnlyRun = legacyRegister || options.isSet(registerOnly);
+    // A window run shows what is wrong with the settings file; registering
+    // only leaves it to standard error.
+    std::optional<sardon::widgets::TSettingsProblemNotice> problems;
+    if (!registerOnlyRun)
+        problems.emplace();
+    {
+        Registry registry;
+        RegisterPlugin(registry, QCoreApplication::applicationFilePath());
+        if (!registry.sync())
+            std::fprintf(stderr, "sitedoc: %s\n", qPrintable(registry.errorString()));
+    }
+    if (registerOnlyRun)
         return kExitRegistered;
 
     TSitedocSession session(SitedocFolders::current());
-    TfrmReportPlans window(session, registry);
+    session.loadSettings();
+    TfrmReportPlans window(session);
+    problems->setWindow(&window);
     QObject::connect(&bus, &TSitedocBus::raiseRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();

@@ -5,7 +5,7 @@
 
 #include "devtune/session/devtune_session.h"
 #include "devtune/ui/UDevtune.h"
-#include "devtune/ui/settings_problems.h"
+#include "common/widgets/settings_problem_notice.h"
 
 #include <memory>
 
@@ -16,17 +16,21 @@ class HostedSession
 protected:
     explicit HostedSession(const QString &registryFile)
     {
-        reportSettingsProblems();
+        m_problems = std::make_unique<sardon::widgets::TSettingsProblemNotice>();
         m_hosted = std::make_unique<TDevtuneSession>();
         m_hosted->loadSettings(registryFile);
     }
+    std::unique_ptr<sardon::widgets::TSettingsProblemNotice> m_problems;
     std::unique_ptr<TDevtuneSession> m_hosted;
 };
 
 class HostedForm : private HostedSession, public TDevtuneForm
 {
 public:
-    explicit HostedForm(const QString &registryFile = {}) : HostedSession(registryFile), TDevtuneForm(*m_hosted) {}
+    explicit HostedForm(const QString &registryFile = {}) : HostedSession(registryFile), TDevtuneForm(*m_hosted)
+    {
+        m_problems->setWindow(this);
+    }
 };
 
 } // namespace sardon::devtune::testing

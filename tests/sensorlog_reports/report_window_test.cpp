@@ -147,7 +147,7 @@ TEST(ReportWindow, TheValueTypeWindowStoresTheChoiceOnlyWhenAsked)
     ReportWindow w(true);
     w.window->grid()->SelectRow(0);
     TReportActions *r = w.window->reports();
-    TSensorRecord &sensor = w.session.store()[0];
+    TSensorRecord &sensor = w.session.mutableStore()[0];
     sensor.conversion = ConversionSetFor(0x01A5);
 
     struct Case {

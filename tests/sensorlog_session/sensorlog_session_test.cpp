@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <signal.h>
@@ -471,8 +470,10 @@ TEST(SensorlogWorkstationSync, StoppedWorkstationHoldsNeitherTheWindowNorEverySt
     ASSERT_TRUE(waitFor([&] { return session.syncState() == TSyncState::NoLink; }, 10000));
     // The window's timer kept running meanwhile, every step of it.
     EXPECT_GE(ticks, 5);
-    // The steps during the wait and after the failure asked nothing more.
-    QTest::qWait(300);
+    // The steps during the wait and after the failure asked nothing more:
+    // a good number of further steps go by without a new request.
+    const int failedAt = ticks;
+    ASSERT_TRUE(waitFor([&] { return ticks >= failedAt + 15; }, 10000));
     ticker.stop();
     ASSERT_EQ(changes.count(), 2) << "asked again at a step after the failure";
     EXPECT_EQ(changes[0][0].value<TSyncState>(), TSyncState::Request);

@@ -2,6 +2,7 @@
 // base: the tree it builds, the rows each kind of node shows, and how it ends
 // without the workstation, without the base, or with a damaged base.
 
+#include "common/core/registry.h"
 #include "common/link/UR7700Client.h"
 #include "link_test_support.h"
 #include "sitedoc/model/node_details.h"
@@ -67,7 +68,7 @@ TEST_F(Loading, DemoInstallationFillsAllThreeBranches)
     ASSERT_TRUE(sim.started()) << sim.output().toStdString();
     TSitedocSession session(folders());
     session.client()->setClassID(sim.classId());
-    session.settings().basePath = kDemoBase;
+    session.setBaseLocation(QString(), kDemoBase);
     ASSERT_TRUE(loadAll(session));
     ASSERT_TRUE(session.linked()) << session.hint().toStdString();
     EXPECT_TRUE(session.hint().endsWith(QStringLiteral(" Загрузка данных окончена."))) << session.hint().toStdString();
@@ -113,7 +114,7 @@ TEST_F(Loading, EveryKindShowsItsRows)
     ASSERT_TRUE(sim.started());
     TSitedocSession session(folders());
     session.client()->setClassID(sim.classId());
-    session.settings().basePath = kDemoBase;
+    session.setBaseLocation(QString(), kDemoBase);
     ASSERT_TRUE(loadAll(session));
     const TObjectNode *root = session.tree();
     const auto names = [&](std::initializer_list<int> path) {
@@ -152,7 +153,7 @@ TEST_F(Loading, WithoutTheWorkstationOnlyThePlansAreLoaded)
 {
     TSitedocSession session(folders());
     session.client()->setClassID(linktest::newClassId());   // nobody serves it
-    session.settings().basePath = kDemoBase;
+    session.setBaseLocation(QString(), kDemoBase);
     QSignalSpy hints(&session, &TSitedocSession::hintChanged);
     ASSERT_TRUE(loadAll(session));
     EXPECT_FALSE(session.linked());
@@ -166,7 +167,7 @@ TEST_F(Loading, WithNeitherItStopsAtOnce)
 {
     TSitedocSession session(folders());
     session.client()->setClassID(linktest::newClassId());
-    session.settings().basePath = m_home.filePath(QStringLiteral("nothing/"));
+    session.setBaseLocation(QString(), m_home.filePath(QStringLiteral("nothing/")));
     ASSERT_TRUE(loadAll(session));
     EXPECT_EQ(session.hint(), QStringLiteral("Графическая БД не обнаружена"));
     EXPECT_EQ(session.phase(), TSitedocSession::kIdle);
@@ -186,7 +187,7 @@ TEST_F(Loading, DamagedBaseIsReportedAndTheRestStillShown)
     m2.close();
     TSitedocSession session(folders());
     session.client()->setClassID(linktest::newClassId());
-    session.settings().basePath = base.path() + QLatin1Char('/');
+    session.setBaseLocation(QString(), base.path() + QLatin1Char('/'));
     QSignalSpy hints(&session, &TSitedocSession::hintChanged);
     QSignalSpy failures(&session, &TSitedocSession::graphicBaseFailed);
     ASSERT_TRUE(loadAll(session));
@@ -212,7 +213,7 @@ TEST_F(Loading, GarbageAnswersLeaveTheConsoleBranchesEmpty)
     linktest::FakeServer server;
     TSitedocSession session(folders());
     session.client()->setClassID(server.classId());
-    session.settings().basePath = kDemoBase;
+    session.setBaseLocation(QString(), kDemoBase);
     ASSERT_TRUE(loadAll(session));
     EXPECT_TRUE(session.linked());
     EXPECT_EQ(session.tree()->node(1)->childCount(), 0);
@@ -223,7 +224,7 @@ TEST_F(Loading, NetworkModeWaitsForTheServersBase)
 {
     TSitedocSession session(folders());
     session.client()->setClassID(linktest::newClassId());
-    session.settings().serverAddress = QStringLiteral("127.  0.  0.  1");
+    session.setBaseLocation(QStringLiteral("127.  0.  0.  1"), QString());
     QSignalSpy wanted(&session, &TSitedocSession::serverBaseWanted);
     session.activate();
     EXPECT_EQ(session.phase(), TSitedocSession::kWaitingForServer);
@@ -240,7 +241,7 @@ TEST_F(Loading, PasswordIsAskedOnceWhenSet)
 {
     TSitedocSession session(folders());
     session.client()->setClassID(linktest::newClassId());
-    session.settings().basePath = kDemoBase;
+    session.setBaseLocation(QString(), kDemoBase);
     session.setProgramPassword(QStringLiteral("abcdef"));
     QSignalSpy asked(&session, &TSitedocSession::passwordWanted);
     ASSERT_TRUE(loadAll(session));
@@ -339,4 +340,40 @@ TEST_F(Loading, AWorkstationThatStopsAnsweringIsAskedNoFurther)
     ASSERT_TRUE(LoadConsoleData(again, client, [&failures](const QString &m) { failures << m; }));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     EXPECT_FALSE(again.pultZones.front().loops.empty());
+}
+
+// What the window changes goes through the session: the palette reaches the
+// model the plan view and the reports draw from, and the shutdown writes
+// every change and lets go of the tree before the model.
+TEST_F(Loading, WindowChangesReachTheModelAndTheSettingsFile)
+{
+    TSitedocSession session(folders());
+    session.client()->setClassID(linktest::newClassId());
+    const QString file = m_home.filePath(QStringLiteral("registry.ini"));
+    session.setSettingsFile(file);
+    session.setBaseLocation(QString(), kDemoBase);
+    ASSERT_TRUE(loadAll(session));
+    ASSERT_FALSE(session.model().plans.empty());
+
+    PlanColors plan = session.settings().planColors;
+    plan.setColor(2, 0x123456);
+    QSignalSpy repaint(&session, &TSitedocSession::paletteChanged);
+    session.setPalette(plan, session.settings().rowColors);
+    EXPECT_EQ(repaint.count(), 1);
+    EXPECT_EQ(session.model().planColors.color(2), 0x123456);
+    session.setJpegQuality(-70);
+    session.setBaseLocation(QString(), m_home.filePath(QStringLiteral("elsewhere")));
+
+    QSignalSpy letGo(&session, &TSitedocSession::treeAboutToChange);
+    session.shutdown();
+    session.shutdown();
+    EXPECT_EQ(letGo.count(), 1);
+    EXPECT_TRUE(session.model().plans.empty());
+    EXPECT_EQ(session.tree()->node(0)->childCount(), 0);
+
+    Registry registry(file);
+    const RegistryKey key = registry.openKey(kSettingsKeyPath, false);
+    EXPECT_EQ(key.readInteger(QStringLiteral("plancl2"), 0), 0x123456);
+    EXPECT_EQ(key.readInteger(QStringLiteral("JPEGmain"), 0), -70);
+    EXPECT_EQ(key.readString(QStringLiteral("GPath")), m_home.filePath(QStringLiteral("elsewhere/")));
 }

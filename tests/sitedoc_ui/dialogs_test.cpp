@@ -268,8 +268,11 @@ TEST(ConsolePassword, NoKeyringIsToldInTheDialogOnce)
     KeyringNotice::reset();
     QTemporaryDir dir;
     Registry registry(dir.filePath(QStringLiteral("registry.ini")));
+    ASSERT_TRUE(registry.sync());
     TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
-    TfrmReportPlans window(session, registry);
+    session.setSettingsFile(dir.filePath(QStringLiteral("registry.ini")));
+    session.loadSettings();
+    TfrmReportPlans window(session);
     QStringList notices;
     auto answerDialog = [&notices] {
         auto *dialog = qobject_cast<TfrmEnterPult *>(QApplication::activeModalWidget());

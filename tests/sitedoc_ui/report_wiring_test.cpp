@@ -66,8 +66,11 @@ TEST_P(StoredSections, CheckTheMenuItemsOfTheirBits)
     QTemporaryDir dir;
     Registry registry(dir.filePath(QStringLiteral("registry.ini")));
     registry.openKey(kSettingsKeyPath, true).writeInteger(QStringLiteral("rfiltr"), GetParam().stored);
+    ASSERT_TRUE(registry.sync());
     TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
-    TfrmReportPlans window(session, registry);
+    session.setSettingsFile(dir.filePath(QStringLiteral("registry.ini")));
+    session.loadSettings();
+    TfrmReportPlans window(session);
     const QStringList items = {QStringLiteral("Включать ссылки"), QStringLiteral("Включать приборы"),
                                QStringLiteral("Включать разделы"), QStringLiteral("Включать шлейфы"),
                                QStringLiteral("Включать изображения планов"), QStringLiteral("Показывать ключи прибора")};

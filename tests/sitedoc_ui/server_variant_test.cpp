@@ -68,7 +68,10 @@ protected:
         m_registry->openKey(kSettingsKeyPath, true).writeString(QStringLiteral("GNetAdr"), QStringLiteral("127.  0.  0.  1"));
         m_session = std::make_unique<TSitedocSession>(SitedocFolders::under(m_dir.filePath(QStringLiteral("home"))));
         m_session->client()->setClassID(s_sim->classId());
-        m_window = std::make_unique<TfrmReportPlans>(*m_session, *m_registry);
+        ASSERT_TRUE(m_registry->sync());
+        m_session->setSettingsFile(m_dir.filePath(QStringLiteral("registry.ini")));
+        m_session->loadSettings();
+        m_window = std::make_unique<TfrmReportPlans>(*m_session);
         m_window->ClientCSO()->options().port = m_server->serverPort();
     }
 

@@ -4,7 +4,10 @@
 
 #include "common/core/registry.h"
 #include "common/link/UR7700Client.h"
+#include "common/widgets/settings_problem_notice.h"
 #include "link_test_support.h"
+#include "next_message_box.h"
+#include "sitedoc/session/object_tree_model.h"
 #include "sitedoc/session/sitedoc_session.h"
 #include "sitedoc/ui/report_wiring.h"
 #include "sitedoc/ui/unReportPlan.h"
@@ -21,7 +24,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,19 @@ QStringList gridRows(const TGVGrid *grid)
     return out;
 }
 
+// Every row of a model, depth first.
+std::vector<QModelIndex> allRows(const QAbstractItemModel &model, const QModelIndex &parent = {})
+{
+    std::vector<QModelIndex> rows;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex row = model.index(r, 0, parent);
+        rows.push_back(row);
+        for (const QModelIndex &below : allRows(model, row))
+            rows.push_back(below);
+    }
+    return rows;
+}
+
 class Window : public ::testing::Test
 {
 protected:
@@ -59,7 +75,10 @@ protected:
         m_registry->openKey(kSettingsKeyPath, true).writeString(QStringLiteral("GPath"), kDemoBase);
         m_session = std::make_unique<TSitedocSession>(SitedocFolders::under(m_dir.filePath(QStringLiteral("home"))));
         m_session->client()->setClassID(s_sim->classId());
-        m_window = std::make_unique<TfrmReportPlans>(*m_session, *m_registry);
+        ASSERT_TRUE(m_registry->sync());
+        m_session->setSettingsFile(m_dir.filePath(QStringLiteral("registry.ini")));
+        m_session->loadSettings();
+        m_window = std::make_unique<TfrmReportPlans>(*m_session);
         QSignalSpy finished(m_session.get(), &TSitedocSession::loadingFinished);
         m_window->show();
         ASSERT_TRUE(finished.wait(30000));
@@ -92,15 +111,23 @@ std::unique_ptr<linktest::SimProcess> Window::s_sim;
 
 TEST_F(Window, TreeShowsTheModelsTree)
 {
-    QTreeWidget *tree = m_window->Tree();
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    QTreeWidgetItem *root = tree->topLevelItem(0);
-    EXPECT_EQ(root->text(0), QStringLiteral("Пульт R7700:"));
-    EXPECT_TRUE(root->isExpanded());
-    ASSERT_EQ(root->childCount(), 3);
-    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("A) Логическая структура (компьютер):"));
-    EXPECT_EQ(root->child(0)->childCount(), 3);
-    EXPECT_EQ(root->child(1)->childCount(), 12);
+    QTreeView *tree = m_window->Tree();
+    const QAbstractItemModel *model = tree->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex root = model->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("Пульт R7700:"));
+    EXPECT_TRUE(tree->isExpanded(root));
+    ASSERT_EQ(model->rowCount(root), 3);
+    const QModelIndex plans = model->index(0, 0, root);
+    EXPECT_EQ(plans.data().toString(), QStringLiteral("A) Логическая структура (компьютер):"));
+    EXPECT_TRUE(tree->isExpanded(plans));
+    EXPECT_EQ(model->rowCount(plans), 3);
+    EXPECT_EQ(model->rowCount(model->index(1, 0, root)), 12);
+    // Selecting a node makes its row the view's current one, opened up to it.
+    m_window->SelectNode(node({0, 2, 1, 0}));
+    EXPECT_EQ(tree->currentIndex(), m_window->IndexFor(node({0, 2, 1, 0})));
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
+    EXPECT_EQ(tree->currentIndex().data().toString(), node({0, 2, 1, 0})->caption());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Система Автодокументирование"));
     EXPECT_TRUE(m_window->StatusLabel()->text().endsWith(QStringLiteral("Загрузка данных окончена.")));
 }
@@ -216,9 +243,12 @@ TEST(WindowWithDamagedBase, TheFailureStaysVisibleAndTheReadPlansUsable)
     m2.close();
     Registry registry(dir.filePath(QStringLiteral("registry.ini")));
     registry.openKey(kSettingsKeyPath, true).writeString(QStringLiteral("GPath"), base);
+    ASSERT_TRUE(registry.sync());
     TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
     session.client()->setClassID(linktest::newClassId());   // no workstation
-    TfrmReportPlans window(session, registry);
+    session.setSettingsFile(dir.filePath(QStringLiteral("registry.ini")));
+    session.loadSettings();
+    TfrmReportPlans window(session);
     QSignalSpy finished(&session, &TSitedocSession::loadingFinished);
     window.show();
     ASSERT_TRUE(finished.wait(30000));
@@ -226,9 +256,10 @@ TEST(WindowWithDamagedBase, TheFailureStaysVisibleAndTheReadPlansUsable)
     EXPECT_TRUE(window.ErrorNotice()->isVisible());
     EXPECT_TRUE(window.ErrorNotice()->text().contains(QStringLiteral("m2.dat")));
     EXPECT_TRUE(window.StatusLabel()->text().contains(QStringLiteral("m2.dat"))) << window.StatusLabel()->text().toStdString();
-    QTreeWidgetItem *plans = window.Tree()->topLevelItem(0)->child(0);
-    ASSERT_EQ(plans->childCount(), 1);
-    EXPECT_GE(plans->child(0)->childCount(), 3);
+    const QAbstractItemModel *model = window.Tree()->model();
+    const QModelIndex plans = model->index(0, 0, model->index(0, 0));
+    ASSERT_EQ(model->rowCount(plans), 1);
+    EXPECT_GE(model->rowCount(model->index(0, 0, plans)), 3);
     window.close();
 }
 
@@ -236,26 +267,55 @@ TEST(WindowWithDamagedBase, TheFailureStaysVisibleAndTheReadPlansUsable)
 // the widest shown caption and the tree scrolls sideways to it.
 TEST_F(Window, LongCaptionsAreShownWholeWithASideScrollBar)
 {
-    QTreeWidget *tree = m_window->Tree();
+    QTreeView *tree = m_window->Tree();
     // As the user opens them, one at a time.
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        (*it)->setExpanded(true);
+    const std::vector<QModelIndex> rows = allRows(*tree->model());
+    for (const QModelIndex &row : rows)
+        tree->expand(row);
     QCoreApplication::processEvents();
     EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
     // Every shown caption has room for its whole text beside its icon.
     const QFontMetrics metrics(tree->font());
     bool widerThanThePane = false;
     int shown = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QRect rect = tree->visualItemRect(*it);
+    for (const QModelIndex &row : rows) {
+        const QRect rect = tree->visualRect(row);
         if (rect.isEmpty())
             continue;
         ++shown;
-        const int needed = metrics.horizontalAdvance((*it)->text(0)) + 16;   // the 16-pixel icon
-        EXPECT_GE(rect.width(), needed) << (*it)->text(0).toStdString();
+        const QString caption = row.data().toString();
+        const int needed = metrics.horizontalAdvance(caption) + 16;   // the 16-pixel icon
+        EXPECT_GE(rect.width(), needed) << caption.toStdString();
         widerThanThePane = widerThanThePane || rect.left() + needed > tree->viewport()->width();
     }
     EXPECT_GT(shown, 10);
     ASSERT_TRUE(widerThanThePane) << "the demo's captions fit the default width";
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
+// A damaged settings file comes up in a box over the window, as in the other
+// programs; the window starts with the design settings.
+TEST(WindowAssembly, ADamagedSettingsFileIsShownOverTheWindow)
+{
+    qputenv("SARDON_NO_KEYRING", "1");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("registry.ini"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Software\\KAVREL\nA=dword:1\n");
+    }
+    // As main() does it: the notice first, then the session, then the window.
+    widgets::TSettingsProblemNotice problems;
+    TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home"))));
+    session.client()->setClassID(linktest::newClassId());   // no workstation
+    session.setSettingsFile(file);
+    EXPECT_FALSE(session.loadSettings());
+    TfrmReportPlans window(session);
+    problems.setWindow(&window);
+    const std::optional<sardon::testing::ShownBox> box = sardon::testing::nextMessageBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(box->text.contains(QStringLiteral("повреждён"))) << box->text.toStdString();
+    EXPECT_EQ(box->title, TfrmReportPlans::kCaption);
+    EXPECT_EQ(window.width(), SitedocSettings::kDefaultWidth);
 }

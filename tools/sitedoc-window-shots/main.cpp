@@ -17,7 +17,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -63,8 +63,11 @@ int main(int argc, char **argv)
     Registry registry(home.filePath(QStringLiteral("registry.ini")));
     registry.openKey(kSettingsKeyPath, true)
         .writeString(QStringLiteral("GPath"), QStringLiteral(SARDON_BINARY_DIR "/data/demo/gbase/"));
+    registry.sync();
     TSitedocSession session(SitedocFolders::under(home.filePath(QStringLiteral("sitedoc"))));
-    TfrmReportPlans window(session, registry);
+    session.setSettingsFile(home.filePath(QStringLiteral("registry.ini")));
+    session.loadSettings();
+    TfrmReportPlans window(session);
     bool loaded = false;
     QObject::connect(&session, &TSitedocSession::loadingFinished, [&loaded] { loaded = true; });
     window.resize(1000, 700);
@@ -86,8 +89,7 @@ int main(int argc, char **argv)
     ok &= save(window, out + QStringLiteral("/sitedoc-window-plan-loop.png"));
     window.SelectNode(nodeAt(root, {0, 0, 1, 2, 0}));
     ok &= save(window, out + QStringLiteral("/sitedoc-window-plan-reader.png"));
-    if (QTreeWidgetItem *item = window.ItemFor(nodeAt(root, {2})))
-        item->setExpanded(true);
+    window.Tree()->expand(window.IndexFor(nodeAt(root, {2})));
     window.SelectNode(nodeAt(root, {2, 5}));
     ok &= save(window, out + QStringLiteral("/sitedoc-window-console.png"));
 

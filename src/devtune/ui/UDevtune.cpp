@@ -126,16 +126,6 @@ TDevtuneForm::TDevtuneForm(TDevtuneSession &session, QWidget *parent)
 {
     setWindowTitle(sardon::devtune::kMenuName);
 
-    // A settings file that cannot be read or written is the operator's to
-    // know about, not a line in a log nobody reads. Installed before anything
-    // reads settings (the link reads its own at once), as each file is
-    // reported only once; the box comes once the window is up.
-    sardon::Registry::setProblemReporter([this](const QString &message) {
-        QMetaObject::invokeMethod(this, [this, message] {
-            QMessageBox::warning(this, windowTitle(), message);
-        }, Qt::QueuedConnection);
-    });
-
     m_session->setDeviceIconIndex([](const sardon::devtune::TDevice &device) {
         return sardon::devtune::icons::deviceTypeIndex(QString::fromStdString(device.TypeName));
     });
@@ -198,10 +188,7 @@ TDevtuneForm::TDevtuneForm(TDevtuneSession &session, QWidget *parent)
     }, Qt::QueuedConnection);
 }
 
-TDevtuneForm::~TDevtuneForm()
-{
-    sardon::Registry::setProblemReporter({});
-}
+TDevtuneForm::~TDevtuneForm() = default;
 
 bool TDevtuneForm::Connected() const { return m_session->connected(); }
 

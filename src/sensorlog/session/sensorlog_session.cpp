@@ -2,6 +2,7 @@
 
 #include "common/core/date_time_value.h"
 #include "common/core/error.h"
+#include "common/core/registry.h"
 #include "common/keyring/keyring_notice.h"
 #include "common/keyring/password_vault.h"
 #include "common/link/UR7700Client.h"
@@ -39,6 +40,65 @@ TSensorlogSession::TSensorlogSession(QObject *parent)
 TSensorlogSession::~TSensorlogSession()
 {
     closeClient();
+}
+
+namespace {
+
+// The name the remembered password is kept under in the keyring.
+const QString kRememberedPasswordName = QStringLiteral("HLM");
+
+Registry openRegistry(const QString &file)
+{
+    return file.isEmpty() ? Registry() : Registry(file);
+}
+
+} // namespace
+
+void TSensorlogSession::loadSettings()
+{
+    Registry registry = openRegistry(m_settingsFile);
+    TSensorlogSettings loaded;
+    m_legacyPassword.clear();
+    loaded.load(registry.openKey(kSettingsKeyPath, false), &m_legacyPassword);
+    setSettings(loaded);
+}
+
+THealthSettings TSensorlogSession::loadHealthSettings() const
+{
+    Registry registry = openRegistry(m_settingsFile);
+    THealthSettings health;
+    health.load(registry.openKey(kSettingsKeyPath, false));
+    return health;
+}
+
+void TSensorlogSession::keepWindowLayout(const QRect &bounds, const std::vector<int> &columnWidths)
+{
+    m_settings.bounds = bounds;
+    for (int c = 0; c < kGridColumns && c < int(columnWidths.size()); ++c)
+        m_settings.gridWidths[std::size_t(c)] = std::max(1, columnWidths[std::size_t(c)]);
+}
+
+void TSensorlogSession::saveSettings()
+{
+    if (embedded())
+        return;
+    Registry registry = openRegistry(m_settingsFile);
+    RegistryKey key = registry.openKey(kSettingsKeyPath, true);
+    m_settings.save(key);
+    if (const auto password = passwordToRemember())
+        PasswordVault(keyringService()).write(kRememberedPasswordName, *password);
+}
+
+std::optional<QString> TSensorlogSession::readRememberedPassword() const
+{
+    PasswordVault vault(keyringService());
+    if (std::optional<QString> kept = vault.read(kRememberedPasswordName))
+        return kept;
+    if (m_legacyPassword.isEmpty())
+        return std::nullopt;
+    // An older version kept the scrambled form in the settings file; the
+    // scrambler undoes itself.
+    return text::fromCp1251ToQString(adc::scramblePassword(m_legacyPassword, m_settings.passwordKey).toStdString());
 }
 
 void TSensorlogSession::setSettings(const TSensorlogSettings &settings)
@@ -354,6 +414,7 @@ void TSensorlogSession::rereadFile()
     }
     if (m_store.size() != sensors)
         rebuildVisibleSensors();
+    announceData();
 }
 
 void TSensorlogSession::onConnect()
@@ -385,6 +446,8 @@ void TSensorlogSession::rebuildVisibleSensors()
     options.shownTypes = m_settings.shownTypes;
     options.sortType = m_settings.sortType;
     m_visible = buildVisibleSensors(m_store, m_lists, options);
+    // A rebuilt list is shown whole; the changes so far go with it.
+    m_store.clearChanged();
     emit sensorsChanged();
 }
 
@@ -453,9 +516,19 @@ void TSensorlogSession::drainReceived()
             // Let paints and input through; the rest follows at once.
             if (m_client && m_client->queuedMessages() > 0)
                 scheduleDrain();
-            return;
+            break;
         }
     }
+    // Once for the messages of this turn: a view repaints once for all of them.
+    announceData();
+}
+
+void TSensorlogSession::announceData()
+{
+    if (!m_store.changed())
+        return;
+    m_store.clearChanged();
+    emit dataChanged();
 }
 
 void TSensorlogSession::handleMessage(const QByteArray &message)

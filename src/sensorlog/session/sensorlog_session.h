@@ -10,6 +10,7 @@
 #include "sensorlog/core/acp_periods.h"
 #include "sensorlog/core/adc_ingest.h"
 #include "sensorlog/core/config_lists.h"
+#include "sensorlog/core/health_settings.h"
 #include "sensorlog/core/load_progress.h"
 #include "sensorlog/core/sensor_lists.h"
 #include "sensorlog/core/workstation_sync.h"
@@ -17,6 +18,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -41,6 +43,24 @@ public:
 
     explicit TSensorlogSession(QObject *parent = nullptr);
     ~TSensorlogSession() override;
+
+    // ------------------------------------------------------------ settings file
+
+    // The settings file (tests); the suite's own one otherwise.
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
+    // Reads the program's settings; a missing key keeps the defaults.
+    void loadSettings();
+    // The health review's settings, kept under the same key.
+    THealthSettings loadHealthSettings() const;
+    // The window's bounds and column widths as the user left them, kept
+    // with the settings.
+    void keepWindowLayout(const QRect &bounds, const std::vector<int> &columnWidths);
+    // Writes the settings and the password the user asked to remember.
+    // Nothing is written while the embedded graph runs.
+    void saveSettings();
+    // The password an earlier run remembered: the keyring's, or the form an
+    // older version kept in the settings file.
+    std::optional<QString> readRememberedPassword() const;
 
     const TSensorlogSettings &settings() const { return m_settings; }
     // Takes the settings; call OpenDataSource for a changed source to take effect.
@@ -81,7 +101,10 @@ public:
     std::uint64_t bytesSent() const;
 
     const TSensorRecords &store() const { return m_store; }
-    TSensorRecords &store() { return m_store; }
+    // For what keeps its resume points and display conversions in the
+    // sensors (the graph's series) and the command line's export, which fills
+    // the store itself. Nothing else changes the store behind the session.
+    TSensorRecords &mutableStore() { return m_store; }
     const TConfigLists &lists() const { return m_lists; }
 
     // The rows of the main grid: store indices.
@@ -155,6 +178,7 @@ public:
 signals:
     void connectionStateChanged(bool connected);
     void sensorsChanged();          // the visible list was rebuilt
+    void dataChanged();             // values or states in the store changed
     void titleChanged(const QString &title);
     void passwordWanted();          // answer with answerPassword / cancelPassword
     void loadingShown();
@@ -172,6 +196,7 @@ signals:
 
 private:
     void closeClient();
+    void announceData();
     void onConnect();
     void onDisconnect();
     void scheduleDrain();
@@ -183,6 +208,8 @@ private:
     void synchronise(double periodBegin);
     void synchronised(TSyncState state);
 
+    QString m_settingsFile;
+    QByteArray m_legacyPassword;                // scrambled, as an older version stored it
     TSensorlogSettings m_settings;
     TSensorRecords m_store;
     TConfigLists m_lists;

@@ -134,6 +134,7 @@ TSensorlogForm::TSensorlogForm(TSensorlogSession &session, QWidget *parent)
     });
 
     connect(&m_session, &TSensorlogSession::sensorsChanged, this, &TSensorlogForm::onSensorsChanged);
+    connect(&m_session, &TSensorlogSession::dataChanged, m_grid->viewport(), qOverload<>(&QWidget::update));
     connect(&m_session, &TSensorlogSession::titleChanged, this, &QWidget::setWindowTitle);
     updateSetupNote();
     connect(&m_session, &TSensorlogSession::connectionStateChanged, this, &TSensorlogForm::onConnectionChanged);
@@ -188,7 +189,7 @@ void TSensorlogForm::buildGraph()
 {
     m_graph = new TAcpGraphic;
     m_graph->setSynchronize(m_session.settings().synchronise);
-    m_seriesSource = new TGraphSeriesSource(m_graph, &m_session.store(), m_graph);
+    m_seriesSource = new TGraphSeriesSource(m_graph, &m_session.mutableStore(), m_graph);
     connect(m_graph, &TAcpGraphic::periodChosen, &m_session, &TSensorlogSession::choosePeriod);
     connect(m_graph, &TAcpGraphic::OnGetNewBeginDateTime, &m_session, &TSensorlogSession::periodBeganAt);
 
@@ -644,7 +645,6 @@ void TSensorlogForm::onSensorsChanged()
     showSelectedSensor();
     m_graph->Refresh();
     m_grid->viewport()->update();
-    m_session.store().clearChanged();
     updateAvailability();
 }
 
@@ -656,11 +656,6 @@ void TSensorlogForm::TimerTimer()
         applyPeriod();
         m_graph->Refresh();
         m_grid->viewport()->update();
-        m_session.store().clearChanged();
-    }
-    if (m_session.store().changed()) {
-        m_grid->viewport()->update();
-        m_session.store().clearChanged();
     }
 }
 

@@ -198,7 +198,7 @@ int loadCommandLineData(const QCommandLineParser &parser, const TExportOptions &
             return kExportNoData;
         }
         try {
-            LoadAcpFile(session.store(), source.acpFile);
+            LoadAcpFile(session.mutableStore(), source.acpFile);
         } catch (const Error &e) {
             complain(e.message());
             return kExportNoData;
@@ -256,7 +256,7 @@ int runCommandLineExport(const QCommandLineParser &parser, const TExportOptions 
         status != kExportWritten)
         return status;
 
-    TSensorRecords &store = session.store();
+    TSensorRecords &store = session.mutableStore();
     TSensorRecord *record = store.find(std::uint8_t(sensor->first), std::uint8_t(sensor->second));
     if (!record) {
         complain(QStringLiteral("sensor %1:%2 is not in the data").arg(sensor->first).arg(sensor->second));

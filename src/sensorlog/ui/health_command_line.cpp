@@ -104,7 +104,7 @@ int runCommandLineHealth(const QCommandLineParser &parser, const TExportOptions 
         status != kExportWritten)
         return status;
 
-    const THealthReport report = makeHealthReport(session.store(), request, datetime::now());
+    const THealthReport report = makeHealthReport(session.mutableStore(), request, datetime::now());
     if (report.rows.empty()) {
         complainOnCommandLine(QStringLiteral("no sensor in the data matches the filter"));
         return kExportNoSensor;

@@ -175,7 +175,7 @@ void THealthForm::RefreshClick()
     request.convert = m_session.settings().convert;
     request.settings = m_settings;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_report = makeHealthReport(m_session.store(), request, m_clock());
+    m_report = makeHealthReport(m_session.mutableStore(), request, m_clock());
     QApplication::restoreOverrideCursor();
     m_model->setRows(m_report.rows, &m_session.lists());
     fillFilters();

@@ -36,6 +36,7 @@ TSitedocSession::TSitedocSession(SitedocFolders folders, QObject *parent)
                                                  [this](const QString &message) { appendHint(QStringLiteral(" Ошибка: ") + message); }))
 {
     m_settings.basePath = m_folders.base;
+    m_settings.applyColoursTo(m_model);
     m_client->setRequestTimeout(kRequestTimeoutMs);
     m_timer.setSingleShot(true);
     m_timer.setInterval(kTickMs);
@@ -59,6 +60,27 @@ bool TSitedocSession::graphicBaseExists() const
 
 // --- settings ---------------------------------------------------------------
 
+namespace {
+
+sardon::Registry openRegistry(const QString &file)
+{
+    return file.isEmpty() ? sardon::Registry() : sardon::Registry(file);
+}
+
+} // namespace
+
+bool TSitedocSession::loadSettings()
+{
+    sardon::Registry registry = openRegistry(m_settingsFile);
+    return loadSettings(registry);
+}
+
+void TSitedocSession::saveSettings()
+{
+    sardon::Registry registry = openRegistry(m_settingsFile);
+    saveSettings(registry);
+}
+
 bool TSitedocSession::loadSettings(sardon::Registry &registry)
 {
     if (!registry.keyExists(kSettingsKeyPath))
@@ -77,7 +99,57 @@ bool TSitedocSession::loadSettings(sardon::Registry &registry)
     } else if (const auto saved = vault.read(kConsoleKeyringName)) {
         m_settings.consolePassword = *saved;
     }
+    m_settings.applyColoursTo(m_model);
     return true;
+}
+
+void TSitedocSession::setPalette(const PlanColors &planColors, const ReportRowColors &rowColors)
+{
+    m_settings.planColors = planColors;
+    m_settings.rowColors = rowColors;
+    m_settings.applyColoursTo(m_model);
+    emit paletteChanged();
+}
+
+void TSitedocSession::setBaseLocation(const QString &serverAddress, const QString &folder)
+{
+    m_settings.serverAddress = serverAddress;
+    if (serverAddress.isEmpty())
+        m_settings.basePath = withTrailingSeparator(folder);
+}
+
+void TSitedocSession::setJpegQuality(int jpeg)
+{
+    m_settings.jpeg = jpeg;
+}
+
+void TSitedocSession::setWindowLayout(int width, int height, int treeWidth, bool toolPanel)
+{
+    m_settings.width = width;
+    m_settings.height = height;
+    m_settings.treeWidth = treeWidth;
+    m_settings.toolPanel = toolPanel;
+}
+
+void TSitedocSession::setReportChoices(bool fullReport, std::uint32_t sections)
+{
+    m_settings.fullReport = fullReport;
+    m_settings.reportSections = sections;
+}
+
+void TSitedocSession::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_timer.stop();
+    m_phase = kIdle;
+    saveSettings();
+    emit treeAboutToChange();
+    m_tree = MakeTreeRoot();
+    ReleaseModel(m_model);
+    emit treeChanged();
+    m_client->setActive(false);
 }
 
 void TSitedocSession::saveSettings(sardon::Registry &registry)
@@ -242,8 +314,10 @@ void TSitedocSession::tick()
         emit progressChanged(70);
         break;
     case 7:
+        emit treeAboutToChange();
         m_tree = MakeTreeRoot();
         BuildConsoleTree(*m_tree, m_model, m_linked);
+        emit treeChanged();
         if (graphicBaseExists()) {
             setHint(QStringLiteral(" Формирование структур пульта."));
             emit progressChanged(80);
@@ -252,15 +326,15 @@ void TSitedocSession::tick()
             emit progressChanged(100);
             emit progressShown(false);
         }
-        emit treeChanged();
         break;
     case 8:
         if (graphicBaseExists()) {
+            emit treeAboutToChange();
             BuildPlanTree(*m_tree, m_model);
+            emit treeChanged();
             endHint();
             emit progressChanged(100);
             emit progressShown(false);
-            emit treeChanged();
         }
         break;
     default:
@@ -287,8 +361,9 @@ void TSitedocSession::endHint()
 void TSitedocSession::loadGraphicBase()
 {
     emit planPageAvailable(true);
-    // The view holds references into the plans about to be replaced: it lets
-    // go of them when the tree goes.
+    // The views hold references into the plans about to be replaced: they
+    // let go of them when the tree goes.
+    emit treeAboutToChange();
     m_tree = MakeTreeRoot();
     emit treeChanged();
     const QString folder = graphicBaseFolder();

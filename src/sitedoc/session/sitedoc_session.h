@@ -52,9 +52,7 @@ public:
     ~TSitedocSession() override;
 
     const SitedocFolders &folders() const { return m_folders; }
-    SitedocSettings &settings() { return m_settings; }
     const SitedocSettings &settings() const { return m_settings; }
-    PlanModel &model() { return m_model; }
     const PlanModel &model() const { return m_model; }
     TObjectNode *tree() const { return m_tree.get(); }
     link::TR7700Client *client() const { return m_client; }
@@ -65,10 +63,28 @@ public:
     bool graphicBaseExists() const;
 
     // --- settings ---
+    // The settings file (tests); the suite's own one otherwise.
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
     // Reads the settings key (false: no key, design state kept) and converts
     // passwords an older version stored in its reversible form.
+    bool loadSettings();
     bool loadSettings(sardon::Registry &registry);
+    void saveSettings();
     void saveSettings(sardon::Registry &registry);
+
+    // What the window changes. The plan view and the reports take their
+    // colours from the model: a new palette goes there at once.
+    void setPalette(const PlanColors &planColors, const ReportRowColors &rowColors);
+    // Where the graphic base comes from: a server address (network mode), or
+    // else the folder.
+    void setBaseLocation(const QString &serverAddress, const QString &folder);
+    // The JPEG choice in its stored form: the quality, negative while off.
+    void setJpegQuality(int jpeg);
+    void setWindowLayout(int width, int height, int treeWidth, bool toolPanel);
+    void setReportChoices(bool fullReport, std::uint32_t sections);
+    // The end of a run: the settings are written, the tree and the model let
+    // go (treeAboutToChange first) and the link closed. Once only.
+    void shutdown();
     // The hash form of a stored "mainstr" value, whichever form it was stored in.
     static QString programPasswordHashOf(const QString &stored);
     bool hasProgramPassword() const { return !m_settings.programPasswordHash.isEmpty(); }
@@ -104,7 +120,13 @@ Q_SIGNALS:
     void progressChanged(int percent);
     void progressShown(bool shown);
     void planPageAvailable(bool available);
+    // Before the tree is rebuilt or replaced (and the plans with it): what
+    // holds its nodes or the plans lets go of them now.
+    void treeAboutToChange();
+    // The tree stands again: tree() is the one to show.
     void treeChanged();
+    // The palette changed: what shows plan colours repaints.
+    void paletteChanged();
     void loadingFinished();
     // Once per run, when loading ends and a program password is set.
     void passwordWanted();
@@ -126,6 +148,8 @@ private:
     void failBase(const QString &message);
 
     SitedocFolders m_folders;
+    QString m_settingsFile;
+    bool m_shutDown = false;
     SitedocSettings m_settings;
     PlanModel m_model;
     std::unique_ptr<TObjectNode> m_tree;

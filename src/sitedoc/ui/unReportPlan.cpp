@@ -10,6 +10,7 @@
 #include "common/widgets/shell_open.h"
 #include "sitedoc/model/device_types.h"
 #include "sitedoc/session/exit_codes.h"
+#include "sitedoc/session/object_tree_model.h"
 #include "sitedoc/session/sitedoc_session.h"
 #include "sitedoc/ui/base_note.h"
 #include "sitedoc/ui/gradient_panel.h"
@@ -30,7 +31,9 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -40,7 +43,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace sardon::sitedoc {
@@ -49,7 +53,6 @@ const QString TfrmReportPlans::kCaption = QStringLiteral("Система Авт�
 
 namespace {
 
-constexpr int kNodeRole = Qt::UserRole + 1;
 const QColor kSilver(192, 192, 192);
 const QColor kStatusColour(225, 225, 225);
 const QColor kReportPanelColour(215, 215, 215);
@@ -102,6 +105,32 @@ QIcon nodeIcon(int kind, const QString &deviceType)
     return QIcon(pm);
 }
 
+// Draws each row's icon from the kind of its node; icons are made once per
+// kind and device type, not at every paint.
+class TNodeIconDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int kind = index.data(TObjectTreeModel::NodeKindRole).toInt();
+        const QString type = index.data(TObjectTreeModel::DeviceTypeRole).toString();
+        const QString key = QString::number(kind) + QLatin1Char('|') + type;
+        auto it = m_icons.constFind(key);
+        if (it == m_icons.cend())
+            it = m_icons.insert(key, nodeIcon(kind, type));
+        option->icon = *it;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = QSize(16, 16);
+    }
+
+private:
+    mutable QHash<QString, QIcon> m_icons;
+};
+
 QToolButton *toolButton(QWidget *parent, const QString &text, QStyle::StandardPixmap icon)
 {
     auto *button = new QToolButton(parent);
@@ -115,10 +144,9 @@ QToolButton *toolButton(QWidget *parent, const QString &text, QStyle::StandardPi
 
 } // namespace
 
-TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &registry, QWidget *parent)
+TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
-    , m_registry(registry)
 {
     setObjectName(QStringLiteral("frmReportPlans"));
     setWindowTitle(kCaption);
@@ -130,7 +158,7 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     setCentralWidget(central);
     buildToolPanel();
     m_setupNote = makeBaseNote(central, [this](const QString &demo) {
-        m_session.settings().basePath = demo;
+        m_session.setBaseLocation(QString(), demo);
         updateSetupNote();
         m_session.restartLoading();
     }, [this] { PathMenuItemClick(); });
@@ -147,11 +175,8 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
     m_grid->SetRowHeight(22);
     m_grid->SetTitles(QStringLiteral("Свойство"), QStringLiteral("Значение"));
 
-    if (session.loadSettings(registry))
-        applySettings();
+    applySettings();
     updateSetupNote();
-    // The plan view and the reports take their colours from the model.
-    m_session.settings().applyColoursTo(m_session.model());
 
     connect(&m_session, &TSitedocSession::hintChanged, this, [this](const QString &hint) {
         m_hintLabel->setText(hint);
@@ -162,11 +187,15 @@ TfrmReportPlans::TfrmReportPlans(TSitedocSession &session, sardon::Registry &reg
         m_progressPanel->setVisible(shown);
     });
     connect(&m_session, &TSitedocSession::planPageAvailable, this, &TfrmReportPlans::setPlanPageShown);
-    connect(&m_session, &TSitedocSession::treeChanged, this, &TfrmReportPlans::rebuildTree);
+    // The view lets go of the plans before the model lets go of the tree.
+    connect(&m_session, &TSitedocSession::treeAboutToChange, this, &TfrmReportPlans::releaseTree);
+    m_treeModel->follow(m_session);
+    connect(&m_session, &TSitedocSession::treeChanged, this, &TfrmReportPlans::showTree);
     connect(&m_session, &TSitedocSession::passwordWanted, this, &TfrmReportPlans::AskProgramPassword,
             Qt::QueuedConnection);
     connect(&m_session, &TSitedocSession::serverClosed, this, &QWidget::close, Qt::QueuedConnection);
     connect(&m_session, &TSitedocSession::graphicBaseFailed, this, &TfrmReportPlans::ShowError);
+    connect(&m_session, &TSitedocSession::paletteChanged, this, [this] { showNode(SelectedNode()); });
     connect(m_clientCSO, &TfrmClientCSO::statusChanged, this, &TfrmReportPlans::ShowStatus);
     connect(m_clientCSO, &TfrmClientCSO::failed, this, &TfrmReportPlans::ShowError);
 }
@@ -282,9 +311,13 @@ void TfrmReportPlans::buildCentre()
 {
     auto *column = static_cast<QVBoxLayout *>(centralWidget()->layout());
     m_splitter = new QSplitter(Qt::Horizontal, centralWidget());
-    m_tree = new QTreeWidget(m_splitter);
+    m_tree = new QTreeView(m_splitter);
     m_tree->setObjectName(QStringLiteral("tvObjects"));
+    m_treeModel = new TObjectTreeModel(this);
+    m_tree->setModel(m_treeModel);
+    m_tree->setItemDelegate(new TNodeIconDelegate(m_tree));
     m_tree->setHeaderHidden(true);
+    m_tree->setUniformRowHeights(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Captions are shown whole: the column is as wide as the widest shown
     // caption and the tree scrolls sideways when that is wider than the pane.
@@ -292,14 +325,14 @@ void TfrmReportPlans::buildCentre()
     m_tree->header()->setStretchLastSection(false);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto fitCaptions = [this] { m_tree->resizeColumnToContents(0); };
-    connect(m_tree, &QTreeWidget::itemExpanded, this, fitCaptions);
-    connect(m_tree, &QTreeWidget::itemCollapsed, this, fitCaptions);
+    connect(m_tree, &QTreeView::expanded, this, fitCaptions);
+    connect(m_tree, &QTreeView::collapsed, this, fitCaptions);
     // Keep the selection visible while the tree has no focus.
     QPalette pal = m_tree->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     m_tree->setPalette(pal);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, &TfrmReportPlans::tvObjectsChange);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmReportPlans::tvObjectsChange);
 
     m_pages = new TPageControl(m_splitter);
     m_pages->setObjectName(QStringLiteral("pcPages"));
@@ -386,15 +419,12 @@ void TfrmReportPlans::applySettings()
 
 void TfrmReportPlans::collectSettings()
 {
-    SitedocSettings &s = m_session.settings();
-    s.width = width();
-    s.height = height();
-    s.treeWidth = m_splitter->sizes().value(0, s.treeWidth);
-    s.toolPanel = m_toolPanelAction->isChecked();
-    s.fullReport = m_fullReportAction->isChecked();
-    s.reportSections = ReportSections();
+    const SitedocSettings &s = m_session.settings();
+    m_session.setWindowLayout(width(), height(), m_splitter->sizes().value(0, s.treeWidth),
+                              m_toolPanelAction->isChecked());
+    m_session.setReportChoices(m_fullReportAction->isChecked(), ReportSections());
     const int quality = JpegQuality::quality(s.jpeg);
-    s.jpeg = m_jpegAction->isChecked() ? quality : -quality;
+    m_session.setJpegQuality(m_jpegAction->isChecked() ? quality : -quality);
 }
 
 int TfrmReportPlans::OutputMode() const
@@ -461,11 +491,7 @@ void TfrmReportPlans::closeEvent(QCloseEvent *event)
     if (!m_closing) {
         m_closing = true;
         collectSettings();
-        m_session.saveSettings(m_registry);
-        m_plan->Clear();
-        m_tree->clear();
-        ReleaseModel(m_session.model());
-        m_session.client()->setActive(false);
+        m_session.shutdown();
     }
     event->accept();
 }
@@ -478,55 +504,39 @@ void TfrmReportPlans::setProgress(int percent)
 
 // --- tree -----------------------------------------------------------------------
 
-void TfrmReportPlans::rebuildTree()
+void TfrmReportPlans::releaseTree()
 {
     m_plan->Clear();
     m_shownPlan = -1;
-    m_tree->blockSignals(true);
-    m_tree->clear();
-    m_tree->blockSignals(false);
-    const TObjectNode *root = m_session.tree();
-    if (!root)
-        return;
-    auto *top = new QTreeWidgetItem(m_tree);
-    fillItem(top, *root);
-    top->setExpanded(true);
-    if (top->childCount() > 0)
-        top->child(0)->setExpanded(true);
-    m_tree->resizeColumnToContents(0);
 }
 
-void TfrmReportPlans::fillItem(QTreeWidgetItem *item, const TObjectNode &node)
+void TfrmReportPlans::showTree()
 {
-    item->setText(0, node.caption());
-    item->setData(0, kNodeRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&node)));
-    item->setIcon(0, nodeIcon(NodeKind(node), node.deviceType));
-    for (int i = 0; i < node.childCount(); ++i)
-        fillItem(new QTreeWidgetItem(item), *node.node(i));
+    const QModelIndex top = m_treeModel->index(0, 0);
+    if (!top.isValid())
+        return;
+    m_tree->expand(top);
+    m_tree->expand(m_treeModel->index(0, 0, top));
+    m_tree->resizeColumnToContents(0);
 }
 
 const TObjectNode *TfrmReportPlans::SelectedNode() const
 {
-    const QTreeWidgetItem *item = m_tree->currentItem();
-    return item ? reinterpret_cast<const TObjectNode *>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+    return m_treeModel->nodeAt(m_tree->currentIndex());
 }
 
-QTreeWidgetItem *TfrmReportPlans::ItemFor(const TObjectNode *node) const
+QModelIndex TfrmReportPlans::IndexFor(const TObjectNode *node) const
 {
-    if (!node)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        if (reinterpret_cast<const TObjectNode *>((*it)->data(0, kNodeRole).value<quintptr>()) == node)
-            return *it;
-    return nullptr;
+    return m_treeModel->indexOf(node);
 }
 
 void TfrmReportPlans::SelectNode(const TObjectNode *node)
 {
-    if (QTreeWidgetItem *item = ItemFor(node)) {
-        m_tree->setCurrentItem(item);
-        m_tree->scrollToItem(item);
-    }
+    const QModelIndex index = IndexFor(node);
+    if (!index.isValid())
+        return;
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index);
 }
 
 void TfrmReportPlans::tvObjectsChange()
@@ -570,7 +580,7 @@ void TfrmReportPlans::setPlanPageShown(bool shown)
 
 void TfrmReportPlans::showPlan(const PlanShow &show)
 {
-    PlanModel &model = m_session.model();
+    const PlanModel &model = m_session.model();
     if (show.plan < 0 || show.plan >= int(model.plans.size()))
         return;
     const TMapRec &plan = model.plans[std::size_t(show.plan)];
@@ -665,15 +675,12 @@ void TfrmReportPlans::ReportButtonClick()
 
 void TfrmReportPlans::PathMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
     TfrmPathSetup dialog(this);
     dialog.Prepare(QStringLiteral("Путь к графической базе данных АРМ R7700"), m_session.graphicBaseFolder(), true,
-                   s.serverAddress, m_session.folders().program);
+                   m_session.settings().serverAddress, m_session.folders().program);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    s.serverAddress = dialog.ResultAddress();
-    if (s.serverAddress.isEmpty())
-        s.basePath = withTrailingSeparator(dialog.ResultFolder());
+    m_session.setBaseLocation(dialog.ResultAddress(), dialog.ResultFolder());
     updateSetupNote();
 }
 
@@ -710,32 +717,27 @@ void TfrmReportPlans::AskProgramPassword()
 
 void TfrmReportPlans::PaletteMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
+    const SitedocSettings &s = m_session.settings();
     TfrmSetupReport dialog(s.planColors, s.rowColors, m_session.folders().data + QStringLiteral("sens15.bmp"), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    s.planColors = dialog.planColors();
-    s.rowColors = dialog.rowColors();
-    s.applyColoursTo(m_session.model());
-    showNode(SelectedNode());
+    if (dialog.exec() == QDialog::Accepted)
+        m_session.setPalette(dialog.planColors(), dialog.rowColors());
 }
 
 void TfrmReportPlans::JpegMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
-    const int quality = JpegQuality::quality(s.jpeg);
-    s.jpeg = m_jpegAction->isChecked() ? quality : -quality;
+    const int quality = JpegQuality::quality(m_session.settings().jpeg);
+    m_session.setJpegQuality(m_jpegAction->isChecked() ? quality : -quality);
     m_jpegPercentAction->setEnabled(m_jpegAction->isChecked());
 }
 
 void TfrmReportPlans::JpegPercentMenuItemClick()
 {
-    SitedocSettings &s = m_session.settings();
-    if (!JpegQuality::isOn(s.jpeg))
+    const int jpeg = m_session.settings().jpeg;
+    if (!JpegQuality::isOn(jpeg))
         return;
-    TfrmPercentJpeg dialog(JpegQuality::quality(s.jpeg), this);
+    TfrmPercentJpeg dialog(JpegQuality::quality(jpeg), this);
     if (dialog.exec() == QDialog::Accepted)
-        s.jpeg = dialog.Quality();
+        m_session.setJpegQuality(dialog.Quality());
 }
 
 void TfrmReportPlans::ToolPanelMenuItemClick()

@@ -23,9 +23,9 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QSplitter;
+class QModelIndex;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace sardon {
 class Registry;
@@ -41,6 +41,7 @@ namespace sardon::sitedoc {
 
 class TGAbdPlan;
 class TGVGrid;
+class TObjectTreeModel;
 class TSitedocSession;
 class TGradientPanel;
 class TfrmShowInfo;
@@ -55,9 +56,9 @@ public:
     static constexpr int kPropertiesPage = 0;
     static constexpr int kPlanPage = 1;
 
-    // The window takes the settings from `registry` now and writes them back
-    // when it closes; the registry must outlive the window.
-    TfrmReportPlans(TSitedocSession &session, sardon::Registry &registry, QWidget *parent = nullptr);
+    // The window shows the session's settings as loaded; closing it hands
+    // its own back and shuts the session down (which saves them).
+    explicit TfrmReportPlans(TSitedocSession &session, QWidget *parent = nullptr);
     ~TfrmReportPlans() override;
 
     TSitedocSession &session() const { return m_session; }
@@ -77,7 +78,8 @@ public:
     void ShowError(const QString &text);
 
     // --- for tests and screenshots ---
-    QTreeWidget *Tree() const { return m_tree; }
+    QTreeView *Tree() const { return m_tree; }
+    TObjectTreeModel *TreeModel() const { return m_treeModel; }
     TGAbdPlan *Plan() const { return m_plan; }
     TGVGrid *Properties() const { return m_grid; }
     QTabWidget *Pages() const { return m_pages; }
@@ -90,7 +92,7 @@ public:
     TfrmShowInfo *CommentPopup() const { return m_comment; }
     // The error box while it is open.
     QMessageBox *ErrorNotice() const { return m_errorNotice; }
-    QTreeWidgetItem *ItemFor(const TObjectNode *node) const;
+    QModelIndex IndexFor(const TObjectNode *node) const;
     // Selects the node's item (the tree's selection drives the pages).
     void SelectNode(const TObjectNode *node);
 
@@ -127,8 +129,8 @@ private:
     void buildStatusBar();
     void applySettings();
     void collectSettings();
-    void rebuildTree();
-    void fillItem(QTreeWidgetItem *item, const TObjectNode &node);
+    void releaseTree();
+    void showTree();
     void showNode(const TObjectNode *node);
     void showPlan(const PlanShow &show);
     void setPlanPageShown(bool shown);
@@ -136,7 +138,6 @@ private:
     void closeComment();
 
     TSitedocSession &m_session;
-    sardon::Registry &m_registry;
     TfrmClientCSO *m_clientCSO = nullptr;
     bool m_firstActivation = true;
     bool m_pageChosenByUser = false;
@@ -150,7 +151,8 @@ private:
     TGradientPanel *m_toolPanel = nullptr;
     QFrame *m_toolLines[2] = {nullptr, nullptr};
     QSplitter *m_splitter = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    QTreeView *m_tree = nullptr;
+    TObjectTreeModel *m_treeModel = nullptr;
     QTabWidget *m_pages = nullptr;
     TGVGrid *m_grid = nullptr;
     TGAbdPlan *m_plan = nullptr;
