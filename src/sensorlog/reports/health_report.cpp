@@ -122,7 +122,7 @@ void writeText(const THealthReport &r, const TConfigLists *lists, TEncodedOutput
 
 void writeXlsx(const THealthReport &r, const TConfigLists *lists, const QString &path)
 {
-    TReportWorkbook book(path);
+    Workbook book(path, workbookWording(), Workbook::Memory::RowByRow);
     const char *sheetName = "Состояние шлейфов";
     lxw_worksheet *sheet = book.addSheet(sheetName);
     lxw_format *bold = book.addFormat();
@@ -176,7 +176,7 @@ void writeXlsx(const THealthReport &r, const TConfigLists *lists, const QString 
         chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
         book.check(worksheet_insert_chart(sheet, lxw_row_t(row + 1), 0, chart));
     }
-    book.commit();
+    book.save();
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "common/core/error.h"
 #include "common/core/file_io.h"
 #include "sensorlog/core/UCXXConvert.h"
-#include "sensorlog/reports/report_logging.h"
 #include "sensorlog/reports/report_workbook.h"
 
 #include <QFile>
@@ -18,8 +17,6 @@
 
 namespace sardon::sensorlog::reports {
 namespace {
-
-using Workbook = TReportWorkbook;
 
 // --------------------------------------------------------- one sensor
 
@@ -283,7 +280,7 @@ double sampleNumber(const TConversionSet *conversion, const TReportRow &row)
 TSensorWorkbookResult writeSensorWorkbook(const TReportRequest &request, const TConfigLists *lists,
                                           const QString &path, int rowLimit)
 {
-    Workbook book(path);
+    Workbook book(path, workbookWording(), Workbook::Memory::RowByRow);
     lxw_worksheet *sheet = book.addSheet();
     lxw_format *small = book.addFormat();
     format_set_font_size(small, 8);
@@ -327,7 +324,7 @@ TSensorWorkbookResult writeSensorWorkbook(const TReportRequest &request, const T
         result.warning = rowLimitText(std::min(rowLimit, kXlsxRowLimit));
         book.text(sheet, row, 0, QString(result.warning).replace(u'\n', u' '), small);
     }
-    book.commit();
+    book.save();
     return result;
 }
 
@@ -344,7 +341,7 @@ std::vector<TZoneSensor> zoneSensors(const TSensorRecords &store, std::uint16_t 
 
 QString writeZoneWorkbook(const TZoneReportRequest &request, const TConfigLists *lists, const QString &path)
 {
-    Workbook book(path);
+    Workbook book(path, workbookWording(), Workbook::Memory::RowByRow);
     lxw_worksheet *first = book.addSheet();
     lxw_worksheet *second = book.addSheet();
     ZoneFormats f;
@@ -361,7 +358,7 @@ QString writeZoneWorkbook(const TZoneReportRequest &request, const TConfigLists 
     bool truncated = writeZoneSheet(book, first, f, request, request.temperature, 1, lists);
     if (!request.daily)
         truncated = writeZoneSheet(book, second, f, request, request.humidity, 2, lists) || truncated;
-    book.commit();
+    book.save();
     if (!truncated)
         return {};
     return QStringLiteral("Достигнуто максимально допустимое число столбцов (") + QString::number(request.columnLimit)

@@ -1,7 +1,6 @@
 #pragma once
-// A spreadsheet report's workbook: one worksheet written with libxlsxwriter
-// and saved as an .xlsx file, which replaces the target only when complete
-// (io::NamedReplacement).
+// A spreadsheet report: one worksheet of the suite's workbook
+// (xlsx::Workbook), with this program's colours, font and wording.
 
 #include "sitedoc/reports/sheet_target.h"
 
@@ -11,11 +10,10 @@
 #include <memory>
 #include <string>
 
-namespace sardon::io {
-class NamedReplacement;
+namespace sardon::xlsx {
+class Workbook;
 }
 
-struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
@@ -25,7 +23,8 @@ class XlsxSheet : public SheetTarget
 {
 public:
     // Starts a new workbook to be saved as `path`. Throws sardon::Error when
-    // the workbook cannot be made.
+    // the workbook cannot be made; a cell or picture that cannot be written
+    // makes save() throw.
     explicit XlsxSheet(const QString &path);
     ~XlsxSheet() override;
     XlsxSheet(const XlsxSheet &) = delete;
@@ -45,8 +44,7 @@ private:
     lxw_format *format(TColor fill);
 
     QString m_path;
-    std::unique_ptr<io::NamedReplacement> m_file;
-    lxw_workbook *m_workbook = nullptr;
+    std::unique_ptr<xlsx::Workbook> m_book;
     lxw_worksheet *m_sheet = nullptr;
     std::map<TColor, lxw_format *> m_formats;
 };
