@@ -34,7 +34,7 @@ bool isHexKey(std::string_view text)
 long long numberAttr(const TSimpleXMLNavigator &xml, const TXMLNode *element, std::string_view name, long long fallback)
 {
     long long value = 0;
-    return ParseInt(xml.AttributeOf(element, name), LLONG_MIN, LLONG_MAX, &value) ? value : fallback;
+    return parseInt(xml.AttributeOf(element, name), LLONG_MIN, LLONG_MAX, &value) ? value : fallback;
 }
 
 // Builds a model's tree from its description, numbered groups multiplied
@@ -61,7 +61,7 @@ public:
             return add(parent, std::move(group));
         }
         long long count = 0;
-        if (!ParseInt(countText, 0, DeviceCatalog::kMaxCount, &count))
+        if (!parseInt(countText, 0, DeviceCatalog::kMaxCount, &count))
             return fail(QStringLiteral("неверное количество \"%1\"").arg(QString::fromStdString(countText)));
         ConfigNode instance;
         instance.name = name;
@@ -188,7 +188,7 @@ bool applyValues(TSimpleXMLNavigator &xml, const TXMLNode *e, ConfigNode &node, 
         }
         long long number = 0;
         const std::string numberText = xml.AttributeOf(c, "номер");
-        if (!numberText.empty() && !ParseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
+        if (!numberText.empty() && !parseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
             number = -1;
         ConfigNode *group = number < 0 ? nullptr : node.findChild(c->text, static_cast<int>(number));
         if (!group) {
@@ -262,7 +262,7 @@ std::optional<std::string> DeviceModel::accept(const ConfigNode &param, std::str
         return refuse("значение бита должно быть 1 или 0");
     }
     if (kind == "байт" || kind == "слово") {
-        if (!ParseInt(value, 0, kind == "байт" ? 255 : 65535, &number))
+        if (!parseInt(value, 0, kind == "байт" ? 255 : 65535, &number))
             return refuse("число вне допустимого диапазона");
         return std::to_string(number);
     }
@@ -308,7 +308,7 @@ void DeviceCatalog::read(TSimpleXMLNavigator &xml)
             long long ms = 0;
             if (text.empty())
                 continue;
-            if (!ParseInt(text, 0, 600000, &ms))
+            if (!parseInt(text, 0, 600000, &ms))
                 fail(QStringLiteral("время \"%1\" должно быть числом миллисекунд до 600000").arg(QString::fromUtf8(t.name)));
             *t.field = static_cast<int>(ms);
         }
@@ -352,7 +352,7 @@ void DeviceCatalog::read(TSimpleXMLNavigator &xml)
             FixtureDevice device;
             long long address = 0;
             const std::string addressText = xml.AttributeOf(d, "адрес");
-            if (!ParseInt(addressText, 1, 255, &address))
+            if (!parseInt(addressText, 1, 255, &address))
                 fail(QStringLiteral("адрес прибора \"%1\" не число 1..255").arg(QString::fromStdString(addressText)));
             if (find(static_cast<int>(address)))
                 fail(QStringLiteral("адрес прибора %1 повторяется").arg(address));

@@ -16,7 +16,7 @@ DeviceRequest ReadDeviceRequest(TSimpleXMLParser &request)
         return r;
     r.device = request.Current();
     long long address = 0;
-    r.wellFormed = ParseInt(request.AttributeOf(r.device, "адрес"), 0, 255, &address);
+    r.wellFormed = parseInt(request.AttributeOf(r.device, "адрес"), 0, 255, &address);
     r.address = static_cast<int>(address);
     return r;
 }
@@ -31,7 +31,7 @@ std::string ErrorElement(std::string_view text)
     return "<Ошибка описание=\"" + EscapeXML(text) + "\"/>";
 }
 
-std::string JournalEvent(std::string_view name, std::string_view source, int address)
+std::string journalEvent(std::string_view name, std::string_view source, int address)
 {
     const QDateTime now = QDateTime::currentDateTime();
     std::string event = "<Событие><Дата>" + now.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + "</Дата><Время>"

@@ -26,6 +26,6 @@ DeviceRequest ReadDeviceRequest(TSimpleXMLParser &request);
 std::string AnswerEvent(const std::string &name, const std::string &data, const std::string &outcome);
 std::string ErrorElement(std::string_view text);
 // "<Событие>" of now with the name, an optional "Источник" and the device.
-std::string JournalEvent(std::string_view name, std::string_view source, int address);
+std::string journalEvent(std::string_view name, std::string_view source, int address);
 
 } // namespace sardon::sim

@@ -89,7 +89,7 @@ void collectAsked(TSimpleXMLNavigator &request, const TXMLNode *asked, const Con
         } else {
             long long number = 0;
             const std::string numberText = request.AttributeOf(c, "номер");
-            if (numberText.empty() || ParseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
+            if (numberText.empty() || parseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
                 found = node.findChild(c->text, static_cast<int>(number));
         }
         if (!found)
@@ -156,7 +156,7 @@ ConfigNode *writeTarget(TSimpleXMLNavigator &request, const TXMLNode *asked, Con
     }
     long long number = 0;
     const std::string numberText = request.AttributeOf(c, "номер");
-    if (!numberText.empty() && !ParseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
+    if (!numberText.empty() && !parseInt(numberText, 1, DeviceCatalog::kMaxCount, &number))
         return nullptr;
     ConfigNode *group = node.findChild(c->text, static_cast<int>(number));
     if (!group)
@@ -407,7 +407,7 @@ std::string DeviceService::write(CommandCall &call)
     return startTask(call, {{m_catalog.timing.writeMs, [this, name, r, param, chain, address, stored = *value](SimClient &c) {
                                  param->value = stored;
                                  const std::string event =
-                                     JournalEvent("Программирование", changeText(chain, *param), address);
+                                     journalEvent("Программирование", changeText(chain, *param), address);
                                  // Every operator's journal sees the change.
                                  m_server.raiseEvent(event);
                                  m_server.sendEvent(c, answerEvent(name, r.data, R7700Server::answer(kDone)));

@@ -35,9 +35,9 @@ std::vector<KeyService::NumberRange> numberRanges(std::string_view list)
         const std::string_view item = list.substr(from, comma - from);
         const std::size_t dash = item.find('-');
         long long first = 0, last = 0;
-        if (ParseInt(item.substr(0, dash), 0, 1LL << 40, &first)
+        if (parseInt(item.substr(0, dash), 0, 1LL << 40, &first)
             && (dash == std::string_view::npos ? (last = first, true)
-                                               : ParseInt(item.substr(dash + 1), 0, 1LL << 40, &last)))
+                                               : parseInt(item.substr(dash + 1), 0, 1LL << 40, &last)))
             ranges.push_back({first, last});
         from = comma + 1;
     }
@@ -110,12 +110,12 @@ void KeyService::read(TSimpleXMLNavigator &fixture)
             m_models.insert_or_assign(fixture.AttributeOf(element, "тип"), std::move(model));
         } else if (element->text == "Прибор") {
             long long address = 0;
-            if (!ParseInt(fixture.AttributeOf(element, "адрес"), 1, 255, &address))
+            if (!parseInt(fixture.AttributeOf(element, "адрес"), 1, 255, &address))
                 throw sardon::Error(QStringLiteral("KeyService"), QStringLiteral("неверный адрес прибора в разделе Ключи"));
             auto &keys = m_keys[int(address)];
             ForEachChildElement(fixture, element, [&](const TXMLNode *k) {
                 long long number = 0;
-                if (k->text != "Ключ" || !ParseInt(fixture.AttributeOf(k, "номер"), 0, 1LL << 30, &number)
+                if (k->text != "Ключ" || !parseInt(fixture.AttributeOf(k, "номер"), 0, 1LL << 30, &number)
                     || keys.size() >= kMaxKeysPerDevice)
                     return;
                 Key key{int(number), {}};
@@ -129,7 +129,7 @@ void KeyService::read(TSimpleXMLNavigator &fixture)
         } else if (element->text == "Хозорганы") {
             ForEachChildElement(fixture, element, [&](const TXMLNode *p) {
                 long long number = 0;
-                if (p->text == "Пароль" && ParseInt(fixture.AttributeOf(p, "номер"), 0, 1LL << 30, &number))
+                if (p->text == "Пароль" && parseInt(fixture.AttributeOf(p, "номер"), 0, 1LL << 30, &number))
                     m_holders.emplace_back(int(number), fixture.AttributeOf(p, "код"));
             });
         }
@@ -192,7 +192,7 @@ std::string KeyService::later(CommandCall &call, const std::string &data, const 
                                return;
                            // Every operator's journal sees the change first.
                            if (!journalName.empty())
-                               m_server.raiseEvent(JournalEvent(journalName, journalSource, journalAddress));
+                               m_server.raiseEvent(journalEvent(journalName, journalSource, journalAddress));
                            if (SimClient *c = m_server.findClient(client))
                                m_server.sendEvent(*c, event);
                        });
@@ -259,7 +259,7 @@ std::string KeyService::editKey(CommandCall &call)
     const TXMLNode *paramElement = call.request.Find("/Данные/Прибор/Ключ/Параметр");
     long long number = 0;
     if (!model || !keyElement || !paramElement
-        || !ParseInt(call.request.AttributeOf(keyElement, "номер"), 0, 1LL << 30, &number))
+        || !parseInt(call.request.AttributeOf(keyElement, "номер"), 0, 1LL << 30, &number))
         return later(call, r.data, ErrorElement("Неверный формат команды"));
     auto &keys = m_keys[r.address];
     const auto it = keys.find(int(number));
@@ -301,7 +301,7 @@ std::string KeyService::changeAddress(CommandCall &call)
     const DeviceRequest r = ReadDeviceRequest(call.request);
     const TXMLNode *target = call.request.Find("/Данные/Прибор/Адрес");
     long long newAddress = 0;
-    if (!r.wellFormed || !target || !ParseInt(call.request.AttributeOf(target, "адрес"), 1, 127, &newAddress))
+    if (!r.wellFormed || !target || !parseInt(call.request.AttributeOf(target, "адрес"), 1, 127, &newAddress))
         return later(call, r.data, ErrorElement("Неверный формат команды"));
     DeviceCatalog &catalog = m_server.devices().catalog();
     FixtureDevice *device = catalog.find(r.address);

@@ -46,20 +46,20 @@ SiteFixture SiteFixture::fromFixture(const InstallationFixture &fixture)
     if (const TXMLNode *loops = xml.Find("/Шлейфы"))
         ForEachChildElement(xml, loops, [&](const TXMLNode *loop) {
             long long device = 0, number = 0;
-            if (loop->text == "Шлейф" && ParseInt(value(loop, "прибор"), 1, 255, &device)
-                && ParseInt(value(loop, "номер"), 1, 255, &number))
+            if (loop->text == "Шлейф" && parseInt(value(loop, "прибор"), 1, 255, &device)
+                && parseInt(value(loop, "номер"), 1, 255, &number))
                 site.loops.push_back({int(device), int(number), value(loop, "название"), value(loop, "раздел")});
         });
     if (const TXMLNode *keys = xml.Find("/Хозорганы"))
         ForEachChildElement(xml, keys, [&](const TXMLNode *key) {
             long long device = 0;
-            if (key->text == "Хозорган" && ParseInt(value(key, "прибор"), 0, 255, &device))
+            if (key->text == "Хозорган" && parseInt(value(key, "прибор"), 0, 255, &device))
                 site.keys.push_back({int(device), value(key, "номер"), value(key, "название"), value(key, "код")});
         });
     return site;
 }
 
-std::string ZonesAnswer(const SiteFixture &site)
+std::string zonesAnswer(const SiteFixture &site)
 {
     std::string out = "<Разделы>";
     for (const SiteZone &zone : site.zones)
@@ -68,7 +68,7 @@ std::string ZonesAnswer(const SiteFixture &site)
     return R7700Server::answer(kDone, out);
 }
 
-std::string DevicesAnswer(const SiteFixture &site, const InstallationFixture &fixture)
+std::string devicesAnswer(const SiteFixture &site, const InstallationFixture &fixture)
 {
     std::string out = "<Приборы><Пульт" + attr("название", "Пульт R7700") + "/>";
     for (const FixtureDevice &device : fixture.devices.devices)
@@ -78,7 +78,7 @@ std::string DevicesAnswer(const SiteFixture &site, const InstallationFixture &fi
     return R7700Server::answer(kDone, out);
 }
 
-std::string ZoneAnswer(const SiteFixture &site, const InstallationFixture &, const std::string &number)
+std::string zoneAnswer(const SiteFixture &site, const InstallationFixture &, const std::string &number)
 {
     const SiteZone *zone = nullptr;
     for (const SiteZone &z : site.zones)
@@ -104,7 +104,7 @@ std::string ZoneAnswer(const SiteFixture &site, const InstallationFixture &, con
     return R7700Server::answer(kDone, out);
 }
 
-std::string DeviceAnswer(const SiteFixture &site, const InstallationFixture &fixture, long long address, long long filter)
+std::string deviceAnswer(const SiteFixture &site, const InstallationFixture &fixture, long long address, long long filter)
 {
     const FixtureDevice *device = findDevice(fixture, address);
     if (!device && address != 0)
@@ -131,17 +131,17 @@ std::string DeviceAnswer(const SiteFixture &site, const InstallationFixture &fix
 void addSitedocRequests(R7700Server &server)
 {
     auto site = std::make_shared<SiteFixture>(SiteFixture::fromFixture(server.fixture()));
-    server.addElementRequest("Разделы", [site](CommandCall &) { return ZonesAnswer(*site); });
-    server.addElementRequest("Приборы", [site](CommandCall &call) { return DevicesAnswer(*site, call.server.fixture()); });
+    server.addElementRequest("Разделы", [site](CommandCall &) { return zonesAnswer(*site); });
+    server.addElementRequest("Приборы", [site](CommandCall &call) { return devicesAnswer(*site, call.server.fixture()); });
     server.addElementRequest("Раздел", [site](CommandCall &call) {
-        return ZoneAnswer(*site, call.server.fixture(), UnescapeXML(call.request.Attribute("номер")));
+        return zoneAnswer(*site, call.server.fixture(), UnescapeXML(call.request.Attribute("номер")));
     });
     server.addElementRequest("Прибор", [site](CommandCall &call) {
         long long address = 0, filter = 0;
-        if (!ParseInt(call.request.Attribute("адрес"), 0, 65535, &address)
-            || !ParseInt(call.request.Attribute("фильтр"), 0, 255, &filter))
+        if (!parseInt(call.request.Attribute("адрес"), 0, 65535, &address)
+            || !parseInt(call.request.Attribute("фильтр"), 0, 255, &filter))
             return R7700Server::answer("Неверный формат запроса");
-        return DeviceAnswer(*site, call.server.fixture(), address, filter);
+        return deviceAnswer(*site, call.server.fixture(), address, filter);
     });
 }
 

@@ -47,10 +47,10 @@ struct SiteFixture
 };
 
 // The answers, for tests that check them without a bus.
-std::string ZonesAnswer(const SiteFixture &site);
-std::string DevicesAnswer(const SiteFixture &site, const InstallationFixture &fixture);
-std::string ZoneAnswer(const SiteFixture &site, const InstallationFixture &fixture, const std::string &number);
-std::string DeviceAnswer(const SiteFixture &site, const InstallationFixture &fixture, long long address, long long filter);
+std::string zonesAnswer(const SiteFixture &site);
+std::string devicesAnswer(const SiteFixture &site, const InstallationFixture &fixture);
+std::string zoneAnswer(const SiteFixture &site, const InstallationFixture &fixture, const std::string &number);
+std::string deviceAnswer(const SiteFixture &site, const InstallationFixture &fixture, long long address, long long filter);
 
 // Adds the four element requests to the server.
 void addSitedocRequests(R7700Server &server);

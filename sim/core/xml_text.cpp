@@ -15,7 +15,7 @@ std::string ShownText(std::string_view rawName)
     return text;
 }
 
-bool ParseInt(std::string_view text, long long min, long long max, long long *value)
+bool parseInt(std::string_view text, long long min, long long max, long long *value)
 {
     long long v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

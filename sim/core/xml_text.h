@@ -13,6 +13,6 @@ std::string ShownText(std::string_view rawName);
 
 // Whole decimal number in [min, max]; nothing else (no blanks, no sign but
 // a leading "-").
-bool ParseInt(std::string_view text, long long min, long long max, long long *value);
+bool parseInt(std::string_view text, long long min, long long max, long long *value);
 
 } // namespace sardon::sim

@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSimKeeper, "sardon.sim.keeper", QtInfoMsg)
-
 namespace sardon::sim {
+
+Q_LOGGING_CATEGORY(lcSimKeeper, "sardon.sim.keeper", QtInfoMsg)
 
 using namespace sitedoc::server;
 

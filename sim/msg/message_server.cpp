@@ -10,9 +10,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcSimMsg, "sardon.sim.msg", QtInfoMsg)
-
 namespace sardon::sim {
+
+Q_LOGGING_CATEGORY(lcSimMsg, "sardon.sim.msg", QtInfoMsg)
 
 struct MessageServer::Link
 {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
@@ -18,6 +19,8 @@
 #include <cstring>
 
 namespace sardon {
+
+Q_LOGGING_CATEGORY(lcRegistry, "sardon.common.core", QtInfoMsg)
 
 using registry::Value;
 
@@ -50,7 +53,7 @@ void reportProblem(const QString &message)
     if (reporter)
         reporter(message);
     else
-        qWarning().noquote() << message;
+        qCWarning(lcRegistry).noquote() << message;
 }
 
 // A damaged or unreadable file is read at every start and every save; its

@@ -1,6 +1,7 @@
 #include "common/link/UR7700Client.h"
 
 #include "common/xml/USimpleXMLParser.h"
+#include "common/link/logging.h"
 #include "common/link/registration_number.h"
 
 #include <QThread>
@@ -40,12 +41,15 @@ void TR7700Client::setActive(bool value)
     bool registered = false;
     try {
         registered = registerWithChallenge();
-    } catch (const TR7700Error &) {
+    } catch (const TR7700Error &e) {
         // A server failing in the middle of the dialogue refuses the
         // registration like any other answer would.
+        qCInfo(lcLink).noquote() << "registration broken off:" << e.message();
     }
-    if (!registered)
+    if (!registered) {
+        qCInfo(lcLink) << "the workstation did not register this client; disconnected";
         disconnectServer();
+    }
 }
 
 bool TR7700Client::registerWithChallenge()

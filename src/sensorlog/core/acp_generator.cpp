@@ -102,16 +102,25 @@ std::uint16_t acpGeneratedLoopType(int sensorIndex)
     return kLoopKinds[static_cast<std::size_t>(sensorIndex) % kLoopKinds.size()].typeCode;
 }
 
-void generateAcp(const AcpGeneratorOptions &o, const std::function<void(const std::uint8_t *, std::size_t)> &sink)
+namespace {
+
+void checkOptions(const AcpGeneratorOptions &o, const QString &operation)
 {
     if (o.sensors < 1 || o.sensors > kMaxSensors)
-        throw std::invalid_argument("the number of sensors must be 1.." + std::to_string(kMaxSensors));
+        throw sardon::Error(operation, QStringLiteral("the number of sensors must be 1..%1").arg(kMaxSensors));
     if (o.samplesPerSensor < 0)
-        throw std::invalid_argument("the number of samples must not be negative");
+        throw sardon::Error(operation, QStringLiteral("the number of samples must not be negative"));
     if (o.stateChanges < 0)
-        throw std::invalid_argument("the number of state changes must not be negative");
+        throw sardon::Error(operation, QStringLiteral("the number of state changes must not be negative"));
     if (!(o.intervalSeconds > 0) || !(o.spanDays >= 0) || !std::isfinite(o.spanDays + o.intervalSeconds))
-        throw std::invalid_argument("the interval and the span must be positive");
+        throw sardon::Error(operation, QStringLiteral("the interval and the span must be positive"));
+}
+
+} // namespace
+
+void generateAcp(const AcpGeneratorOptions &o, const std::function<void(const std::uint8_t *, std::size_t)> &sink)
+{
+    checkOptions(o, QStringLiteral("generateAcp"));
 
     const double step = o.spanDays > 0 && o.samplesPerSensor > 0 ? o.spanDays / double(o.samplesPerSensor)
                                                                  : o.intervalSeconds * kSecond;
@@ -187,6 +196,8 @@ struct StopAsked {};
 void writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &options, const AcpWriteProgressFn &progress)
 {
     const QString operation = QStringLiteral("writeGeneratedAcpFile");
+    // Refused before the target is touched.
+    checkOptions(options, operation);
     const std::int64_t total = generatedAcpSize(options);
     io::ReplacementFile replacement(path);
     if (!replacement.open())
@@ -203,8 +214,6 @@ void writeGeneratedAcpFile(const QString &path, const AcpGeneratorOptions &optio
             if (progress && !progress(done, total))
                 throw StopAsked();
         });
-    } catch (const std::invalid_argument &e) {
-        throw sardon::Error(operation, QString::fromUtf8(e.what()));
     } catch (const StopAsked &) {
         throw sardon::Error(operation, QStringLiteral("stopped; %1 left as it was").arg(path));
     }

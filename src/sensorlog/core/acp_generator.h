@@ -28,7 +28,7 @@ struct AcpGeneratorOptions {
 std::uint16_t acpGeneratedLoopType(int sensorIndex);
 
 // Bytes of the file (header included), handed to sink in pieces in order.
-// Throws std::invalid_argument for options out of range.
+// Throws sardon::Error for options out of range.
 void generateAcp(const AcpGeneratorOptions &options,
                  const std::function<void(const std::uint8_t *, std::size_t)> &sink);
 

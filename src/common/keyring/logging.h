@@ -1,0 +1,6 @@
+#pragma once
+#include <QLoggingCategory>
+
+namespace sardon {
+Q_DECLARE_LOGGING_CATEGORY(lcKeyring)
+}
