@@ -1,6 +1,7 @@
 #include "devtune/ui/UDevtune.h"
 
 #include "devtune/widgets/UAInspector.h"
+#include "common/core/maker_web_address.h"
 #include "common/widgets/UAbout.h"
 #include "common/widgets/help_open.h"
 #include "common/widgets/setup_note.h"
@@ -75,7 +76,6 @@ const QString kDisconnected = QStringLiteral("Соединение: отсутс
 constexpr bool kPrintExportBuilt = true;
 
 // The maker's site: the tool panel's last button and the about box.
-const QString kWebAddress = QStringLiteral("https://www.kavrel.ru");
 
 // A button for `action` at the end of `row`.
 QToolButton *addActionButton(QHBoxLayout *row, QWidget *parent, QAction *action)
@@ -377,7 +377,7 @@ void TDevtuneForm::createToolPanel()
     auto *spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolPanel->addWidget(spacer);
-    QAction *web = m_toolPanel->addAction(QStringLiteral("Сайт"), this, [] { sardon::widgets::shellOpen(kWebAddress); });
+    QAction *web = m_toolPanel->addAction(QStringLiteral("Сайт"), this, [] { sardon::widgets::shellOpen(sardon::makerWebAddress()); });
     web->setToolTip(QStringLiteral("Сайт производителя"));
 
     const struct { QAction *action; QStyle::StandardPixmap icon; } icons[] = {
@@ -995,7 +995,7 @@ void TDevtuneForm::DefParamValueSpeedButtonClick()
 
 void TDevtuneForm::AboutMenuItemClick()
 {
-    const TAboutInfo info{sardon::devtune::icons::icon(sardon::devtune::icons::kRoot).pixmap(48, 48), sardon::devtune::kMenuName, kWebAddress,
+    const TAboutInfo info{sardon::devtune::icons::icon(sardon::devtune::icons::kRoot).pixmap(48, 48), sardon::devtune::kMenuName, sardon::makerWebAddress(),
                           {}};
     TAbout about(info, this);
     about.exec();

@@ -1,5 +1,6 @@
 #include "sensorlog/ui/USensorlog.h"
 
+#include "common/core/maker_web_address.h"
 #include "common/core/date_time_value.h"
 #include "common/core/program_folders.h"
 #include "common/widgets/UAbout.h"
@@ -51,7 +52,6 @@ namespace sardon::sensorlog {
 
 namespace {
 // Where the web-site button leads: the suite's page on the maker's site.
-const QString kWebSite = QStringLiteral("https://www.kavrel.example/sardon/");
 const QString kProgramHint = QStringLiteral("Управление считыванием и просмотр АЦП");
 } // namespace
 
@@ -498,14 +498,14 @@ void TSensorlogForm::updateSetupNote()
 
 void TSensorlogForm::AboutClick()
 {
-    const TAboutInfo info{windowIcon().pixmap(48, 48), QStringLiteral("Управление считыванием и просмотр АЦП"), kWebSite, {}};
+    const TAboutInfo info{windowIcon().pixmap(48, 48), QStringLiteral("Управление считыванием и просмотр АЦП"), sardon::makerWebAddress(), {}};
     TAbout about(info, this);
     about.exec();
 }
 
 void TSensorlogForm::WebSiteClick()
 {
-    widgets::shellOpen(kWebSite);
+    widgets::shellOpen(sardon::makerWebAddress());
 }
 
 void TSensorlogForm::EscapeClick()

@@ -1,5 +1,6 @@
 #include "sitedoc/ui/unReportPlan.h"
 
+#include "common/core/maker_web_address.h"
 #include "common/core/program_identity.h"
 #include "common/core/registry.h"
 #include "common/link/UR7700Client.h"
@@ -57,7 +58,6 @@ const QColor kSilver(192, 192, 192);
 const QColor kStatusColour(225, 225, 225);
 const QColor kReportPanelColour(215, 215, 215);
 const QString kAboutTitle = QStringLiteral("Система Автодокументирования ОПС и СКУД объекта");
-const QString kWebAddress = QStringLiteral("https://www.kavrel.ru");
 
 // Hover colours of the plan's objects; the normal ones are the plan colours.
 const QColor kZoneHover(20, 98, 255);
@@ -756,7 +756,7 @@ void TfrmReportPlans::HelpMenuItemClick()
 
 void TfrmReportPlans::AboutMenuItemClick()
 {
-    TAboutInfo info{windowIcon().pixmap(48, 48), kAboutTitle, kWebAddress, {}};
+    TAboutInfo info{windowIcon().pixmap(48, 48), kAboutTitle, sardon::makerWebAddress(), {}};
     TAbout about(info, this);
     about.setWindowTitle(kAboutTitle + QStringLiteral(" v. ") + suiteVersion());
     about.exec();
