@@ -67,7 +67,7 @@ int runReports(const QCommandLineParser &options)
     const reports::ConsoleLoader loadConsole = [&err](PlanModel &model) {
         link::TR7700Client client;
         client.setRequestTimeout(TSitedocSession::kRequestTimeoutMs);
-        return LoadConsoleData(model, client, [&err](const QString &message) {
+        return loadConsoleData(model, client, [&err](const QString &message) {
             err << "sitedoc: the workstation failed a request: " << message << "\n";
         });
     };
@@ -127,7 +127,7 @@ int main(int argc, char **argv)
         problems.emplace();
     {
         Registry registry;
-        RegisterPlugin(registry, QCoreApplication::applicationFilePath());
+        registerPlugin(registry, QCoreApplication::applicationFilePath());
         if (!registry.sync())
             std::fprintf(stderr, "sitedoc: %s\n", qPrintable(registry.errorString()));
     }

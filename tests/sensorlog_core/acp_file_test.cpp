@@ -46,7 +46,7 @@ Loaded loadThroughFile(const Bytes &bytes)
 Loaded loadFromMemory(const Bytes &bytes)
 {
     Loaded l;
-    l.result = loadOutcome([&] { return LoadAcpBytes(l.store, bytes); });
+    l.result = loadOutcome([&] { return loadAcpBytes(l.store, bytes); });
     return l;
 }
 
@@ -201,7 +201,7 @@ TEST(AcpFile, MissingFileIsCreatedAndTheStoreKept)
     // A new file is read on from its header, not loaded again at every refresh.
     const QString other = dir.filePath("other.acp");
     AcpReadMark created = LoadAcpFile(store, other).mark;
-    EXPECT_TRUE(ReadAcpFileFrom(store, other, created));
+    EXPECT_TRUE(readAcpFileFrom(store, other, created));
     EXPECT_EQ(created.offset, std::int64_t(kAcpFileHeaderSize));
 
     const Outcome inMissingFolder = loadOutcome([&] { return LoadAcpFile(store, dir.filePath("no/such/folder.acp")); });
@@ -438,7 +438,7 @@ TEST(AcpFile, ReReadTakesOnlyWhatTheFileGained)
     const auto sampleTimes = [&] { return kindsAndTimes(store.find(1, 1)->history.bytes()); };
 
     AcpReadMark mark = report.mark;
-    EXPECT_TRUE(ReadAcpFileFrom(store, path, mark));
+    EXPECT_TRUE(readAcpFileFrom(store, path, mark));
     EXPECT_EQ(mark.offset, report.endOffset) << "nothing new";
 
     // The writer is part-way through the second sample: only the first is taken.
@@ -448,13 +448,13 @@ TEST(AcpFile, ReReadTakesOnlyWhatTheFileGained)
     grown.insert(grown.end(), s3.begin(), s3.end());
     grown.insert(grown.end(), s4.begin(), s4.begin() + 5);
     writeFile(path, grown);
-    ASSERT_TRUE(ReadAcpFileFrom(store, path, mark));
+    ASSERT_TRUE(readAcpFileFrom(store, path, mark));
     EXPECT_EQ(mark.offset, std::int64_t(first.size() + s3.size()));
     EXPECT_EQ(sampleTimes(), (std::vector<std::pair<int, double>>{{1, 1}, {2, 2}, {2, 3}}));
 
     grown.insert(grown.end(), s4.begin() + 5, s4.end());
     writeFile(path, grown);
-    ASSERT_TRUE(ReadAcpFileFrom(store, path, mark));
+    ASSERT_TRUE(readAcpFileFrom(store, path, mark));
     EXPECT_EQ(mark.offset, std::int64_t(grown.size()));
     EXPECT_EQ(sampleTimes(), (std::vector<std::pair<int, double>>{{1, 1}, {2, 2}, {2, 3}, {2, 4}}));
     EXPECT_EQ(store.find(1, 1)->curAdc, 40);
@@ -462,10 +462,10 @@ TEST(AcpFile, ReReadTakesOnlyWhatTheFileGained)
     // A file cut below what was read, or replaced by a foreign one, must be loaded afresh.
     const AcpReadMark before = mark;
     writeFile(path, first);
-    EXPECT_FALSE(ReadAcpFileFrom(store, path, mark));
+    EXPECT_FALSE(readAcpFileFrom(store, path, mark));
     EXPECT_EQ(mark.offset, before.offset) << "the mark stays where it was";
     writeFile(path, Bytes(grown.size(), 'x'));
-    EXPECT_FALSE(ReadAcpFileFrom(store, path, mark));
+    EXPECT_FALSE(readAcpFileFrom(store, path, mark));
 }
 
 // A data file that is rewritten in place by a longer one, or replaced by
@@ -510,7 +510,7 @@ TEST(AcpFile, ReReadTellsARewrittenOrReplacedFileFromAGrownOne)
         const std::size_t sensors = store.size();
         const Bytes history(store[0].history.bytes().begin(), store[0].history.bytes().end());
         ASSERT_TRUE(c.change());
-        EXPECT_FALSE(ReadAcpFileFrom(store, path, mark));
+        EXPECT_FALSE(readAcpFileFrom(store, path, mark));
         EXPECT_EQ(store.size(), sensors) << "nothing of the new file is taken";
         EXPECT_EQ(Bytes(store[0].history.bytes().begin(), store[0].history.bytes().end()), history);
     }
@@ -547,7 +547,7 @@ TEST(AcpFile, WhatIsNotARegularFileIsRefused)
     }
     AcpReadMark mark;
     mark.offset = kAcpFileHeaderSize;
-    EXPECT_EQ(outcome([&] { ReadAcpFileFrom(store, fifo, mark); }).error, refused);
+    EXPECT_EQ(outcome([&] { readAcpFileFrom(store, fifo, mark); }).error, refused);
     EXPECT_FALSE(outcome([&] { AppendSensorSettings(store, fifo, 4, 2, 1, 30, 7, 1); }).ok);
     done = true;
     guard.join();

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TSensorRecords store;
     QString error;
     try {
-        LoadAcpBytes(store, {data, size});
+        loadAcpBytes(store, {data, size});
     } catch (const EAcpFileError &e) {
         error = e.message();
     }

@@ -292,7 +292,7 @@ TEST_F(Loading, ConsoleAtOnceEqualsTheWindowsTimedLoading)
     link::TR7700Client client;
     client.setClassID(sim.classId());
     QStringList failures;
-    ASSERT_TRUE(LoadConsoleData(model, client, [&failures](const QString &m) { failures << m; }));
+    ASSERT_TRUE(loadConsoleData(model, client, [&failures](const QString &m) { failures << m; }));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     const QStringList console = consoleOf(model);
     EXPECT_EQ(console, consoleOf(session.model()));
@@ -306,7 +306,7 @@ TEST_F(Loading, ConsoleAtOnceWithoutTheWorkstationLeavesTheModelAlone)
     model.pultZones = {TPultObject{"1", "kept", 0, 0, {}}};
     link::TR7700Client client;
     client.setClassID(linktest::newClassId());   // nobody serves it
-    EXPECT_FALSE(LoadConsoleData(model, client));
+    EXPECT_FALSE(loadConsoleData(model, client));
     ASSERT_EQ(model.pultZones.size(), 1u);
     EXPECT_EQ(model.pultZones[0].name, "kept");
 }
@@ -325,7 +325,7 @@ TEST_F(Loading, AWorkstationThatStopsAnsweringIsAskedNoFurther)
     QStringList failures;
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(LoadConsoleData(model, client, [&failures](const QString &m) { failures << m; }));
+    ASSERT_TRUE(loadConsoleData(model, client, [&failures](const QString &m) { failures << m; }));
     EXPECT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
     EXPECT_LT(timer.elapsed(), 3000);   // one time-out, not one per zone
     EXPECT_FALSE(model.pultZones.empty());
@@ -337,7 +337,7 @@ TEST_F(Loading, AWorkstationThatStopsAnsweringIsAskedNoFurther)
     linktest::control(sim.classId(), "DropAnswer", {QStringLiteral("Раздел"), false});
     PlanModel again;
     failures.clear();
-    ASSERT_TRUE(LoadConsoleData(again, client, [&failures](const QString &m) { failures << m; }));
+    ASSERT_TRUE(loadConsoleData(again, client, [&failures](const QString &m) { failures << m; }));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     EXPECT_FALSE(again.pultZones.front().loops.empty());
 }

@@ -164,7 +164,7 @@ TEST_F(Settings, RegistrationCreatesTheKeyThenOnlyFollowsThePath)
 {
     {
         Registry registry(file());
-        RegisterPlugin(registry, QStringLiteral("/opt/a/sitedoc"));
+        registerPlugin(registry, QStringLiteral("/opt/a/sitedoc"));
     }
     {
         Registry registry(file());
@@ -172,7 +172,7 @@ TEST_F(Settings, RegistrationCreatesTheKeyThenOnlyFollowsThePath)
         EXPECT_EQ(key.readString(QStringLiteral("MenuName")), QStringLiteral("ПО Автодокументирования"));
         EXPECT_EQ(key.readString(QStringLiteral("Start")), QStringLiteral("No"));
         key.writeString(QStringLiteral("Start"), QStringLiteral("Yes"));
-        RegisterPlugin(registry, QStringLiteral("/opt/b/sitedoc"));
+        registerPlugin(registry, QStringLiteral("/opt/b/sitedoc"));
     }
     Registry registry(file());
     const RegistryKey key = registry.openKey(kPluginKeyPath, false);
@@ -186,7 +186,7 @@ class ServerAddress : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(ServerAddress, ReadsTheGroupsDigits)
 {
-    EXPECT_EQ(NormaliseServerAddress(QString::fromUtf8(GetParam().typed)), QString::fromUtf8(GetParam().read));
+    EXPECT_EQ(normaliseServerAddress(QString::fromUtf8(GetParam().typed)), QString::fromUtf8(GetParam().read));
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ServerAddress,

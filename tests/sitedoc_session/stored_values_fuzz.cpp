@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     case 2: {
-        const QString address = NormaliseServerAddress(QString::fromUtf8(text));
+        const QString address = normaliseServerAddress(QString::fromUtf8(text));
         if (address.count(QLatin1Char('.')) != 3)
             __builtin_trap();
         break;

@@ -57,7 +57,7 @@ std::unique_ptr<TSensorRecords> generatedStore(double *lastTime)
     std::vector<std::uint8_t> bytes;
     generateAcp(o, [&](const std::uint8_t *p, std::size_t n) { bytes.insert(bytes.end(), p, p + n); });
     auto store = std::make_unique<TSensorRecords>();
-    LoadAcpBytes(*store, bytes);
+    loadAcpBytes(*store, bytes);
     *lastTime = 0;
     for (std::size_t i = 0; i < store->size(); ++i) {
         TSensorRecord &s = (*store)[i];

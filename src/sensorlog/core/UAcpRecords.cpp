@@ -156,18 +156,18 @@ std::optional<double> acpRecordTime(const AcpRecordView &r)
 
 std::optional<AcpRecordView> AcpRecordReader::next()
 {
-    const std::size_t left = bytes_.size() - std::min(offset_, bytes_.size());
+    const std::size_t left = m_bytes.size() - std::min(m_offset, m_bytes.size());
     if (left < kAcpHeadSize) {
-        truncated_ = left != 0;
+        m_truncated = left != 0;
         return std::nullopt;
     }
-    const std::uint8_t *h = bytes_.data() + offset_;
-    AcpRecordView r{h[0], loadLittle<std::uint16_t>(h + 1), h, offset_};
+    const std::uint8_t *h = m_bytes.data() + m_offset;
+    AcpRecordView r{h[0], loadLittle<std::uint16_t>(h + 1), h, m_offset};
     if (left - kAcpHeadSize < r.length) {
-        truncated_ = true;
+        m_truncated = true;
         return std::nullopt;
     }
-    offset_ += r.size();
+    m_offset += r.size();
     return r;
 }
 
@@ -189,8 +189,8 @@ std::size_t pageRound(std::size_t n)
 TAcpHistory::~TAcpHistory() { clear(); }
 
 TAcpHistory::TAcpHistory(TAcpHistory &&other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)), mapped_(std::exchange(other.mapped_, false))
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)), m_mapped(std::exchange(other.m_mapped, false))
 {
 }
 
@@ -198,114 +198,114 @@ TAcpHistory &TAcpHistory::operator=(TAcpHistory &&other) noexcept
 {
     if (this != &other) {
         clear();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        mapped_ = std::exchange(other.mapped_, false);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_mapped = std::exchange(other.m_mapped, false);
     }
     return *this;
 }
 
 void TAcpHistory::clear()
 {
-    if (mapped_)
-        munmap(data_, capacity_);
+    if (m_mapped)
+        munmap(m_data, m_capacity);
     else
-        std::free(data_);
-    data_ = nullptr;
-    size_ = capacity_ = 0;
-    mapped_ = false;
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    m_mapped = false;
 }
 
 void TAcpHistory::append(const void *bytes, std::size_t count)
 {
     if (count == 0)
         return;
-    if (capacity_ - size_ < count)
-        grow(size_ + count);
-    std::memcpy(data_ + size_, bytes, count);
-    size_ += count;
+    if (m_capacity - m_size < count)
+        grow(m_size + count);
+    std::memcpy(m_data + m_size, bytes, count);
+    m_size += count;
 }
 
 void TAcpHistory::reserve(std::size_t capacity)
 {
-    if (capacity > capacity_)
+    if (capacity > m_capacity)
         grow(capacity);
 }
 
 void TAcpHistory::grow(std::size_t needed)
 {
-    if (needed < size_) // overflow of size_ + count
+    if (needed < m_size) // overflow of m_size + count
         throw std::bad_alloc();
-    std::size_t want = std::max<std::size_t>({needed, capacity_ * 2, 64});
+    std::size_t want = std::max<std::size_t>({needed, m_capacity * 2, 64});
     if (want < kMapThreshold) {
-        void *p = std::realloc(data_, want);
+        void *p = std::realloc(m_data, want);
         if (!p)
             throw std::bad_alloc();
-        data_ = static_cast<std::uint8_t *>(p);
-        capacity_ = want;
+        m_data = static_cast<std::uint8_t *>(p);
+        m_capacity = want;
         return;
     }
     want = pageRound(want);
     void *p;
-    if (mapped_) {
-        p = mremap(data_, capacity_, want, MREMAP_MAYMOVE);
+    if (m_mapped) {
+        p = mremap(m_data, m_capacity, want, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
     } else {
         p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        if (size_)
-            std::memcpy(p, data_, size_);
-        std::free(data_);
-        mapped_ = true;
+        if (m_size)
+            std::memcpy(p, m_data, m_size);
+        std::free(m_data);
+        m_mapped = true;
     }
-    data_ = static_cast<std::uint8_t *>(p);
-    capacity_ = want;
+    m_data = static_cast<std::uint8_t *>(p);
+    m_capacity = want;
 }
 
 // --------------------------------------------------------------- the store
 
 const std::vector<TSensorRecord *> &TSensorRecords::ordered() const
 {
-    const std::size_t placed = order_.size();
-    if (placed == records_.size())
-        return order_;
+    const std::size_t placed = m_order.size();
+    if (placed == m_records.size())
+        return m_order;
     // Sensors added out of order since positions were last asked for: sorted
     // among themselves, then merged with the ordered ones in one pass.
     const auto byKey = [](const TSensorRecord *a, const TSensorRecord *b) {
         return keyOf(a->address, a->loop) < keyOf(b->address, b->loop);
     };
-    for (std::size_t i = placed; i < records_.size(); ++i)
-        order_.push_back(records_[i].get());
-    std::sort(order_.begin() + static_cast<std::ptrdiff_t>(placed), order_.end(), byKey);
-    std::inplace_merge(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(placed), order_.end(), byKey);
-    return order_;
+    for (std::size_t i = placed; i < m_records.size(); ++i)
+        m_order.push_back(m_records[i].get());
+    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(placed), m_order.end(), byKey);
+    std::inplace_merge(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(placed), m_order.end(), byKey);
+    return m_order;
 }
 
 int TSensorRecords::indexOf(std::uint8_t address, std::uint8_t loop) const
 {
     const std::vector<TSensorRecord *> &order = ordered();
     // Records of one sensor come in long runs; try the last one found first.
-    if (lastHit_ < order.size() && order[lastHit_]->address == address && order[lastHit_]->loop == loop)
-        return static_cast<int>(lastHit_);
+    if (m_lastHit < order.size() && order[m_lastHit]->address == address && order[m_lastHit]->loop == loop)
+        return static_cast<int>(m_lastHit);
     if (!find(address, loop))
         return -1;
     const std::size_t key = keyOf(address, loop);
     const auto it = std::lower_bound(order.begin(), order.end(), key, [](const TSensorRecord *s, std::size_t k) {
         return keyOf(s->address, s->loop) < k;
     });
-    lastHit_ = static_cast<std::size_t>(it - order.begin());
-    return static_cast<int>(lastHit_);
+    m_lastHit = static_cast<std::size_t>(it - order.begin());
+    return static_cast<int>(m_lastHit);
 }
 
 const TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop) const
 {
-    if (slots_.empty())
+    if (m_slots.empty())
         return nullptr;
-    const std::int32_t at = slots_[keyOf(address, loop)];
-    return at < 0 ? nullptr : records_[static_cast<std::size_t>(at)].get();
+    const std::int32_t at = m_slots[keyOf(address, loop)];
+    return at < 0 ? nullptr : m_records[static_cast<std::size_t>(at)].get();
 }
 
 TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop)
@@ -316,23 +316,23 @@ TSensorRecord *TSensorRecords::find(std::uint8_t address, std::uint8_t loop)
 void TSensorRecords::UpsertSensor(std::uint8_t address, std::uint8_t loop, std::uint16_t zone, double time,
                                   std::uint8_t state, std::int32_t interval, std::uint8_t threshold)
 {
-    changed_ = true;
+    m_changed = true;
     TSensorRecord *s = find(address, loop);
     if (!s) {
-        if (slots_.empty())
-            slots_.assign(std::size_t(1) << 16, -1);
+        if (m_slots.empty())
+            m_slots.assign(std::size_t(1) << 16, -1);
         auto fresh = std::make_unique<TSensorRecord>();
         fresh->address = address;
         fresh->loop = loop;
         fresh->settingsTime = time;
         s = fresh.get();
-        const bool inOrder = order_.size() == records_.size()
-            && (order_.empty() || keyOf(order_.back()->address, order_.back()->loop) < keyOf(address, loop));
-        slots_[keyOf(address, loop)] = static_cast<std::int32_t>(records_.size());
-        records_.push_back(std::move(fresh));
+        const bool inOrder = m_order.size() == m_records.size()
+            && (m_order.empty() || keyOf(m_order.back()->address, m_order.back()->loop) < keyOf(address, loop));
+        m_slots[keyOf(address, loop)] = static_cast<std::int32_t>(m_records.size());
+        m_records.push_back(std::move(fresh));
         // A sensor that follows every other one keeps the order as it is.
         if (inOrder)
-            order_.push_back(s);
+            m_order.push_back(s);
     }
     s->zone = zone;
     s->threshold = threshold;
@@ -374,7 +374,7 @@ void TSensorRecords::AddSample(std::uint8_t address, std::uint8_t loop, std::uin
     TSensorRecord *s = find(address, loop);
     if (!s)
         return;
-    changed_ = true;
+    m_changed = true;
     noteSample(*s, adc, time);
     if (kind == kAcpSample) {
         s->curValue = adc;
@@ -392,7 +392,7 @@ void TSensorRecords::appendSampleRecords(TSensorRecord &s, const std::uint8_t *r
 {
     if (count == 0)
         return;
-    changed_ = true;
+    m_changed = true;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t *r = records + i * kAcpSampleSize;
         noteSample(s, r[5], loadLittle<double>(r + 6));
@@ -412,7 +412,7 @@ void TSensorRecords::takeLoopType(TSensorRecord &sensor, std::uint16_t typeCode)
 void TSensorRecords::appendLoopTypeRecord(TSensorRecord &sensor, std::span<const std::uint8_t> record,
                                           std::uint16_t typeCode)
 {
-    changed_ = true;
+    m_changed = true;
     takeLoopType(sensor, typeCode);
     sensor.history.append(record.data(), record.size());
 }
@@ -422,7 +422,7 @@ void TSensorRecords::SetLoopType(std::uint8_t address, std::uint8_t loop, std::u
     TSensorRecord *s = find(address, loop);
     if (!s)
         return;
-    changed_ = true;
+    m_changed = true;
     takeLoopType(*s, typeCode);
     const auto rec = encodeAcpRecord(AcpLoopType{address, loop, typeCode, time});
     s->history.append(rec.data(), rec.size());
@@ -436,17 +436,17 @@ std::uint16_t TSensorRecords::LookupLoopType(std::uint8_t address, std::uint8_t 
 
 void TSensorRecords::clear()
 {
-    records_.clear();
-    slots_.clear();
-    order_.clear();
-    lastHit_ = 0;
-    changed_ = true;
+    m_records.clear();
+    m_slots.clear();
+    m_order.clear();
+    m_lastHit = 0;
+    m_changed = true;
 }
 
 std::size_t TSensorRecords::historyBytes() const
 {
     std::size_t n = 0;
-    for (const auto &s : records_)
+    for (const auto &s : m_records)
         n += s->history.size();
     return n;
 }

@@ -125,16 +125,16 @@ class AcpRecordReader
 {
 public:
     explicit AcpRecordReader(std::span<const std::uint8_t> bytes, std::size_t offset = 0)
-        : bytes_(bytes), offset_(offset) {}
+        : m_bytes(bytes), m_offset(offset) {}
 
     std::optional<AcpRecordView> next();
-    std::size_t offset() const { return offset_; }
-    bool truncated() const { return truncated_; }
+    std::size_t offset() const { return m_offset; }
+    bool truncated() const { return m_truncated; }
 
 private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t offset_;
-    bool truncated_ = false;
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_offset;
+    bool m_truncated = false;
 };
 
 // ------------------------------------------------------------ history stream
@@ -152,10 +152,10 @@ public:
     TAcpHistory(const TAcpHistory &) = delete;
     TAcpHistory &operator=(const TAcpHistory &) = delete;
 
-    const std::uint8_t *data() const { return data_; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+    const std::uint8_t *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::span<const std::uint8_t> bytes() const { return {m_data, m_size}; }
 
     void append(const void *bytes, std::size_t count);
     void reserve(std::size_t capacity);
@@ -164,10 +164,10 @@ public:
 private:
     void grow(std::size_t needed);
 
-    std::uint8_t *data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-    bool mapped_ = false;
+    std::uint8_t *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    bool m_mapped = false;
 };
 
 // --------------------------------------------------------------- the store
@@ -264,14 +264,14 @@ public:
     TSensorRecords(TSensorRecords &&) noexcept = default;
     TSensorRecords &operator=(TSensorRecords &&) noexcept = default;
 
-    std::size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
     const TSensorRecord &operator[](std::size_t i) const { return *ordered()[i]; }
     TSensorRecord &operator[](std::size_t i) { return *ordered()[i]; }
     const_iterator begin() const { return const_iterator(ordered().data()); }
-    const_iterator end() const { return const_iterator(ordered().data() + records_.size()); }
+    const_iterator end() const { return const_iterator(ordered().data() + m_records.size()); }
     iterator begin() { return iterator(ordered().data()); }
-    iterator end() { return iterator(ordered().data() + records_.size()); }
+    iterator end() { return iterator(ordered().data() + m_records.size()); }
 
     // Index of the sensor, or -1.
     int indexOf(std::uint8_t address, std::uint8_t loop) const;
@@ -306,8 +306,8 @@ public:
     void clear();
     std::size_t historyBytes() const;
 
-    bool changed() const { return changed_; }
-    void clearChanged() { changed_ = false; }
+    bool changed() const { return m_changed; }
+    void clearChanged() { m_changed = false; }
 
 private:
     static void takeLoopType(TSensorRecord &sensor, std::uint16_t typeCode);
@@ -315,11 +315,11 @@ private:
     // The sensors in (address, loop) order, with those added out of order merged in.
     const std::vector<TSensorRecord *> &ordered() const;
 
-    std::vector<std::unique_ptr<TSensorRecord>> records_; // in the order added
-    std::vector<std::int32_t> slots_;                     // key -> position in records_, -1 for none
-    mutable std::vector<TSensorRecord *> order_;          // records_[0, order_.size()) in key order
-    mutable std::size_t lastHit_ = 0;
-    bool changed_ = false;
+    std::vector<std::unique_ptr<TSensorRecord>> m_records; // in the order added
+    std::vector<std::int32_t> m_slots;                     // key -> position in m_records, -1 for none
+    mutable std::vector<TSensorRecord *> m_order;          // m_records[0, m_order.size()) in key order
+    mutable std::size_t m_lastHit = 0;
+    bool m_changed = false;
 };
 
 } // namespace sardon::sensorlog

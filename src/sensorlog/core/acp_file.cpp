@@ -49,36 +49,36 @@ public:
     using Clock = std::chrono::steady_clock;
 
     ProgressThrottle(const AcpProgressFn &fn, std::int64_t total, std::int64_t minStep = 0)
-        : fn_(fn), total_(total), minStep_(minStep), last_(Clock::now())
+        : m_fn(fn), m_total(total), m_minStep(minStep), m_last(Clock::now())
     {
-        if (fn_)
-            fn_({0, total_});
+        if (m_fn)
+            m_fn({0, m_total});
     }
 
     void report(std::int64_t done)
     {
-        if (!fn_ || done - lastDone_ < minStep_)
+        if (!m_fn || done - m_lastDone < m_minStep)
             return;
         const auto now = Clock::now();
-        if (now - last_ < std::chrono::milliseconds(kAcpProgressIntervalMs))
+        if (now - m_last < std::chrono::milliseconds(kAcpProgressIntervalMs))
             return;
-        last_ = now;
-        lastDone_ = done;
-        fn_({done, total_});
+        m_last = now;
+        m_lastDone = done;
+        m_fn({done, m_total});
     }
 
     void finish(std::int64_t done)
     {
-        if (fn_)
-            fn_({done, total_});
+        if (m_fn)
+            m_fn({done, m_total});
     }
 
 private:
-    const AcpProgressFn &fn_;
-    std::int64_t total_;
-    std::int64_t minStep_;
-    std::int64_t lastDone_ = 0;
-    Clock::time_point last_;
+    const AcpProgressFn &m_fn;
+    std::int64_t m_total;
+    std::int64_t m_minStep;
+    std::int64_t m_lastDone = 0;
+    Clock::time_point m_last;
 };
 
 // Turns the records that follow a file's header into store updates. Settings
@@ -89,7 +89,7 @@ private:
 class AcpLoader
 {
 public:
-    explicit AcpLoader(TSensorRecords &store) : store_(store) {}
+    explicit AcpLoader(TSensorRecords &store) : m_store(store) {}
 
     // Handles the whole records at the start of the bytes; returns the bytes they take.
     std::size_t feed(const std::uint8_t *p, std::size_t n)
@@ -107,18 +107,18 @@ public:
             const AcpRecordView r{h[0], length, h, i};
             if (r.kind == kAcpSettings) {
                 if (const auto s = decodeAcpSettings(r))
-                    store_.UpsertSensor(s->address, s->loop, 0, s->time, s->state, s->interval, s->threshold);
+                    m_store.UpsertSensor(s->address, s->loop, 0, s->time, s->state, s->interval, s->threshold);
                 else
                     ++malformed;
             } else if (r.kind == kAcpSample) {
                 if (const auto s = decodeAcpSample(r))
-                    store_.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
+                    m_store.AddSample(s->address, s->loop, s->adc, kAcpSample, s->time);
                 else
                     ++malformed;
             } else if (r.kind == kAcpLoopType) {
                 if (const auto t = decodeAcpLoopType(r)) {
-                    if (TSensorRecord *sensor = store_.find(t->address, t->loop))
-                        store_.appendLoopTypeRecord(*sensor, {r.head, r.size()}, t->typeCode);
+                    if (TSensorRecord *sensor = m_store.find(t->address, t->loop))
+                        m_store.appendLoopTypeRecord(*sensor, {r.head, r.size()}, t->typeCode);
                 } else {
                     ++malformed;
                 }
@@ -148,12 +148,12 @@ private:
         while (n - j >= kAcpSampleSize && p[j] == kAcpSample && p[j + 1] == kAcpSampleLength && p[j + 2] == 0
                && p[j + 3] == address && p[j + 4] == loop)
             j += kAcpSampleSize;
-        if (TSensorRecord *sensor = store_.find(address, loop))
-            store_.appendSampleRecords(*sensor, p + i, (j - i) / kAcpSampleSize);
+        if (TSensorRecord *sensor = m_store.find(address, loop))
+            m_store.appendSampleRecords(*sensor, p + i, (j - i) / kAcpSampleSize);
         return j;
     }
 
-    TSensorRecords &store_;
+    TSensorRecords &m_store;
 };
 
 // The samples of a mark at offset, from the open file.
@@ -250,7 +250,7 @@ AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpP
     return report;
 }
 
-bool ReadAcpFileFrom(TSensorRecords &store, const QString &path, AcpReadMark &mark, std::int64_t upTo)
+bool readAcpFileFrom(TSensorRecords &store, const QString &path, AcpReadMark &mark, std::int64_t upTo)
 {
     const FileDescriptor fd = openDataFile(path);
     struct stat st;
@@ -292,7 +292,7 @@ bool ReadAcpFileFrom(TSensorRecords &store, const QString &path, AcpReadMark &ma
     return true;
 }
 
-AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes)
+AcpLoadReport loadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes)
 {
     AcpLoader loader(store);
     store.clear();
@@ -324,7 +324,7 @@ void AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8
     if (readMark && end > 0) {
         try {
             // Taken now, or (after a record someone left unfinished) at the next read.
-            if (ReadAcpFileFrom(store, path, *readMark, end))
+            if (readAcpFileFrom(store, path, *readMark, end))
                 return;
         } catch (const EAcpFileError &) {
             // read back or not, the record is in the file: the store takes it below
@@ -341,34 +341,34 @@ namespace {
 class AcpWriter
 {
 public:
-    explicit AcpWriter(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kSize)) {}
+    explicit AcpWriter(int fd) : m_fd(fd), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kSize)) {}
 
     void write(const std::uint8_t *p, std::size_t n)
     {
-        if (n > kSize - used_) {
+        if (n > kSize - m_used) {
             flush();
             if (n >= kSize) {
-                if (!writeAll(fd_, p, n))
+                if (!writeAll(m_fd, p, n))
                     fail(kAcpWriteErrorText);
                 return;
             }
         }
-        std::memcpy(buffer_.get() + used_, p, n);
-        used_ += n;
+        std::memcpy(m_buffer.get() + m_used, p, n);
+        m_used += n;
     }
 
     void flush()
     {
-        if (used_ && !writeAll(fd_, buffer_.get(), used_))
+        if (m_used && !writeAll(m_fd, m_buffer.get(), m_used))
             fail(kAcpWriteErrorText);
-        used_ = 0;
+        m_used = 0;
     }
 
 private:
     static constexpr std::size_t kSize = 1u << 20;
-    int fd_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
-    std::size_t used_ = 0;
+    int m_fd;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_used = 0;
 };
 
 bool savedKind(std::uint8_t kind) { return kind == kAcpSettings || kind == kAcpSample || kind == kAcpLoopType; }
@@ -376,15 +376,15 @@ bool savedKind(std::uint8_t kind) { return kind == kAcpSettings || kind == kAcpS
 class SensorWalker
 {
 public:
-    SensorWalker(AcpWriter &out, ProgressThrottle &throttle) : out_(out), throttle_(throttle) {}
+    SensorWalker(AcpWriter &out, ProgressThrottle &throttle) : m_out(out), m_throttle(throttle) {}
 
     // Every record of kinds 1, 2 and 3; neighbouring ones are written as one block.
     void writeAll(const TSensorRecord &s)
     {
         if (s.convertedRecords == 0) {
             // Nothing to leave out: the history is the file's records as they stand.
-            out_.write(s.history.data(), s.history.size());
-            walked_ += static_cast<std::int64_t>(s.history.size());
+            m_out.write(s.history.data(), s.history.size());
+            m_walked += static_cast<std::int64_t>(s.history.size());
             return;
         }
         AcpRecordReader reader(s.history.bytes());
@@ -392,16 +392,16 @@ public:
         while (const auto r = reader.next()) {
             if (savedKind(r->kind)) {
                 if (r->offset != runEnd) {
-                    out_.write(s.history.data() + runBegin, runEnd - runBegin);
+                    m_out.write(s.history.data() + runBegin, runEnd - runBegin);
                     runBegin = r->offset;
                 }
                 runEnd = r->offset + r->size();
             }
             if ((++count & 0xFFF) == 0)
-                throttle_.report(walked_ + static_cast<std::int64_t>(reader.offset()));
+                m_throttle.report(m_walked + static_cast<std::int64_t>(reader.offset()));
         }
-        out_.write(s.history.data() + runBegin, runEnd - runBegin);
-        walked_ += static_cast<std::int64_t>(s.history.size());
+        m_out.write(s.history.data() + runBegin, runEnd - runBegin);
+        m_walked += static_cast<std::int64_t>(s.history.size());
     }
 
     // Records dated inside [begin, end], each sensor started with the latest
@@ -412,7 +412,7 @@ public:
         const auto writePending = [&] {
             for (auto &p : pending)
                 if (p) {
-                    out_.write(p->head, p->size());
+                    m_out.write(p->head, p->size());
                     p.reset();
                 }
         };
@@ -420,7 +420,7 @@ public:
         std::size_t count = 0;
         while (const auto r = reader.next()) {
             if ((++count & 0xFFF) == 0)
-                throttle_.report(walked_ + static_cast<std::int64_t>(reader.offset()));
+                m_throttle.report(m_walked + static_cast<std::int64_t>(reader.offset()));
             if (!savedKind(r->kind))
                 continue;
             const auto time = acpRecordTime(*r);
@@ -433,18 +433,18 @@ public:
                 continue;
             }
             writePending();
-            out_.write(r->head, r->size());
+            m_out.write(r->head, r->size());
         }
         writePending();
-        walked_ += static_cast<std::int64_t>(s.history.size());
+        m_walked += static_cast<std::int64_t>(s.history.size());
     }
 
-    std::int64_t walked() const { return walked_; }
+    std::int64_t walked() const { return m_walked; }
 
 private:
-    AcpWriter &out_;
-    ProgressThrottle &throttle_;
-    std::int64_t walked_ = 0;
+    AcpWriter &m_out;
+    ProgressThrottle &m_throttle;
+    std::int64_t m_walked = 0;
 };
 
 // Where a save writes: the file of ours appended to, or a replacement of the

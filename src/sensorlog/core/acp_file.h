@@ -69,7 +69,7 @@ struct AcpLoadReport {
     bool created = false;              // the file was missing and has been created
     std::int64_t malformedRecords = 0; // kind-1/2/3 records too short for their kind, skipped
     std::int64_t endOffset = 0;        // file offset after the last whole record taken
-    AcpReadMark mark;                  // where ReadAcpFileFrom goes on (at endOffset)
+    AcpReadMark mark;                  // where readAcpFileFrom goes on (at endOffset)
 };
 
 // Reads the file into the store (emptied first). A missing file is created
@@ -86,9 +86,9 @@ AcpLoadReport LoadAcpFile(TSensorRecords &store, const QString &path, const AcpP
 // longer the one read (another file under the name, cut back, or rewritten
 // in place with other bytes before the old end) and must be loaded afresh.
 // Read failures throw EAcpFileError.
-bool ReadAcpFileFrom(TSensorRecords &store, const QString &path, AcpReadMark &mark, std::int64_t upTo = -1);
+bool readAcpFileFrom(TSensorRecords &store, const QString &path, AcpReadMark &mark, std::int64_t upTo = -1);
 // The same over bytes already in memory (the whole file, header included).
-AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes);
+AcpLoadReport loadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> bytes);
 
 // Appends a settings record stamped with time to the file (its header is not
 // checked), then records the same event in the store with zone 0. The store
@@ -96,7 +96,7 @@ AcpLoadReport LoadAcpBytes(TSensorRecords &store, std::span<const std::uint8_t> 
 //
 // With the mark of a reader of that file, the store takes the record from
 // the file instead, together with whatever others appended before it, and
-// the mark moves past it: a later ReadAcpFileFrom does not take it twice.
+// the mark moves past it: a later readAcpFileFrom does not take it twice.
 void AppendSensorSettings(TSensorRecords &store, const QString &path, std::uint8_t address, std::uint8_t loop,
                           std::uint8_t state, std::int32_t interval, std::uint8_t threshold, double time,
                           AcpReadMark *readMark = nullptr);

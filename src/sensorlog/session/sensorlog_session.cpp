@@ -401,7 +401,7 @@ void TSensorlogSession::rereadFile()
 {
     const std::size_t sensors = m_store.size();
     try {
-        if (!ReadAcpFileFrom(m_store, m_settings.acpFile, m_fileMark)) {
+        if (!readAcpFileFrom(m_store, m_settings.acpFile, m_fileMark)) {
             // Replaced, cut back or rewritten: what was read no longer matches it.
             qCInfo(lcSensorlogSession) << "data file changed under us, loading it again";
             OpenDataSource();

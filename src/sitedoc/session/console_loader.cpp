@@ -102,7 +102,7 @@ void TConsoleLoader::loadAll()
     loadDeviceDetails();
 }
 
-bool LoadConsoleData(PlanModel &model, link::TR7700Client &client, const TConsoleLoader::FailureSink &onFailure)
+bool loadConsoleData(PlanModel &model, link::TR7700Client &client, const TConsoleLoader::FailureSink &onFailure)
 {
     client.setActive(true);
     if (!client.Active())

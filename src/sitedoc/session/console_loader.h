@@ -51,6 +51,6 @@ private:
 // For runs without a window: connects `client` when it is not connected yet
 // and loads the whole console. False, with the model untouched, when the
 // workstation cannot be reached.
-bool LoadConsoleData(PlanModel &model, link::TR7700Client &client, const TConsoleLoader::FailureSink &onFailure = {});
+bool loadConsoleData(PlanModel &model, link::TR7700Client &client, const TConsoleLoader::FailureSink &onFailure = {});
 
 } // namespace sardon::sitedoc

@@ -87,7 +87,7 @@ void SitedocSettings::save(sardon::RegistryKey &key, bool keepConsoleValue) cons
         key.deleteValue(QStringLiteral("devstr"));
 }
 
-void RegisterPlugin(sardon::Registry &registry, const QString &programPath)
+void registerPlugin(sardon::Registry &registry, const QString &programPath)
 {
     const bool existed = registry.keyExists(kPluginKeyPath);
     sardon::RegistryKey key = registry.openKey(kPluginKeyPath, true);
@@ -106,7 +106,7 @@ void RegisterPlugin(sardon::Registry &registry, const QString &programPath)
 
 namespace sardon::sitedoc {
 
-QString NormaliseServerAddress(const QString &typed)
+QString normaliseServerAddress(const QString &typed)
 {
     const QStringList groups = typed.split(QLatin1Char('.'));
     const QString none = QStringLiteral("0.0.0.0");

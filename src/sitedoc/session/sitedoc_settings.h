@@ -99,7 +99,7 @@ struct SitedocSettings
 
 // Writes the plug-in's registration: creates the key with "Path", "MenuName"
 // and "Start" = "No" when it is missing, else rewrites "Path" when it differs.
-void RegisterPlugin(sardon::Registry &registry, const QString &programPath);
+void registerPlugin(sardon::Registry &registry, const QString &programPath);
 
 } // namespace sardon::sitedoc
 
@@ -107,5 +107,5 @@ namespace sardon::sitedoc {
 // The server address as typed into the masked field ("192.168.  1. 10"):
 // the digits of each dot-separated group with blanks ignored; an address
 // with a missing or empty group or a group above 255 is "0.0.0.0".
-QString NormaliseServerAddress(const QString &typed);
+QString normaliseServerAddress(const QString &typed);
 } // namespace sardon::sitedoc
