@@ -193,8 +193,11 @@ TEST_F(Loading, DamagedBaseIsReportedAndTheRestStillShown)
     ASSERT_TRUE(loadAll(session));
     bool reported = false;
     for (const auto &h : hints)
-        reported = reported || h.at(0).toString().contains(QStringLiteral("LoadPlanData"));
+        reported = reported || h.at(0).toString().contains(QStringLiteral("Ошибка чтения файла"));
     EXPECT_TRUE(reported);
+    // In the operator's words: no internal operation name.
+    for (const auto &h : hints)
+        EXPECT_FALSE(h.at(0).toString().contains(QStringLiteral("LoadPlanData"))) << h.at(0).toString().toStdString();
     // Told once, and still there when the loading has ended.
     ASSERT_EQ(failures.count(), 1);
     EXPECT_TRUE(failures.at(0).at(0).toString().contains(QStringLiteral("m2.dat")));

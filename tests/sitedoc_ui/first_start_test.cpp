@@ -40,7 +40,8 @@ TEST(SitedocFirstStart, SaysWhatIsMissingAndOpensTheDemoBase)
     Registry registry(dir.filePath(QStringLiteral("registry.ini")));   // empty: a first start
     TSitedocSession session(SitedocFolders::under(dir.filePath(QStringLiteral("home/sitedoc"))));
     session.client()->setClassID(linktest::newClassId());   // no workstation
-    TfrmReportPlans window(session, registry);
+    session.loadSettings(registry);
+    TfrmReportPlans window(session);
     QSignalSpy finished(&session, &TSitedocSession::loadingFinished);
     window.show();
     ASSERT_TRUE(finished.wait(30000));
@@ -63,8 +64,10 @@ TEST(SitedocFirstStart, SaysWhatIsMissingAndOpensTheDemoBase)
     EXPECT_TRUE(session.settings().basePath.endsWith(QStringLiteral("/data/demo/gbase/")))
         << session.settings().basePath.toStdString();
     ASSERT_TRUE(finished.wait(30000));
-    ASSERT_GT(window.Tree()->topLevelItemCount(), 0);
-    EXPECT_GT(window.Tree()->topLevelItem(0)->child(0)->childCount(), 0);   // the plans
+    const QAbstractItemModel *tree = window.Tree()->model();
+    ASSERT_GT(tree->rowCount(), 0);
+    const QModelIndex plans = tree->index(0, 0, tree->index(0, 0));
+    EXPECT_GT(tree->rowCount(plans), 0);   // the plans
     window.close();
 
     // The base folder's dialog offers the same demo base.
