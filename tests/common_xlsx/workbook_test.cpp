@@ -1,6 +1,7 @@
 // The suite's workbook: what it writes as a reader we did not write sees it,
 // and every refused cell failing the save with the target left as it was.
 
+#include "openpyxl_reader.h"
 #include "common/xlsx/workbook.h"
 
 #include "common/core/error.h"
@@ -31,19 +32,6 @@ FailureWording wording()
     return {QStringLiteral("SaveBook"), [](const QString &reason) { return QStringLiteral("не записан: ") + reason; }};
 }
 
-QJsonObject readWorkbook(const QString &path)
-{
-    QProcess python;
-    // Debian's own interpreter, which holds python3-openpyxl.
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(SARDON_SOURCE_DIR "/tests/sitedoc_reports/xlsx_dump.py"), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
 QString writePicture(const QTemporaryDir &dir)
 {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -71,7 +59,7 @@ TEST(Workbook, CellsNumbersAndPictureReadBack)
             book.picture(sheet, 2, 1, picture);
             book.save();
         }
-        const QJsonObject read = readWorkbook(target);
+        const QJsonObject read = sardon::testing::readWorkbookWithOpenpyxl(target);
         EXPECT_EQ(read.value(QStringLiteral("cells")).toArray(),
                   (QJsonArray{QJsonArray{1, 1, QStringLiteral("Датчик"), QJsonValue::Null, QStringLiteral("Calibri")},
                               QJsonArray{1, 2, QStringLiteral("a\uFFFDb"), QJsonValue::Null, QStringLiteral("Calibri")},

@@ -1,3 +1,4 @@
+#include "openpyxl_reader.h"
 #include "sitedoc/reports/report_run.h"
 
 #include "sitedoc/reports/image_encoding.h"
@@ -169,20 +170,6 @@ TEST(ReportTargets, TreeNodesMapOntoReportKinds)
     EXPECT_FALSE(reportTargetForNode(100, -1, -1).has_value());
 }
 
-// The workbook as a reader we did not write sees it.
-QJsonObject readWorkbook(const QString &path)
-{
-    QProcess python;
-    // Debian's own interpreter, which holds python3-openpyxl.
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(SARDON_SOURCE_DIR "/tests/sitedoc_reports/xlsx_dump.py"), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
 QJsonArray cell(int row, int column, const QString &text, const QJsonValue &fill = QJsonValue::Null)
 {
     return QJsonArray{row, column, text, fill, QStringLiteral("Arial")};
@@ -199,7 +186,7 @@ TEST(ReportWorkbook, CellsFillsSizesAndPictureReadBack)
     ReportRunner runner(model, s);
     const ReportResult result = runner.run({K::Plan, 0, -1});
     EXPECT_EQ(result.file, dir.path() + QStringLiteral("/plan.xlsx"));
-    const QJsonObject book = readWorkbook(result.file);
+    const QJsonObject book = sardon::testing::readWorkbookWithOpenpyxl(result.file);
     const QJsonArray expected{
         cell(1, 2, QStringLiteral("Отчет по плану помещения")),
         cell(2, 2, QStringLiteral("05.03.2007 14:07:09")),
@@ -231,7 +218,7 @@ TEST(ReportWorkbook, EachReportStartsANewWorkbookAtRowOne)
     ReportRunner runner(model, settingsFor(OutputKind::Sheet, dir.path()));
     runner.run({K::ConsoleZones, -1, -1});
     const ReportResult second = runner.run({K::ConsoleDevices, -1, -1});
-    const QJsonArray cells = readWorkbook(second.file).value(QStringLiteral("cells")).toArray();
+    const QJsonArray cells = sardon::testing::readWorkbookWithOpenpyxl(second.file).value(QStringLiteral("cells")).toArray();
     ASSERT_FALSE(cells.isEmpty());
     EXPECT_EQ(cells.first().toArray(), cell(1, 2, QStringLiteral("Отчет о приборах объекта (физическая структура)")));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/frazd.xlsx")));
@@ -244,7 +231,7 @@ TEST(ReportWorkbook, MalformedTextStillGivesAReadableWorkbook)
     model.plans[0].name = "Этаж \xFF\xFE";
     ReportRunner runner(model, settingsFor(OutputKind::Sheet, dir.path()));
     const QJsonArray cells =
-        readWorkbook(runner.run({K::Plan, 0, -1}).file).value(QStringLiteral("cells")).toArray();
+        sardon::testing::readWorkbookWithOpenpyxl(runner.run({K::Plan, 0, -1}).file).value(QStringLiteral("cells")).toArray();
     bool found = false;
     for (const QJsonValue &c : cells)
         found = found || c.toArray().at(2).toString().startsWith(QStringLiteral("Этаж "));
