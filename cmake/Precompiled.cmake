@@ -137,17 +137,26 @@ function(_sardon_targets_of dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The targets of the whole build that compile sources, after every one exists.
+function(_sardon_compiled_targets out)
+    _sardon_targets_of(${CMAKE_SOURCE_DIR} targets)
+    set(compiled)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+            list(APPEND compiled ${target})
+        endif()
+    endforeach()
+    set(${out} ${compiled} PARENT_SCOPE)
+endfunction()
+
 # Gives every C++ target of the build one of the holders' headers. Called
 # once, after every target exists. A target sets SARDON_PCH to "test" (see
 # sardon_add_test) or "none" to choose for itself.
 function(sardon_apply_precompiled_headers)
-    _sardon_targets_of(${CMAKE_SOURCE_DIR} targets)
+    _sardon_compiled_targets(targets)
     foreach(target IN LISTS targets)
         if(target MATCHES "^sardon_pch_")
-            continue()
-        endif()
-        get_target_property(type ${target} TYPE)
-        if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
             continue()
         endif()
         get_target_property(kind ${target} SARDON_PCH)

@@ -15,6 +15,7 @@
 #include "devtune/ui/USequrity.h"
 #include "devtune/ui/USettingsForm.h"
 #include "common/widgets/UYSGrid.h"
+#include "common/widgets/help_open.h"
 #include "common/widgets/setup_note.h"
 #include "common/core/registry.h"
 #include "wait_for.h"
@@ -626,7 +627,7 @@ TEST_F(DevtuneWindowTest, UnbuiltCommandsAreDisabledAndMenusShowEachKeyOnce)
     EXPECT_EQ(form->refreshAction()->toolTip(), QStringLiteral("Считать параметры из прибора  F5"));
     // The program finds its data folder beside it or through SARDON_HOME.
     qputenv("SARDON_HOME", SARDON_SOURCE_DIR);
-    const QString help = TDevtuneForm::helpFile();
+    const QString help = sardon::widgets::helpPage(QStringLiteral("devtune"));
     qunsetenv("SARDON_HOME");
     ASSERT_FALSE(help.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(help));

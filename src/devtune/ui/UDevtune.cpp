@@ -31,7 +31,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -870,12 +869,6 @@ void TDevtuneForm::KeyTreeViewChange()
     if (journalShown(Mode::Keys))
         refreshJournal(Mode::Keys);
     updateCommandState();
-}
-
-QString TDevtuneForm::helpFile()
-{
-    const QString page = sardon::widgets::helpPage(QStringLiteral("devtune"));
-    return !page.isEmpty() && QFileInfo::exists(page) ? page : QString();
 }
 
 void TDevtuneForm::updateCommandState()

@@ -106,8 +106,6 @@ public:
     TBackupActions *backupActions() const { return m_backup; }
     QAction *defParamValueAction() const { return m_defValueAction; }
     QList<QAction *> commandActions() const { return m_commandActions; }
-    // The help page that ships with the program; empty when it is missing.
-    static QString helpFile();
     // The notice of a lost link or a refused login, while it is up.
     QMessageBox *notice() const { return m_notice; }
 
