@@ -322,11 +322,11 @@ void TfrmReportPlans::buildCentre()
     // Captions are shown whole: the column is as wide as the widest shown
     // caption and the tree scrolls sideways when that is wider than the pane.
     m_tree->setTextElideMode(Qt::ElideNone);
+    // The header keeps the column fitted to what is shown, before the first
+    // layout too (a fit asked of a view not yet shown measures no rows).
     m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto fitCaptions = [this] { m_tree->resizeColumnToContents(0); };
-    connect(m_tree, &QTreeView::expanded, this, fitCaptions);
-    connect(m_tree, &QTreeView::collapsed, this, fitCaptions);
     // Keep the selection visible while the tree has no focus.
     QPalette pal = m_tree->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
@@ -517,7 +517,6 @@ void TfrmReportPlans::showTree()
         return;
     m_tree->expand(top);
     m_tree->expand(m_treeModel->index(0, 0, top));
-    m_tree->resizeColumnToContents(0);
 }
 
 const TObjectNode *TfrmReportPlans::SelectedNode() const
